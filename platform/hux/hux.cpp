@@ -1,0 +1,1 @@
+// Runtime library stand-in: settings stores, folders, switches, translations.

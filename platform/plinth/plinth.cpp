@@ -1,0 +1,1 @@
+// Host base stand-in.

@@ -1,0 +1,1 @@
+// Host shell library stand-in.

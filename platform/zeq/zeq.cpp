@@ -1,0 +1,1 @@
+// Host core stand-in.

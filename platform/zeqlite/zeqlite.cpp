@@ -1,0 +1,1 @@
+// Host UI and web library stand-in.
