@@ -1,7 +1,71 @@
+#include "nubosimmodel.h"
+#include "nubosimserver.h"
+
+#include "nuboipc/nuboipcendpoint.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include "win/hosthome.h"
+#include "win/namedmutex.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("nubo-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in cloud-document process."));
+    parser.addHelpOption();
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("JSON file the model starts from."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption commandOption(QStringLiteral("command"),
+                                           QStringLiteral("Command line to act on at start."),
+                                           QStringLiteral("line"));
+    parser.addOption(seedOption);
+    parser.addOption(commandOption);
+    parser.process(app);
+
+    win::NamedMutexOwner mutex;
+    if (!mutex.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__"))) {
+        std::fprintf(stderr, "nubo-sim: another cloud process is running; exiting\n");
+        return 1;
+    }
+
+    const QString seedPath =
+        parser.isSet(seedOption) ? parser.value(seedOption) : QStringLiteral(":/nubo-sim/seed.json");
+    QFile seedFile(seedPath);
+    if (!seedFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "nubo-sim: cannot read seed %s\n", qPrintable(seedPath));
+        return 2;
+    }
+    NuboSimModel model;
+    QString error;
+    if (!model.load(seedFile.readAll(), &error)) {
+        std::fprintf(stderr, "nubo-sim: bad seed %s: %s\n", qPrintable(seedPath), qPrintable(error));
+        return 2;
+    }
+
+    nuboipc::registerRecordTypes();
+    NuboSimServer server(&model);
+    const QString name = nuboipc::serverName();
+    if (!server.listen(name, &error)) {
+        std::fprintf(stderr, "nubo-sim: cannot listen on %s: %s\n", qPrintable(name),
+                     qPrintable(error));
+        return 3;
+    }
+    std::fprintf(stderr, "nubo-sim: listening on %s\n", qPrintable(name));
+    // Lets scripts and tests stop the process that they had started detached.
+    QFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));
+    if (pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        pidFile.write(QByteArray::number(QCoreApplication::applicationPid()));
+    pidFile.close();
+    if (parser.isSet(commandOption))
+        server.handleCommand(parser.value(commandOption));
+    return app.exec();
 }

@@ -1,0 +1,22 @@
+#include "core/stringhelpers.h"
+
+QString utf8ToQString(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string qStringToUtf8(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::string stdStringFromCString(const char *text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+std::string stdStringFromUInt64(uint64_t number)
+{
+    return std::to_string(number);
+}

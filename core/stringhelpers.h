@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+QString utf8ToQString(const std::string &text);
+std::string qStringToUtf8(const QString &text);
+// A null pointer gives the empty text.
+std::string stdStringFromCString(const char *text);
+std::string stdStringFromUInt64(uint64_t number);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Small helpers that many dialogs share: windows, SVG icons, file-type icons and their PNG
+// encodings for web pages, and the host's debug console.
+
+void raiseWindow(QWidget *widget);
+
+// Files may be given in the host's resource scheme ("res:/res/...").
+QIcon makeSvgIcon(const QString &file);
+QIcon makeStateSvgIcon(const QString &normalFile, const QString &activeFile,
+                       const QString &selectedFile);
+QPixmap svgPixmap(const QString &file, const QSize &size);
+
+// Made once per process and handed out as copies; an empty icon for unknown suffixes.
+QIcon fileTypeIcon(const QFileInfo &file);
+
+QPixmap shellIconForExtension(const QString &path);
+QPixmap shellIconForFile(const QString &path);
+
+// "data:image/png;base64,..." of the icon for the file, or empty when it cannot be encoded.
+QByteArray fileIconDataUrl(const QString &filePath, const QString &shellPath,
+                           const QString &appName);
+QByteArray imageFileToPngBase64(const QString &path);
+
+void loadDebugConsole(QObject *parent);

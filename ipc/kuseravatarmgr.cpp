@@ -1,0 +1,5 @@
+#include "ipc/kuseravatarmgr.h"
+
+KUserAvatarMgr::KUserAvatarMgr(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,181 @@
+#include "nuboipc/nuboipcchannel.h"
+
+#include "nuboipc/nuboipcendpoint.h"
+#include "nuboipc/nuboipcevents.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QMetaObject>
+#include <QVariant>
+
+NuboIpcChannel *NuboIpcChannel::instance()
+{
+    static NuboIpcChannel *channel = new NuboIpcChannel();
+    return channel;
+}
+
+NuboIpcChannel::NuboIpcChannel(QObject *parent) : QObject(parent)
+{
+    nuboipc::registerRecordTypes();
+    eventObject = new NuboIpcEvents(this);
+}
+
+QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
+{
+    request.callId = QStringLiteral("nubo-%1-%2")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(++nextId);
+    const bool wantsReply = receiver && !request.replySlot.isEmpty();
+    if (wantsReply) {
+        PendingCall call;
+        call.receiver = receiver;
+        call.replySlot = request.replySlot;
+        call.recordType = nuboipc::replyRecordForMethod(request.method, request.stringList);
+        pending.insert(request.callId, call);
+    }
+    if (peer) {
+        peer->onRequest(request);
+        return request.callId;
+    }
+    const NuboIpcFrame frame = request.stringList
+        ? NuboIpcFrame::listRequest(request.callId, request.method, request.args)
+        : NuboIpcFrame::request(request.callId, request.method, request.structName,
+                                request.payload);
+    const QByteArray bytes = frame.encode();
+    if (bytes.isEmpty()) {
+        qWarning("[nuboipc] request %s too large, not sent", qPrintable(request.method));
+        complete(request.callId, false, QByteArray());
+    } else if (!ensureConnected(1000)) {
+        qWarning("[nuboipc] cloud process not reachable, %s fails", qPrintable(request.method));
+        complete(request.callId, false, QByteArray());
+    } else {
+        socket->write(bytes);
+    }
+    return request.callId;
+}
+
+bool NuboIpcChannel::ensureConnected(int timeoutMs)
+{
+    if (socket && socket->state() == QLocalSocket::ConnectedState)
+        return true;
+    if (!socket) {
+        socket = new QLocalSocket(this);
+        connect(socket, &QLocalSocket::readyRead, this, &NuboIpcChannel::onReadyRead);
+        connect(socket, &QLocalSocket::disconnected, this, &NuboIpcChannel::onDisconnected);
+    }
+    socket->abort();
+    reader.reset();
+    socket->connectToServer(nuboipc::serverName());
+    if (!socket->waitForConnected(timeoutMs)) {
+        socket->abort();
+        return false;
+    }
+    if (!nuboipc::peerIsSameUser(socket->socketDescriptor())) {
+        qWarning("[nuboipc] cloud process socket belongs to another user; not used");
+        socket->abort();
+        return false;
+    }
+    return true;
+}
+
+void NuboIpcChannel::onReadyRead()
+{
+    feedBytes(socket->readAll());
+}
+
+void NuboIpcChannel::feedBytes(const QByteArray &bytes)
+{
+    reader.feed(bytes);
+    NuboIpcFrame frame;
+    while (reader.takeFrame(&frame)) {
+        if (frame.kind == NuboIpcFrame::Reply)
+            complete(frame.callId, frame.ok, frame.payload);
+        else if (frame.kind == NuboIpcFrame::Event)
+            deliverEvent(frame.method, frame.payload);
+    }
+    if (reader.hasError())
+        dropConnection(reader.error());
+}
+
+void NuboIpcChannel::onDisconnected()
+{
+    if (!pending.isEmpty())
+        qWarning("[nuboipc] cloud process disconnected; %d waiting calls fail", pending.size());
+    reader.reset();
+    failAll();
+}
+
+void NuboIpcChannel::dropConnection(const QString &reason)
+{
+    qWarning("[nuboipc] dropping the connection to the cloud process: %s", qPrintable(reason));
+    reader.reset();
+    if (socket) {
+        // abort() emits disconnected only for a connected socket; failAll covers both.
+        QSignalBlocker block(socket);
+        socket->abort();
+    }
+    failAll();
+}
+
+void NuboIpcChannel::failAll()
+{
+    const QStringList ids = pending.keys();
+    for (const QString &id : ids)
+        complete(id, false, QByteArray());
+}
+
+void NuboIpcChannel::setPeer(NuboIpcPeer *newPeer)
+{
+    if (peer == newPeer)
+        return;
+    failAll();
+    peer = newPeer;
+}
+
+bool NuboIpcChannel::deliverReply(const QString &callId, bool ok, const QByteArray &record)
+{
+    if (!pending.contains(callId))
+        return false;
+    complete(callId, ok, record);
+    return true;
+}
+
+void NuboIpcChannel::deliverEvent(const QString &name, const QByteArray &payload)
+{
+    if (!eventObject->dispatch(name, payload))
+        qWarning("[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
+}
+
+void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &record)
+{
+    const auto it = pending.find(callId);
+    if (it == pending.end())
+        return;
+    const PendingCall call = it.value();
+    pending.erase(it);
+    invokeSlot(call, callId, ok, record);
+}
+
+void NuboIpcChannel::invokeSlot(const PendingCall &call, const QString &callId, bool ok,
+                                const QByteArray &record)
+{
+    if (!call.receiver || call.replySlot.isEmpty())
+        return;
+    QVariant value;
+    if (ok && !nuboipc::decodeRecord(call.recordType, record, &value)) {
+        qWarning("[nuboipc] reply %s of call %s undecodable", qPrintable(call.recordType),
+                 qPrintable(callId));
+        ok = false;
+    }
+    if (!ok)
+        value = nuboipc::defaultRecord(call.recordType);
+    const QByteArray slot = call.replySlot.toLatin1();
+    const QByteArray typeName = call.recordType.toLatin1();
+    const bool invoked = QMetaObject::invokeMethod(
+        call.receiver.data(), slot.constData(), Qt::QueuedConnection, Q_ARG(bool, ok),
+        Q_ARG(QString, callId), QGenericArgument(typeName.constData(), value.constData()));
+    if (!invoked)
+        qWarning("[nuboipc] receiver has no slot %s(bool,QString,%s)", slot.constData(),
+                 typeName.constData());
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "nuboipc/nuboipcframereader.h"
+#include "nuboipc/nuboipcpeer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class NuboIpcEvents;
+class QLocalSocket;
+
+// The library's one connection to the cloud process (or to an installed in-process peer) and
+// the calls that wait for a reply on it. Lives on the thread of its first use, the GUI thread.
+class NuboIpcChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static NuboIpcChannel *instance();
+
+    NuboIpcEvents *events() const { return eventObject; }
+
+    // Sends the request (filling in its call id) and returns the id.
+    QString send(NuboIpcRequest request, QObject *receiver);
+
+    void setPeer(NuboIpcPeer *peer);
+    bool deliverReply(const QString &callId, bool ok, const QByteArray &record);
+    void deliverEvent(const QString &name, const QByteArray &payload);
+    void feedBytes(const QByteArray &bytes);
+
+    // Connects to the cloud process when not yet connected; true when connected.
+    bool ensureConnected(int timeoutMs);
+
+private:
+    struct PendingCall
+    {
+        QPointer<QObject> receiver;
+        QString replySlot;
+        QString recordType;
+    };
+
+    explicit NuboIpcChannel(QObject *parent = nullptr);
+
+    void onReadyRead();
+    void onDisconnected();
+    void dropConnection(const QString &reason);
+    void failAll();
+    void complete(const QString &callId, bool ok, const QByteArray &record);
+    static void invokeSlot(const PendingCall &call, const QString &callId, bool ok,
+                           const QByteArray &record);
+
+    NuboIpcEvents *eventObject = nullptr;
+    QLocalSocket *socket = nullptr;
+    NuboIpcFrameReader reader;
+    QHash<QString, PendingCall> pending;
+    NuboIpcPeer *peer = nullptr;
+    quint64 nextId = 0;
+};

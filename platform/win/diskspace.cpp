@@ -1,0 +1,43 @@
+#include "win/diskspace.h"
+
+#include "win/hosthome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sys/statvfs.h>
+
+namespace {
+
+QString localDirectory(const QString &directory)
+{
+    if (directory.size() == 2 && directory.at(1) == QLatin1Char(':')) {
+        // Drives do not exist here: a test may give a drive its own folder, every other drive is
+        // "/".
+        const QString folder = win::hostHomeDir() + QStringLiteral("/drives/") + directory.at(0);
+        return QDir(folder).exists() ? folder : QStringLiteral("/");
+    }
+    return directory;
+}
+
+} // namespace
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, uint64_t *freeBytesAvailableToCaller,
+    uint64_t *totalNumberOfBytes, uint64_t *totalNumberOfFreeBytes)
+{
+    if (!directoryName)
+        return FALSE;
+    const QString directory = localDirectory(QString::fromUtf16(directoryName));
+    struct statvfs info;
+    if (directory.isEmpty() || ::statvfs(QFile::encodeName(directory).constData(), &info) != 0)
+        return FALSE;
+    const uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
+    if (freeBytesAvailableToCaller)
+        *freeBytesAvailableToCaller = uint64_t(info.f_bavail) * unit;
+    if (totalNumberOfBytes)
+        *totalNumberOfBytes = uint64_t(info.f_blocks) * unit;
+    if (totalNumberOfFreeBytes)
+        *totalNumberOfFreeBytes = uint64_t(info.f_bfree) * unit;
+    return TRUE;
+}

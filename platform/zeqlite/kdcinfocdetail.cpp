@@ -1,0 +1,38 @@
+#include "zeqlite/kdcinfocdetail.h"
+
+#include "win/hosthome.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QUuid>
+
+namespace {
+
+// Made on first use and kept in the host home, so that every process of the machine sees the same.
+QString storedId(const QString &key, QUuid::StringFormat format)
+{
+    static QMutex mutex;
+    QMutexLocker locker(&mutex);
+    QSettings store(win::hostHomeFile(QStringLiteral("dcinfo.ini")), QSettings::IniFormat);
+    QString id = store.value(key).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(format);
+        if (format == QUuid::Id128)
+            id = id.toUpper();
+        store.setValue(key, id);
+    }
+    return id;
+}
+
+} // namespace
+
+QString KDcInfoCDetail::getHdid()
+{
+    return storedId(QStringLiteral("hdid"), QUuid::Id128);
+}
+
+QString KDcInfoCDetail::getUuid()
+{
+    return storedId(QStringLiteral("uuid"), QUuid::WithoutBraces);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Log lines of the modal-window channel, under one category in the host log.
+class KModalLog
+{
+public:
+    static void write(const QString &text);
+    // The cloud setting "modalWindowLog", read once per process.
+    static bool activationLogEnabled();
+};

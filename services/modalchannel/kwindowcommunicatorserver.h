@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class KModQThread;
+class KModWidget;
+class MsgHandlerServer;
+
+// The owner side of one modal pair: blocks the owner window and reports the pair's result.
+class KWindowCommunicatorServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KWindowCommunicatorServer(QObject *parent = nullptr);
+    ~KWindowCommunicatorServer() override;
+
+    bool startServer(QWidget *owner, const QString &name, int timeoutMsec, QObject *receiver,
+                     const QString &method, bool windowModal);
+    void setFollowActivation(bool follow);
+    void cancelServerFromOutside();
+
+signals:
+    void sendMsgMap(QMap<QString, QString> pairs);
+    void modalWIdChanged(WId wid);
+    void msgThreadNeedAutoExit();
+    void notifyClientToCloseAndExitMsgThread();
+    void exitModWidget();
+
+public slots:
+    void handleMsg(QString text);
+    void sendMsg(int type, QString text);
+    void sendMsg(int type);
+    void onClientConnected();
+    void onTimeoutExitServer();
+    void onModWidgetActive();
+    void onCheckModalWidgetExist();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ensureModalWidget();
+    void closeModalWidget();
+    void notifyClientAndSafeCloseServere(const QString &result);
+    void notifyClientAndSafeCloseServer();
+    void deliverResult(const QString &result);
+    void queueActivationMessage();
+
+    KModQThread *handlerThread = nullptr;
+    QPointer<MsgHandlerServer> handler;
+    QPointer<QWidget> owner;
+    WId ownerWId = 0;
+    QPointer<KModWidget> modalWidget;
+    WId modalWId = 0;
+    QList<quint32> clientWIds;
+    QPointer<QObject> receiver;
+    QString method;
+    bool followActivation = false;
+    bool closed = false;
+    bool clientConnected = false;
+    bool modalWidgetClosed = false;
+    bool windowModal = false;
+    bool resultDelivered = false;
+};

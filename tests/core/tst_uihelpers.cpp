@@ -1,0 +1,236 @@
+#include "core/uihelpers.h"
+
+#include "hoststorewriter.h"
+#include "win/windowops.h"
+#include "zeqlite/kfileiconprovider.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage resourceImage(const QString &name)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/fileicon/") + name);
+    return iconImage(icon);
+}
+
+// Host icon files for two suffixes, so that the chosen suffix shows in the picture.
+class TwoSuffixProvider : public KFileIconProvider
+{
+public:
+    QString iconFilePath(const QString &suffix) const override
+    {
+        if (suffix == QLatin1String("xlsx"))
+            return QStringLiteral(":/res/fileicon/tabo.svg");
+        if (suffix == QLatin1String("pptx"))
+            return QStringLiteral(":/res/fileicon/dekk.svg");
+        return QString();
+    }
+};
+
+QImage decodeDataUrl(const QByteArray &url)
+{
+    const QByteArray prefix("data:image/png;base64,");
+    if (!url.startsWith(prefix))
+        return QImage();
+    return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size())), "PNG");
+}
+
+} // namespace
+
+class TestUiHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void svgIconsFromHostResources();
+    void stateSvgIcon();
+    void fileTypeIcons_data();
+    void fileTypeIcons();
+    void fileTypeIconsAreMadeOnce();
+    void fileTypeIconsFollowPictureSetting();
+    void shellIcons();
+    void iconDataUrls_data();
+    void iconDataUrls();
+    void imageFileToBase64();
+    void raiseWindowMakesTopmostThenNot();
+};
+
+void TestUiHelpers::init()
+{
+    hoststorewriter::clearHostHome();
+}
+
+void TestUiHelpers::svgIconsFromHostResources()
+{
+    const QIcon icon = makeSvgIcon(QStringLiteral("res:/res/fileicon/pdf.svg"));
+    QVERIFY(!icon.isNull());
+    QCOMPARE(iconImage(icon), resourceImage(QStringLiteral("pdf.svg")));
+    const QPixmap pixmap = svgPixmap(QStringLiteral("res:/res/fileicon/zip.svg"), QSize(40, 40));
+    QCOMPARE(pixmap.size(), QSize(40, 40));
+    QVERIFY(svgPixmap(QStringLiteral("res:/res/fileicon/none.svg"), QSize(16, 16)).isNull());
+}
+
+void TestUiHelpers::stateSvgIcon()
+{
+    const QIcon icon = makeStateSvgIcon(QStringLiteral("res:/res/fileicon/txt.svg"),
+                                        QStringLiteral("res:/res/fileicon/pdf.svg"),
+                                        QStringLiteral("res:/res/fileicon/zip.svg"));
+    const QSize size(24, 24);
+    auto image = [&](QIcon::Mode mode) {
+        return icon.pixmap(size, mode, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(image(QIcon::Normal), resourceImage(QStringLiteral("txt.svg")));
+    QCOMPARE(image(QIcon::Active), resourceImage(QStringLiteral("pdf.svg")));
+    QCOMPARE(image(QIcon::Selected), resourceImage(QStringLiteral("zip.svg")));
+}
+
+void TestUiHelpers::fileTypeIcons_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("txt") << "a.txt" << "txt.svg";
+    QTest::newRow("txt in capitals is exact-only") << "a.TXT" << "";
+    QTest::newRow("docx in capitals") << "a.DOCX" << "orvix.svg";
+    QTest::newRow("own writer template") << "a.mlt" << "orvix.svg";
+    QTest::newRow("rtf has no writer icon") << "a.rtf" << "";
+    QTest::newRow("presentation") << "a.PPSM" << "dekk.svg";
+    QTest::newRow("spreadsheet csv") << "a.csv" << "tabo.svg";
+    QTest::newRow("pdf") << "a.Pdf" << "pdf.svg";
+    QTest::newRow("archive") << "a.7Z" << "zip.svg";
+    QTest::newRow("mind map") << "a.pof" << "mind.svg";
+    QTest::newRow("flow chart") << "a.pom" << "flow.svg";
+    QTest::newRow("flow chart in capitals") << "a.POM" << "";
+    QTest::newRow("outline") << "a.mox" << "outline.svg";
+    QTest::newRow("table") << "a.mtb" << "table.svg";
+    QTest::newRow("form") << "a.mfr" << "form.svg";
+    QTest::newRow("ofd") << "a.ofd" << "ofd.svg";
+    QTest::newRow("picture") << "a.JPEG" << "pic.svg";
+    QTest::newRow("unknown") << "a.exe" << "";
+    QTest::newRow("no suffix") << "README" << "";
+}
+
+void TestUiHelpers::fileTypeIcons()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, icon);
+    const QIcon result = fileTypeIcon(QFileInfo(QStringLiteral("/docs/") + file));
+    if (icon.isEmpty()) {
+        QVERIFY(result.isNull());
+        return;
+    }
+    QVERIFY(!result.isNull());
+    QCOMPARE(iconImage(result), resourceImage(icon));
+}
+
+void TestUiHelpers::fileTypeIconsAreMadeOnce()
+{
+    const QIcon first = fileTypeIcon(QFileInfo(QStringLiteral("a.docx")));
+    const QIcon second = fileTypeIcon(QFileInfo(QStringLiteral("b.doc")));
+    QCOMPARE(first.cacheKey(), second.cacheKey());
+    QVERIFY(first.cacheKey() != fileTypeIcon(QFileInfo(QStringLiteral("c.xlsx"))).cacheKey());
+}
+
+void TestUiHelpers::fileTypeIconsFollowPictureSetting()
+{
+    QVERIFY(hoststorewriter::write(QStringLiteral("cloud:clouddisk/orvixphotofmt=.heic")));
+    QVERIFY(!fileTypeIcon(QFileInfo(QStringLiteral("a.heic"))).isNull());
+    QVERIFY(fileTypeIcon(QFileInfo(QStringLiteral("a.png"))).isNull());
+}
+
+void TestUiHelpers::shellIcons()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(!shellIconForExtension(QStringLiteral("/nowhere/x.abc")).isNull());
+    QVERIFY(shellIconForExtension(QString()).isNull());
+    QVERIFY(shellIconForFile(QStringLiteral("/nowhere/x.abc")).isNull());
+    QVERIFY(!shellIconForFile(folder.path()).isNull());
+}
+
+void TestUiHelpers::iconDataUrls_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("sameAsFile");
+    QTest::newRow("file's own suffix") << "/docs/a.pptx" << "orvix" << "/docs/a.pptx";
+    QTest::newRow("qualified app gives its default suffix") << "/docs/noext" << "tabo:tab3"
+                                                            << ".xlsx";
+    QTest::newRow("other app keeps the file") << "/docs/noext" << "startpage" << "/docs/noext";
+}
+
+void TestUiHelpers::iconDataUrls()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, app);
+    QFETCH(QString, sameAsFile);
+    TwoSuffixProvider provider;
+    KFileIconProvider::setApplicationProvider(&provider);
+    const QByteArray url = fileIconDataUrl(file, file, app);
+    const QImage image = decodeDataUrl(url);
+    QVERIFY2(!image.isNull(), url.left(40).constData());
+    QVERIFY(image.width() <= 24 && image.height() <= 24);
+    const QImage expected = decodeDataUrl(fileIconDataUrl(sameAsFile, sameAsFile, QString()));
+    QCOMPARE(image, expected);
+    QVERIFY(image != decodeDataUrl(fileIconDataUrl(QStringLiteral("/docs/a.docx"), QString(),
+                                                   QString())));
+    KFileIconProvider::setApplicationProvider(nullptr);
+}
+
+void TestUiHelpers::imageFileToBase64()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage source(7, 5, QImage::Format_ARGB32);
+    source.fill(QColor(10, 200, 30));
+    const QString jpegPath = QDir(folder.path()).filePath(QStringLiteral("p.bmp"));
+    QVERIFY(source.save(jpegPath, "BMP"));
+
+    const QByteArray encoded = imageFileToPngBase64(jpegPath);
+    const QByteArray bytes = QByteArray::fromBase64(encoded);
+    QVERIFY(bytes.startsWith("\x89PNG"));
+    const QImage decoded = QImage::fromData(bytes, "PNG");
+    QCOMPARE(decoded.size(), QSize(7, 5));
+    QCOMPARE(decoded.pixelColor(3, 2), QColor(10, 200, 30));
+
+    const QString garbage = QDir(folder.path()).filePath(QStringLiteral("g.png"));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    QVERIFY(imageFileToPngBase64(garbage).isEmpty());
+    QVERIFY(imageFileToPngBase64(QString()).isEmpty());
+}
+
+void TestUiHelpers::raiseWindowMakesTopmostThenNot()
+{
+    raiseWindow(nullptr);
+    QWidget window;
+    window.show();
+    const WId id = window.winId();
+    win::clearRecordedWindowOps();
+    raiseWindow(&window);
+    const QList<win::WindowOpRecord> ops = win::recordedWindowOps();
+    QCOMPARE(ops.size(), 2);
+    QCOMPARE(ops.at(0).window, id);
+    QCOMPARE(ops.at(1).window, id);
+    QCOMPARE(ops.at(0).op, QStringLiteral("setWindowTopmost"));
+    QCOMPARE(ops.at(1).op, QStringLiteral("clearWindowTopmost"));
+}
+
+QTEST_MAIN(TestUiHelpers)
+#include "tst_uihelpers.moc"

@@ -1,0 +1,445 @@
+#include "support/fakenubopeer.h"
+
+#include "nuboipc/nuboipc.h"
+#include "nuboipc/nuboipcframereader.h"
+#include "nuboipc/nuboipcpeer.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+#include "nubo_types.h"
+
+namespace {
+
+struct Reply
+{
+    bool ok = false;
+    QString callId;
+    QVariant record;
+};
+
+} // namespace
+
+class ReplyReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<Reply> replies;
+
+public slots:
+    void onGetLinkInfo(bool ok, const QString &callId, const GetLinkInfoResult &result)
+    {
+        replies.append({ok, callId, QVariant::fromValue(result)});
+    }
+    void onGetCloudFileInfo(bool ok, const QString &callId, const GetCloudFileInfoResult &result)
+    {
+        replies.append({ok, callId, QVariant::fromValue(result)});
+    }
+    void onGetMethodList(bool ok, const QString &callId, const NuboIpcResult &result)
+    {
+        replies.append({ok, callId, QVariant::fromValue(result)});
+    }
+    void onGetLightLink(bool ok, const QString &callId, const KRpcResponse &result)
+    {
+        replies.append({ok, callId, QVariant::fromValue(result)});
+    }
+};
+
+class TestNuboIpc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void typedRequestReachesPeerAndReplyReachesSlot();
+    void notRequiredFieldsTravelWithDefaults();
+    void genericRequestCarriesIpcMethod();
+    void stringListRequestAndRpcReply();
+    void unknownStructSendsNothing();
+    void replyToDeletedReceiverIsSkipped();
+    void nullReceiverSendsWithoutReply();
+    void badReplyBytesGiveOkFalse_data();
+    void badReplyBytesGiveOkFalse();
+    void scriptedAnswerPerMethod();
+    void brokenStreamFailsWaitingCallsOnce();
+    void noCloudProcessFailsQueued();
+    void eventsReachTheEventObject();
+
+    void frameDecoder_data();
+    void frameDecoder();
+    void frameRoundTrip();
+};
+
+void TestNuboIpc::initTestCase()
+{
+    QVERIFY(NuboIpcInit(false));
+    QVERIFY(NuboIpcEventObject());
+}
+
+void TestNuboIpc::typedRequestReachesPeerAndReplyReachesSlot()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    arg.userId = "u1";
+    arg.fileId = "f\xc3\xa9";
+    arg.extraParam["k"] = "v";
+    const QString id = NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg),
+                                         &receiver, "onGetLinkInfo");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(peer.requests().size(), 1);
+    const FakeNuboPeer::Request &r = peer.requests().first();
+    QCOMPARE(r.callId, id);
+    QCOMPARE(r.method, QStringLiteral("getLinkInfo"));
+    QCOMPARE(r.structName, QStringLiteral("GetLinkInfoArg"));
+    QCOMPARE(r.replySlot, QStringLiteral("onGetLinkInfo"));
+    QCOMPARE(r.ipcMethod(), QStringLiteral("getLinkInfo"));
+    const auto seen = peer.decode<orvix::nubo::GetLinkInfoArg>(r);
+    QCOMPARE(seen.userId, std::string("u1"));
+    QCOMPARE(QString::fromStdString(seen.fileId), QString::fromUtf8("f\xc3\xa9"));
+    QCOMPARE(seen.extraParam.at("k"), std::string("v"));
+
+    GetLinkInfoResult result;
+    result.code = 3;
+    result.sid = "s1";
+    LinkMemberItem member;
+    member.id = "m1";
+    result.members.push_back(member);
+    peer.reply(r, true, result);
+    // Delivery is queued: nothing before the event loop runs.
+    QVERIFY(receiver.replies.isEmpty());
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    const Reply got = receiver.replies.first();
+    QVERIFY(got.ok);
+    QCOMPARE(got.callId, id);
+    const auto record = got.record.value<GetLinkInfoResult>();
+    QCOMPARE(record.code, 3);
+    QCOMPARE(record.sid, std::string("s1"));
+    QCOMPARE(record.members.size(), size_t(1));
+    QCOMPARE(record.members[0].id, std::string("m1"));
+
+    // The same call is answered once only.
+    QVERIFY(!NuboIpcDeliverReply(id, true, nuboipc::toBytes(result)));
+    QTest::qWait(20);
+    QCOMPARE(receiver.replies.size(), 1);
+}
+
+void TestNuboIpc::notRequiredFieldsTravelWithDefaults()
+{
+    FakeNuboPeer peer;
+    orvix::nubo::RemoveArg arg;
+    arg.userId = "u";
+    QVERIFY(!NuboIpcAsynCallEx("remove", QGenericArgument("RemoveArg", &arg), nullptr, QString())
+                 .isEmpty());
+    QCOMPARE(peer.requests().size(), 1);
+    // A reader that does not know the defaults must still see them on the wire.
+    orvix::nubo::RemoveArg seen;
+    seen.showErrorBubble = false;
+    seen.removeCompletely = true;
+    QVERIFY(nuboipc::fromBytes(peer.requests().first().payload, &seen));
+    QCOMPARE(seen.showErrorBubble, true);
+    QCOMPARE(seen.removeCompletely, false);
+}
+
+void TestNuboIpc::genericRequestCarriesIpcMethod()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::NuboIpcArg arg;
+    arg.method = "getMethodList";
+    arg.argMap["a"] = "b";
+    const QString id = NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg),
+                                         &receiver, "onGetMethodList");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(peer.requests().size(), 1);
+    const FakeNuboPeer::Request &r = peer.requests().first();
+    QCOMPARE(r.method, QStringLiteral("nuboIpcCall"));
+    QCOMPARE(r.ipcMethod(), QStringLiteral("getMethodList"));
+    QCOMPARE(peer.decode<orvix::nubo::NuboIpcArg>(r).argMap.at("a"), std::string("b"));
+
+    NuboIpcResult result;
+    result.values = {"getRoamingFileStateEx(a)", "x"};
+    peer.reply(r, true, result);
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QVERIFY(receiver.replies.first().ok);
+    QCOMPARE(receiver.replies.first().record.value<NuboIpcResult>().values.size(), size_t(2));
+}
+
+void TestNuboIpc::stringListRequestAndRpcReply()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    const QStringList args = {QStringLiteral("f1"), QString(), QStringLiteral("a b")};
+    const QString id = NuboIpcAsynCall("getLightLink", args, &receiver, "onGetLightLink");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(peer.requests().size(), 1);
+    const FakeNuboPeer::Request &r = peer.requests().first();
+    QCOMPARE(r.args, args);
+    QVERIFY(r.structName.isEmpty());
+    QCOMPARE(r.ipcMethod(), QStringLiteral("getLightLink"));
+    peer.replyRpc(r, true, {{QStringLiteral("code"), QStringLiteral("0")},
+                            {QStringLiteral("url"), QString::fromUtf8("http://x/\xc3\xa4")}});
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    const auto response = receiver.replies.first().record.value<KRpcResponse>();
+    QCOMPARE(response.values.value(QStringLiteral("url")), QString::fromUtf8("http://x/\xc3\xa4"));
+    QCOMPARE(response.values.size(), 2);
+}
+
+void TestNuboIpc::unknownStructSendsNothing()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    QVERIFY(NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("NoSuchArg", &arg), &receiver,
+                              "onGetLinkInfo")
+                .isEmpty());
+    QVERIFY(NuboIpcAsynCallEx("getLinkInfo", QGenericArgument(), &receiver, "onGetLinkInfo")
+                .isEmpty());
+    QVERIFY(peer.requests().isEmpty());
+    QTest::qWait(20);
+    QVERIFY(receiver.replies.isEmpty());
+}
+
+void TestNuboIpc::replyToDeletedReceiverIsSkipped()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver witness;
+    auto *receiver = new ReplyReceiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), receiver,
+                      "onGetLinkInfo");
+    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &witness,
+                      "onGetLinkInfo");
+    QCOMPARE(peer.requests().size(), 2);
+    delete receiver;
+    peer.reply(peer.requests().at(0), true, GetLinkInfoResult());
+    peer.reply(peer.requests().at(1), true, GetLinkInfoResult());
+    QTRY_COMPARE(witness.replies.size(), 1);
+
+    // Deleted between the reply and the queued delivery.
+    auto *late = new ReplyReceiver;
+    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), late,
+                      "onGetLinkInfo");
+    peer.reply(peer.requests().at(2), true, GetLinkInfoResult());
+    delete late;
+    QTest::qWait(20);
+}
+
+void TestNuboIpc::nullReceiverSendsWithoutReply()
+{
+    FakeNuboPeer peer;
+    orvix::nubo::OpenCloudDiskArg arg;
+    arg.openFrom = "newshare";
+    const QString id =
+        NuboIpcAsynCallEx("openCloudDisk", QGenericArgument("OpenCloudDiskArg", &arg), nullptr, "");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(peer.decode<orvix::nubo::OpenCloudDiskArg>(peer.requests().first()).openFrom,
+             std::string("newshare"));
+    // Nobody waits for it.
+    QVERIFY(!NuboIpcDeliverReply(id, true, QByteArray()));
+}
+
+void TestNuboIpc::badReplyBytesGiveOkFalse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    GetLinkInfoResult full;
+    full.sid = "abcdef";
+    const QByteArray good = nuboipc::toBytes(full);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("truncated record") << good.left(good.size() - 3);
+    QTest::newRow("garbage") << QByteArray("\x0b\x00\x03\x7f\xff\xff\xff", 7);
+    // A list header claiming far more elements than the bytes can hold.
+    QTest::newRow("forged list count") << QByteArray("\x0f\x00\x14\x0c\x7f\xff\xff\xff", 8);
+}
+
+void TestNuboIpc::badReplyBytesGiveOkFalse()
+{
+    QFETCH(QByteArray, bytes);
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    const QString id = NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg),
+                                         &receiver, "onGetLinkInfo");
+    peer.replyBytes(peer.requests().first(), true, bytes);
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QVERIFY(!receiver.replies.first().ok);
+    QCOMPARE(receiver.replies.first().callId, id);
+    QVERIFY(receiver.replies.first().record.value<GetLinkInfoResult>().sid.empty());
+    QTest::qWait(20);
+    QCOMPARE(receiver.replies.size(), 1);
+}
+
+void TestNuboIpc::scriptedAnswerPerMethod()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    peer.onMethod("getCloudFileInfo", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        const auto arg = p.decode<orvix::nubo::GetCloudFileInfoArg>(r);
+        GetCloudFileInfoResult result;
+        result.fileId = arg.fileId;
+        result.groupId = arg.groudId;
+        p.reply(r, true, result);
+    });
+    orvix::nubo::GetCloudFileInfoArg arg;
+    arg.fileId = "f9";
+    arg.groudId = "g9";
+    const QString id = NuboIpcAsynCallEx(
+        "getCloudFileInfo", QGenericArgument("GetCloudFileInfoArg", &arg), &receiver,
+        "onGetCloudFileInfo");
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QCOMPARE(receiver.replies.first().callId, id);
+    const auto record = receiver.replies.first().record.value<GetCloudFileInfoResult>();
+    QCOMPARE(record.fileId, std::string("f9"));
+    QCOMPARE(record.groupId, std::string("g9"));
+}
+
+void TestNuboIpc::brokenStreamFailsWaitingCallsOnce()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver,
+                      "onGetLinkInfo");
+    NuboIpcAsynCall("getLightLink", {"f"}, &receiver, "onGetLightLink");
+    // A header announcing a frame above the size limit.
+    NuboIpcFeedSocketBytes(QByteArray("\x7f\xff\xff\xff", 4));
+    QTRY_COMPARE(receiver.replies.size(), 2);
+    QVERIFY(!receiver.replies.at(0).ok);
+    QVERIFY(!receiver.replies.at(1).ok);
+    QVERIFY(!NuboIpcDeliverReply(peer.requests().first().callId, true, QByteArray()));
+    QTest::qWait(20);
+    QCOMPARE(receiver.replies.size(), 2);
+}
+
+void TestNuboIpc::noCloudProcessFailsQueued()
+{
+    // No peer and nothing listening in this test's host home.
+    ReplyReceiver receiver;
+    const QString id = NuboIpcAsynCall("getLightLink", {"f"}, &receiver, "onGetLightLink");
+    QVERIFY(!id.isEmpty());
+    QVERIFY(receiver.replies.isEmpty());
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QVERIFY(!receiver.replies.first().ok);
+    QCOMPARE(receiver.replies.first().callId, id);
+}
+
+void TestNuboIpc::eventsReachTheEventObject()
+{
+    FakeNuboPeer peer;
+    QObject *events = NuboIpcEventObject();
+    QSignalSpy login(events, SIGNAL(LoginStatusChange()));
+    QSignalSpy connected(events, SIGNAL(SocketConnected()));
+    QSignalSpy share(events, SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString,QString>)));
+    QSignalSpy thumbnail(events, SIGNAL(signal_notifyUserThumbnail(NotifyUserThumbnailArg)));
+    peer.emitEvent("LoginStatusChange");
+    peer.emitEvent("SocketConnected");
+    peer.emitEvent("signal_notifyActionsMapForShareFile", {{"#method#", "makeLinkV3"}});
+    NotifyUserThumbnailArg arg;
+    UserThumbnailItem item;
+    item.userId = "u7";
+    arg.items.push_back(item);
+    NuboIpcDeliverEvent("signal_notifyUserThumbnail", nuboipc::toBytes(arg));
+    peer.emitEvent("noSuchSignal");
+    QCOMPARE(login.size(), 1);
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(share.size(), 1);
+    using StringMap = QMap<QString, QString>;
+    QCOMPARE(share.first().first().value<StringMap>().value("#method#"),
+             QStringLiteral("makeLinkV3"));
+    QCOMPARE(thumbnail.size(), 1);
+    QCOMPARE(thumbnail.first().first().value<NotifyUserThumbnailArg>().items.at(0).userId,
+             std::string("u7"));
+}
+
+namespace {
+
+QByteArray header(quint32 size)
+{
+    char bytes[4];
+    qToBigEndian(size, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray field(const QByteArray &bytes)
+{
+    return header(quint32(bytes.size())) + bytes;
+}
+
+} // namespace
+
+void TestNuboIpc::frameDecoder_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("error");
+
+    const QByteArray request =
+        NuboIpcFrame::request("c1", "getLinkInfo", "GetLinkInfoArg", "xyz").encode();
+    const QByteArray reply = NuboIpcFrame::reply("c1", true, "abc").encode();
+    QTest::newRow("request and reply") << request + reply << 2 << false;
+    QTest::newRow("partial header waits") << request.left(3) << 0 << false;
+    QTest::newRow("partial body waits") << reply + request.left(request.size() - 1) << 1 << false;
+    QTest::newRow("oversized header") << header(NuboIpcFrame::maxBodySize + 1) << 0 << true;
+    QTest::newRow("at the limit waits") << header(NuboIpcFrame::maxBodySize) << 0 << false;
+    const QByteArray shortString = QByteArray(1, char(NuboIpcFrame::Reply)) + header(50) + "c1";
+    QTest::newRow("string past the body") << header(quint32(shortString.size())) + shortString << 0
+                                          << true;
+    QTest::newRow("empty body") << header(0) << 0 << true;
+    const QByteArray unknownKind = QByteArray(1, '\x09') + field("c");
+    QTest::newRow("unknown kind") << header(quint32(unknownKind.size())) + unknownKind << 0 << true;
+    const QByteArray badFlag =
+        QByteArray(1, char(NuboIpcFrame::Reply)) + field("c") + QByteArray(1, '\x05') + field("");
+    QTest::newRow("bad ok flag") << header(quint32(badFlag.size())) + badFlag << 0 << true;
+    const QByteArray trailing = reply.mid(4) + "zz";
+    QTest::newRow("trailing bytes") << header(quint32(trailing.size())) + trailing << 0 << true;
+    const QByteArray manyArgs = QByteArray(1, char(NuboIpcFrame::Request)) + field("c")
+        + field("m") + QByteArray(1, '\x01') + header(0x7fffffff);
+    QTest::newRow("forged argument count") << header(quint32(manyArgs.size())) + manyArgs << 0
+                                           << true;
+    QTest::newRow("good frame then garbage") << reply + header(3) + "\xff\xff\xff" << 1 << true;
+}
+
+void TestNuboIpc::frameDecoder()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, frames);
+    QFETCH(bool, error);
+    NuboIpcFrameReader reader;
+    // Byte by byte, as a slow socket would deliver it.
+    int got = 0;
+    NuboIpcFrame frame;
+    for (char byte : stream) {
+        reader.feed(QByteArray(1, byte));
+        while (reader.takeFrame(&frame))
+            ++got;
+    }
+    QCOMPARE(got, frames);
+    QCOMPARE(reader.hasError(), error);
+    QVERIFY(!reader.takeFrame(&frame) || !error);
+}
+
+void TestNuboIpc::frameRoundTrip()
+{
+    const QStringList args = {QString(), QString::fromUtf8("\xe4\xb8\xad"), "a|b"};
+    NuboIpcFrameReader reader;
+    reader.feed(NuboIpcFrame::listRequest("id", "getFileState", args).encode()
+                + NuboIpcFrame::event("LoginStatusChange", QByteArray()).encode());
+    NuboIpcFrame frame;
+    QVERIFY(reader.takeFrame(&frame));
+    QCOMPARE(frame.kind, NuboIpcFrame::Request);
+    QVERIFY(frame.stringList);
+    QCOMPARE(frame.args, args);
+    QVERIFY(reader.takeFrame(&frame));
+    QCOMPARE(frame.kind, NuboIpcFrame::Event);
+    QCOMPARE(frame.method, QStringLiteral("LoginStatusChange"));
+    QVERIFY(!reader.hasPartialFrame());
+}
+
+QTEST_GUILESS_MAIN(TestNuboIpc)
+#include "tst_nuboipc.moc"

@@ -1,0 +1,80 @@
+#include "support/fakenubopeer.h"
+
+#include "nuboipc/nuboipc.h"
+
+#include "nubo_types.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+QString FakeNuboPeer::Request::ipcMethod() const
+{
+    if (method != QLatin1String("nuboIpcCall") || structName != QLatin1String("NuboIpcArg"))
+        return method;
+    orvix::nubo::NuboIpcArg arg;
+    if (!nuboipc::fromBytes(payload, &arg))
+        return method;
+    return QString::fromStdString(arg.method);
+}
+
+FakeNuboPeer::FakeNuboPeer()
+{
+    NuboIpcInit(false);
+    NuboIpcSetPeer(this);
+}
+
+FakeNuboPeer::~FakeNuboPeer()
+{
+    NuboIpcSetPeer(nullptr);
+}
+
+bool FakeNuboPeer::waitForRequests(int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (seen.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(1);
+    }
+    return seen.size() >= count;
+}
+
+void FakeNuboPeer::replyRpc(const Request &r, bool ok, const QMap<QString, QString> &values)
+{
+    replyBytes(r, ok, nuboipc::encodeStringMap(values));
+}
+
+void FakeNuboPeer::replyBytes(const Request &r, bool ok, const QByteArray &record)
+{
+    NuboIpcDeliverReply(r.callId, ok, record);
+}
+
+void FakeNuboPeer::onMethod(const QString &ipcMethod, Handler handler)
+{
+    handlers.insert(ipcMethod, std::move(handler));
+}
+
+void FakeNuboPeer::emitEvent(const char *signalName)
+{
+    NuboIpcDeliverEvent(QString::fromLatin1(signalName));
+}
+
+void FakeNuboPeer::emitEvent(const char *signalName, const QMap<QString, QString> &values)
+{
+    NuboIpcDeliverEvent(QString::fromLatin1(signalName), nuboipc::encodeStringMap(values));
+}
+
+void FakeNuboPeer::onRequest(const NuboIpcRequest &request)
+{
+    Request r;
+    r.callId = request.callId;
+    r.method = request.method;
+    r.structName = request.structName;
+    r.replySlot = request.replySlot;
+    r.payload = request.payload;
+    r.args = request.args;
+    seen.append(r);
+    const auto it = handlers.constFind(r.ipcMethod());
+    if (it != handlers.constEnd())
+        it.value()(*this, r);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The cloud as the stand-in process knows it: a user, files, links, groups and share folders,
+// seeded from a JSON file and changed by the requests.
+class NuboSimModel
+{
+public:
+    struct User
+    {
+        QString id, name, avatar;
+        bool loggedIn = false;
+    };
+    struct File
+    {
+        QString fileId, groupId, parentId, name, localPath, cloudPath, cloudIdPath;
+        qint64 size = 0;
+        qint64 mtime = 0;
+    };
+    struct Member
+    {
+        QString id, name, avatar, role, permission;
+    };
+    struct Link
+    {
+        QString fileId, sid, range, permission, status, checkCode;
+        qint64 period = 0;
+        qint64 createTime = 0;
+        bool checkCodeOn = false;
+        QList<Member> members;
+    };
+    struct Group
+    {
+        QString id, name, status;
+        QList<Member> members;
+    };
+
+    // Reads the seed; false with the reason when it is not a JSON object.
+    bool load(const QByteArray &json, QString *error);
+
+    User user;
+    QString version;
+    QList<File> files;
+    QList<Link> links;
+    QList<Group> groups;
+    QStringList shareFolderIds;
+    QStringList commands;
+
+    File *fileById(const QString &fileId);
+    File *fileByPath(const QString &localPath);
+    Link *linkByFile(const QString &fileId);
+    Link *linkBySid(const QString &sid);
+    Group *group(const QString &groupId);
+    // A new link of the file with a fresh sid, open to the company for reading.
+    Link &makeLink(const QString &fileId);
+    QString newId(const QString &prefix);
+
+private:
+    int counter = 0;
+};

@@ -1,0 +1,363 @@
+#include "nubosimserver.h"
+
+#include "nuboipc/nuboipcendpoint.h"
+#include "nuboipc/nuboipcrecords.h"
+#include "nuboipc/nuboipcstructs.h"
+#include "nuboipc/nuboipcthrift.h"
+
+#include "win/hosthome.h"
+
+#include <QDateTime>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include "nubo_types.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString text(const std::string &bytes)
+{
+    return QString::fromStdString(bytes);
+}
+
+void logLine(const QString &line)
+{
+    std::fprintf(stderr, "nubo-sim: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+template <class T>
+bool readArg(const NuboIpcFrame &request, T *arg)
+{
+    return nuboipc::fromBytes(request.payload, arg);
+}
+
+} // namespace
+
+NuboSimServer::NuboSimServer(NuboSimModel *model, QObject *parent)
+    : QObject(parent), model(model)
+{
+}
+
+bool NuboSimServer::listen(const QString &name, QString *error)
+{
+    server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Only reached while holding the process mutex, so a socket left there is a dead one's.
+    QLocalServer::removeServer(name);
+    if (!server->listen(name)) {
+        *error = server->errorString();
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &NuboSimServer::onNewConnection);
+    return true;
+}
+
+void NuboSimServer::onNewConnection()
+{
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        if (!nuboipc::peerIsSameUser(socket->socketDescriptor())) {
+            logLine(QStringLiteral("refused a client of another user"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        readers.insert(socket, NuboIpcFrameReader());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            readers.remove(socket);
+            socket->deleteLater();
+        });
+        logLine(QStringLiteral("client connected"));
+        socket->write(NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
+    }
+}
+
+void NuboSimServer::onReadyRead(QLocalSocket *socket)
+{
+    auto it = readers.find(socket);
+    if (it == readers.end())
+        return;
+    it->feed(socket->readAll());
+    NuboIpcFrame frame;
+    while (it->takeFrame(&frame)) {
+        if (frame.kind == NuboIpcFrame::Request)
+            handleRequest(socket, frame);
+        else
+            logLine(QStringLiteral("ignored a frame that is not a request"));
+        it = readers.find(socket);
+        if (it == readers.end())
+            return;
+    }
+    if (it->hasError()) {
+        logLine(QStringLiteral("dropping a client: %1").arg(it->error()));
+        readers.erase(it);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &request)
+{
+    QString shown = request.method;
+    Answer answer;
+    if (request.stringList) {
+        answer = answerList(request);
+        shown += QStringLiteral(" [%1]").arg(request.args.join(QLatin1Char(',')));
+    } else if (!nuboipc::isArgStruct(request.structName)) {
+        answer.note = QStringLiteral("unknown struct %1").arg(request.structName);
+    } else if (request.method == QLatin1String("nuboIpcCall")) {
+        QString ipcMethod;
+        answer = answerGeneric(request.payload, &ipcMethod);
+        shown += QStringLiteral(" %1").arg(ipcMethod);
+    } else {
+        answer = answerTyped(request);
+        shown += QStringLiteral(" %1").arg(request.structName);
+    }
+    logLine(QStringLiteral("%1 %2 -> %3%4")
+                .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                     answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
+    socket->write(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
+}
+
+NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
+{
+    Answer answer;
+    const QString &method = request.method;
+    if (method == QLatin1String("getFileIdByFilePath")
+        && request.structName == QLatin1String("GetFileIdByFilePathArg")) {
+        orvix::nubo::GetFileIdByFilePathArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        GetFileIdByFilePathResult result;
+        // A document that is not in the cloud has no id; that is no error.
+        if (const NuboSimModel::File *file = model->fileByPath(text(arg.currentFilePath)))
+            result.fileId = utf8(file->fileId);
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    if (method == QLatin1String("getLinkInfo") && request.structName == QLatin1String("GetLinkInfoArg")) {
+        orvix::nubo::GetLinkInfoArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        GetLinkInfoResult result;
+        const NuboSimModel::File *file = model->fileById(text(arg.fileId));
+        if (!file) {
+            result.code = 1;
+            result.msg = "fileNotExists";
+        } else {
+            result.fileId = utf8(file->fileId);
+            result.groupId = utf8(file->groupId);
+            result.fileName = utf8(file->name);
+            result.userPermission = "write";
+            if (const NuboSimModel::Group *g = model->group(file->groupId)) {
+                result.groupName = utf8(g->name);
+                result.groupStatus = utf8(g->status);
+            }
+            const NuboSimModel::Link *link = model->linkByFile(file->fileId);
+            if (!link) {
+                result.state = "lightLinkNotExist";
+            } else {
+                result.sid = utf8(link->sid);
+                result.creatorId = utf8(model->user.id);
+                result.creatorName = utf8(model->user.name);
+                result.createTime = link->createTime;
+                result.expireTime = link->period > 0 ? link->createTime + link->period : 0;
+                result.period = link->period;
+                result.permission = utf8(link->permission);
+                result.status = utf8(link->status);
+                result.range = utf8(link->range);
+                result.checkCode = link->checkCodeOn ? utf8(link->checkCode) : std::string();
+                result.state = utf8(QStringLiteral("ok****%1").arg(linkUrl(link->sid)));
+                for (const NuboSimModel::Member &m : link->members) {
+                    LinkMemberItem item;
+                    item.id = utf8(m.id);
+                    item.name = utf8(m.name);
+                    item.avatarUrl = utf8(m.avatar);
+                    item.permission = utf8(m.permission);
+                    result.members.push_back(item);
+                }
+            }
+        }
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    if (method == QLatin1String("getCloudFileInfo")
+        && request.structName == QLatin1String("GetCloudFileInfoArg")) {
+        orvix::nubo::GetCloudFileInfoArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        GetCloudFileInfoResult result;
+        const NuboSimModel::File *file = model->fileById(text(arg.fileId));
+        if (!file || (!arg.groudId.empty() && text(arg.groudId) != file->groupId)) {
+            result.code = 1;
+            result.msg = "fileNotExists";
+            result.fileId = arg.fileId;
+            result.groupId = arg.groudId;
+        } else {
+            result.fileId = utf8(file->fileId);
+            result.groupId = utf8(file->groupId);
+            result.parentId = utf8(file->parentId);
+            result.fileName = utf8(file->name);
+            result.fileSize = file->size;
+            result.cloudPath = utf8(file->cloudPath);
+            result.cloudIdPath = utf8(file->cloudIdPath);
+        }
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    QString why;
+    answer.note = nuboipc::checkArg(request.structName, request.payload, &why)
+        ? QStringLiteral("no such method")
+        : why;
+    return answer;
+}
+
+NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QString *ipcMethod)
+{
+    Answer answer;
+    orvix::nubo::NuboIpcArg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        answer.note = QStringLiteral("undecodable argument");
+        return answer;
+    }
+    *ipcMethod = text(arg.method);
+    NuboIpcResult result;
+    if (arg.method == "getMethodList") {
+        for (const char *entry :
+             {"getMethodList()", "getNuboVersion()", "getRoamingFileStateEx(fileId,groupId,filePath)",
+              "uploadRoamingFile(filePath,groupId,parentId)", "updataFileMetadata(filePath)",
+              "refreshFolderItem(type,fileId,linkGroupId)", "showSaveToCloudDlg(argMap)",
+              "subscribeTransNotify(argMap)"})
+            result.values.push_back(entry);
+    } else if (arg.method == "getNuboVersion") {
+        result.result["nuboVersion"] = utf8(model->version);
+    } else {
+        answer.note = QStringLiteral("no such method");
+        return answer;
+    }
+    answer.ok = true;
+    answer.record = nuboipc::toBytes(result);
+    return answer;
+}
+
+NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
+{
+    Answer answer;
+    const QString &method = request.method;
+    const QStringList &args = request.args;
+    const QString first = args.value(0);
+    QMap<QString, QString> values;
+    if (method == QLatin1String("cmdNotify")) {
+        handleCommand(args.join(QLatin1Char(' ')));
+    } else if (method == QLatin1String("getFileState")) {
+        values.insert(QStringLiteral("logined"),
+                      model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!model->user.loggedIn)
+            values.insert(QStringLiteral("error"), QString());
+        // Request text: path|flag|flag|task id.
+        const QStringList query = args.value(1).split(QLatin1Char('|'));
+        const QString path = query.value(0);
+        const NuboSimModel::File *file = model->fileByPath(path);
+        // Status numbers of this stand-in: 5 in the cloud, 0 not uploaded.
+        QStringList record = {file ? QStringLiteral("5") : QStringLiteral("0"),
+                              file ? QStringLiteral("100") : QStringLiteral("0"),
+                              file ? file->cloudPath : QString(), QString(), QStringLiteral("false"),
+                              model->user.name, QStringLiteral("0"), QString(),
+                              QStringLiteral("false"), QStringLiteral("false"),
+                              QStringLiteral("false"), QString(), QStringLiteral("1"),
+                              query.value(3), file ? file->fileId : QString(),
+                              file ? file->groupId : QString(), file ? file->parentId : QString(),
+                              QStringLiteral("0"), QStringLiteral("0"), path,
+                              QString::number(file ? file->mtime : 0)};
+        values.insert(path, record.join(QLatin1Char('|')));
+    } else if (method == QLatin1String("getLightLink")) {
+        const NuboSimModel::Link *link = model->linkByFile(first);
+        if (!link || link->status != QLatin1String("open")) {
+            values.insert(QStringLiteral("code"), QStringLiteral("2"));
+            values.insert(QStringLiteral("errormsg"), QStringLiteral("lightLinkNotExist"));
+        } else {
+            values.insert(QStringLiteral("code"), QStringLiteral("0"));
+            values.insert(QStringLiteral("checkCode"), link->checkCodeOn ? link->checkCode : QString());
+            values.insert(QStringLiteral("url"), linkUrl(link->sid));
+            values.insert(QStringLiteral("sid"), link->sid);
+            values.insert(QStringLiteral("status"), link->status);
+            const qint64 expire = link->period > 0 ? link->createTime + link->period : 0;
+            values.insert(QStringLiteral("expire_time"), QString::number(expire));
+            values.insert(QStringLiteral("expire_period"), QString::number(link->period));
+            values.insert(QStringLiteral("permission"), link->permission);
+            values.insert(QStringLiteral("creatorId"), model->user.id);
+            values.insert(QStringLiteral("creatorName"), model->user.name);
+            values.insert(QStringLiteral("ranges"), link->range);
+        }
+    } else if (method == QLatin1String("closeLinkV3")) {
+        NuboSimModel::Link *link = model->linkBySid(first);
+        if (!link)
+            link = model->linkByFile(first);
+        values.insert(QStringLiteral("code"), link ? QStringLiteral("0") : QStringLiteral("2"));
+        if (link)
+            link->status = QStringLiteral("close");
+    } else if (method == QLatin1String("newFileSaveTask")) {
+        // Task text: two texts, a number, the name, the group id and the size, joined by ":".
+        const QStringList task = first.split(QLatin1Char(':'));
+        const QString taskId = model->newId(QStringLiteral("task"));
+        values.insert(QStringLiteral("taskid"), taskId);
+        values.insert(QStringLiteral("error_code"), QStringLiteral("0"));
+        values.insert(QStringLiteral("error_description"), QString());
+        values.insert(QStringLiteral("error_canretry"), QStringLiteral("false"));
+        values.insert(QStringLiteral("fileCachePath"),
+                      win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
+    } else if (method == QLatin1String("startFileDownTask")) {
+        values.insert(QStringLiteral("taskid"), model->newId(QStringLiteral("down")));
+        values.insert(QStringLiteral("code"), QStringLiteral("0"));
+    } else if (method == QLatin1String("testUpload")) {
+        values.insert(QStringLiteral("code"), QStringLiteral("0"));
+    } else if (method == QLatin1String("showUpgradeVip")) {
+        values.insert(QStringLiteral("code"), QStringLiteral("0"));
+    } else {
+        answer.note = QStringLiteral("no such method");
+        return answer;
+    }
+    answer.ok = true;
+    answer.record = nuboipc::encodeStringMap(values);
+    return answer;
+}
+
+void NuboSimServer::handleCommand(const QString &line)
+{
+    model->commands.append(line);
+    logLine(QStringLiteral("command: %1").arg(line));
+    if (line.contains(QLatin1String("logintype:select")) && !model->user.loggedIn) {
+        model->user.loggedIn = true;
+        logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
+        broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+    }
+}
+
+void NuboSimServer::broadcast(const NuboIpcFrame &event)
+{
+    const QByteArray bytes = event.encode();
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
+        it.key()->write(bytes);
+}
+
+QString NuboSimServer::linkUrl(const QString &sid) const
+{
+    return QStringLiteral("https://cloud.example/l/%1").arg(sid);
+}

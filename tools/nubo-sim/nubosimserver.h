@@ -1,0 +1,46 @@
+#pragma once
+
+#include "nubosimmodel.h"
+
+#include "nuboipc/nuboipcframe.h"
+#include "nuboipc/nuboipcframereader.h"
+
+#include <QHash>
+#include <QObject>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Answers the IPC library's requests from the model, one connection per client process.
+class NuboSimServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NuboSimServer(NuboSimModel *model, QObject *parent = nullptr);
+
+    bool listen(const QString &name, QString *error);
+    // A command line handed over at start or with "cmdNotify".
+    void handleCommand(const QString &line);
+
+private:
+    struct Answer
+    {
+        bool ok = false;
+        QByteArray record;
+        QString note;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+    void handleRequest(QLocalSocket *socket, const NuboIpcFrame &request);
+    Answer answerTyped(const NuboIpcFrame &request);
+    Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
+    Answer answerList(const NuboIpcFrame &request);
+    void broadcast(const NuboIpcFrame &event);
+    QString linkUrl(const QString &sid) const;
+
+    NuboSimModel *model;
+    QLocalServer *server = nullptr;
+    QHash<QLocalSocket *, NuboIpcFrameReader> readers;
+};
