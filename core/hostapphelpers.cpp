@@ -33,19 +33,19 @@ QStringList splitList(const QString &text)
 const QStringList &writerDocumentList()
 {
     using namespace suiteext;
-    static const QStringList list = splitList(joinSuffixes(
-        { writerDocument, writerTemplate, writerFormat, "doc", "docx", "dot", "rtf", "txt", "htm",
-          "html", "mht", "mhtml", "uof", "uot", "xml", "docm" }));
+    static const QStringList list
+        = splitList(joinSuffixes({ writerDocument, writerTemplate, writerFormat, "doc", "docx",
+            "dot", "rtf", "txt", "htm", "html", "mht", "mhtml", "uof", "uot", "xml", "docm" }));
     return list;
 }
 
 const QStringList &spreadsheetDocumentList()
 {
     using namespace suiteext;
-    static const QStringList list = splitList(joinSuffixes(
-        { spreadsheetDocument, spreadsheetTemplate, spreadsheetFormat, "xls", "xlsx", "xlsm",
-          "xlsb", "xlam", "xltx", "xltm", "xls", "xlt", "xla", "xlw", "odc", "uxdc", "txt", "xml",
-          "htm", "html", "mht", "mhtml", "dbf", "uof", "uos", "prn", "csv" }));
+    static const QStringList list = splitList(
+        joinSuffixes({ spreadsheetDocument, spreadsheetTemplate, spreadsheetFormat, "xls", "xlsx",
+            "xlsm", "xlsb", "xlam", "xltx", "xltm", "xls", "xlt", "xla", "xlw", "odc", "uxdc",
+            "txt", "xml", "htm", "html", "mht", "mhtml", "dbf", "uof", "uos", "prn", "csv" }));
     return list;
 }
 
@@ -54,7 +54,7 @@ const QStringList &presentationDocumentList()
     using namespace suiteext;
     static const QStringList list = splitList(joinSuffixes(
         { presentationDocument, presentationTemplate, presentationFormat, "pptx", "ppt", "pptm",
-          "ppsx", "pps", "ppsm", "potx", "pot", "potm", "wpd", "uof", "uop", "uop3", "uopt3" }));
+            "ppsx", "pps", "ppsm", "potx", "pot", "potm", "wpd", "uof", "uop", "uop3", "uopt3" }));
     return list;
 }
 
@@ -74,28 +74,26 @@ QString builtInWriterOpenText()
 {
     using namespace suiteext;
     return joinSuffixes({ writerDocument, writerTemplate, writerFormat, writerOpenOnly, "doc",
-                          "docx", "dot", "rtf", "txt", "htm", "html", "mht", "mhtml", "uof",
-                          "xml", "docm", "pdoc", "hdoc", "dotx", "dotm", "uot", "uott" });
+        "docx", "dot", "rtf", "txt", "htm", "html", "mht", "mhtml", "uof", "xml", "docm", "pdoc",
+        "hdoc", "dotx", "dotm", "uot", "uott" });
 }
 
 QString builtInSpreadsheetOpenText()
 {
     using namespace suiteext;
     return joinSuffixes({ spreadsheetDocument, spreadsheetTemplate, spreadsheetFormat,
-                          spreadsheetOpenOnly1, spreadsheetOpenOnly2, "xls", "xlsx", "xlsm",
-                          "xlsb", "xlam", "xltx", "xltm", "xls", "xlt", "xla", "xlw", "odc",
-                          "uxdc", "txt", "xml", "pxls", "hxls", "htm", "html", "mht", "mhtml",
-                          "dbf", "uof", "prn", "csv", "mdb", "accdb", "dqy", "dbc", "udl", "dsn",
-                          "odc", "db", "slk", "xlk", "dif", "uos", "uost" });
+        spreadsheetOpenOnly1, spreadsheetOpenOnly2, "xls", "xlsx", "xlsm", "xlsb", "xlam", "xltx",
+        "xltm", "xls", "xlt", "xla", "xlw", "odc", "uxdc", "txt", "xml", "pxls", "hxls", "htm",
+        "html", "mht", "mhtml", "dbf", "uof", "prn", "csv", "mdb", "accdb", "dqy", "dbc", "udl",
+        "dsn", "odc", "db", "slk", "xlk", "dif", "uos", "uost" });
 }
 
 QString builtInPresentationOpenText()
 {
     using namespace suiteext;
     return joinSuffixes({ presentationDocument, presentationTemplate, presentationFormat,
-                          presentationOpenOnly, "pptx", "ppt", "pptm", "ppsx", "pps", "ppsm",
-                          "potx", "pot", "potm", "wpd", "uof", "pppt", "hppt", "uop", "uopt",
-                          "xml" });
+        presentationOpenOnly, "pptx", "ppt", "pptm", "ppsx", "pps", "ppsm", "potx", "pot", "potm",
+        "wpd", "uof", "pppt", "hppt", "uop", "uopt", "xml" });
 }
 
 QStringList openSuffixes(const QString &settingPath, const QString &builtIn)
@@ -108,8 +106,8 @@ QStringList openSuffixes(const QString &settingPath, const QString &builtIn)
 
 bool officeAppName(const QString &name, bool withPdf)
 {
-    static const QStringList editors = { QStringLiteral("orvix"), QStringLiteral("tabo"),
-                                         QStringLiteral("dekk") };
+    static const QStringList editors
+        = { QStringLiteral("orvix"), QStringLiteral("tabo"), QStringLiteral("dekk") };
     if (editors.contains(name, Qt::CaseInsensitive))
         return true;
     return withPdf && name.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
@@ -186,9 +184,8 @@ QString currentAppName()
 {
     // The cloud service's split mode is told by a Windows host library that this platform
     // never loads, so the name is the application's own.
-    static const QString name = QCoreApplication::instance()
-                                    ? QCoreApplication::applicationName()
-                                    : QString();
+    static const QString name
+        = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
     return name;
 }
 
@@ -223,8 +220,7 @@ bool appSupportsSuffix(const QString &appName, const QString &suffix)
 bool isDocumentSuffix(const QString &suffix)
 {
     for (const QStringList *list : { &writerDocumentList(), &spreadsheetDocumentList(),
-                                     &presentationDocumentList(), &pdfDocumentList(),
-                                     &flowChartDocumentList() }) {
+             &presentationDocumentList(), &pdfDocumentList(), &flowChartDocumentList() }) {
         if (list->contains(suffix, Qt::CaseInsensitive))
             return true;
     }
@@ -246,10 +242,9 @@ bool isPictureSuffix(const QString &suffix)
 {
     if (suffix.isEmpty())
         return false;
-    const QString dotted = suffix.startsWith(QLatin1Char('.')) ? suffix
-                                                                : QLatin1Char('.') + suffix;
-    QString text = readCloudSettingValue(QStringLiteral("clouddisk"),
-                                         QStringLiteral("orvixphotofmt"), QString());
+    const QString dotted = suffix.startsWith(QLatin1Char('.')) ? suffix : QLatin1Char('.') + suffix;
+    QString text = readCloudSettingValue(
+        QStringLiteral("clouddisk"), QStringLiteral("orvixphotofmt"), QString());
     if (text.isEmpty())
         text = QStringLiteral(".bmp;.jpg;.jpeg;.jpe;.tbi;.png;.gif;.tif;.tiff;.ico;.tga;.svg;"
                               ".svgz;.xbm;.xpm;.wdp;.webp;.wmf;.emf;.crw;.cr2;.arw;.nef;.raf;"

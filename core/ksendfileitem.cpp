@@ -2,8 +2,7 @@
 
 KSendFileItem::KSendFileItem()
     : fileSize(0)
-{
-}
+{ }
 
 KSendFileItem::KSendFileItem(const KSendFileItem &other) = default;
 

@@ -51,25 +51,23 @@ const QList<FileTypeIconEntry> &fileTypeIconEntries()
         { FileTypeIconEntry::Exact, suffixList({ "txt" }), QStringLiteral("txt.svg") },
         { FileTypeIconEntry::Exact, suffixList({ "ofd" }), QStringLiteral("ofd.svg") },
         { FileTypeIconEntry::IgnoreCase,
-          suffixList({ writerDocument, writerTemplate, "doc", "docx", "dot", "docm" }),
-          QStringLiteral("orvix.svg") },
+            suffixList({ writerDocument, writerTemplate, "doc", "docx", "dot", "docm" }),
+            QStringLiteral("orvix.svg") },
         { FileTypeIconEntry::IgnoreCase,
-          suffixList({ presentationDocument, presentationTemplate, presentationFormat, "pptx",
-                       "ppt", "pptm", "ppsx", "pps", "ppsm", "potx", "pot", "potm", "wpd",
-                       "uof" }),
-          QStringLiteral("dekk.svg") },
+            suffixList({ presentationDocument, presentationTemplate, presentationFormat, "pptx",
+                "ppt", "pptm", "ppsx", "pps", "ppsm", "potx", "pot", "potm", "wpd", "uof" }),
+            QStringLiteral("dekk.svg") },
         { FileTypeIconEntry::IgnoreCase,
-          suffixList({ spreadsheetDocument, spreadsheetTemplate, spreadsheetFormat, "xls",
-                       "xlsx", "xlsm", "xlsb", "xlam", "xltx", "xltm", "xls", "xlt", "xla",
-                       "xlw", "csv" }),
-          QStringLiteral("tabo.svg") },
+            suffixList({ spreadsheetDocument, spreadsheetTemplate, spreadsheetFormat, "xls", "xlsx",
+                "xlsm", "xlsb", "xlam", "xltx", "xltm", "xls", "xlt", "xla", "xlw", "csv" }),
+            QStringLiteral("tabo.svg") },
         { FileTypeIconEntry::IgnoreCase, suffixList({ "pdf" }), QStringLiteral("pdf.svg") },
         { FileTypeIconEntry::IgnoreCase, suffixList({ "7z", "zip", "rar" }),
-          QStringLiteral("zip.svg") },
+            QStringLiteral("zip.svg") },
         { FileTypeIconEntry::Exact, suffixList({ "pof" }), QStringLiteral("mind.svg") },
         { FileTypeIconEntry::Exact, suffixList({ "pom" }), QStringLiteral("flow.svg") },
         { FileTypeIconEntry::Exact, suffixList({ outline1, outline2 }),
-          QStringLiteral("outline.svg") },
+            QStringLiteral("outline.svg") },
         { FileTypeIconEntry::Exact, suffixList({ table }), QStringLiteral("table.svg") },
         { FileTypeIconEntry::Exact, suffixList({ form }), QStringLiteral("form.svg") },
         { FileTypeIconEntry::Picture, QStringList(), QStringLiteral("pic.svg") },
@@ -84,8 +82,8 @@ QIcon cachedFileTypeIcon(int row)
     static QIcon icons[fileTypeIconRows];
     static std::once_flag made[fileTypeIconRows];
     std::call_once(made[row], [row] {
-        icons[row] = makeSvgIcon(QStringLiteral("res:/res/fileicon/")
-                                 + fileTypeIconEntries().at(row).file);
+        icons[row] = makeSvgIcon(
+            QStringLiteral("res:/res/fileicon/") + fileTypeIconEntries().at(row).file);
     });
     return icons[row];
 }
@@ -122,8 +120,8 @@ QIcon makeSvgIcon(const QString &file)
     return icon;
 }
 
-QIcon makeStateSvgIcon(const QString &normalFile, const QString &activeFile,
-                       const QString &selectedFile)
+QIcon makeStateSvgIcon(
+    const QString &normalFile, const QString &activeFile, const QString &selectedFile)
 {
     QIcon icon;
     icon.addFile(resourceFile(normalFile), QSize(), QIcon::Normal, QIcon::Off);
@@ -171,8 +169,8 @@ QPixmap shellIconForFile(const QString &path)
     return shellIconAt(win::shellImageIndexByItem(path));
 }
 
-QByteArray fileIconDataUrl(const QString &filePath, const QString &shellPath,
-                           const QString &appName)
+QByteArray fileIconDataUrl(
+    const QString &filePath, const QString &shellPath, const QString &appName)
 {
     const QString defaultSuffix = defaultSuffixForApp(appName.section(QLatin1Char(':'), 0, 0));
     const bool useDefault = QFileInfo(filePath).suffix().isEmpty() && !defaultSuffix.isEmpty();

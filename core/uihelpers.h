@@ -17,8 +17,8 @@ void raiseWindow(QWidget *widget);
 
 // Files may be given in the host's resource scheme ("res:/res/...").
 QIcon makeSvgIcon(const QString &file);
-QIcon makeStateSvgIcon(const QString &normalFile, const QString &activeFile,
-                       const QString &selectedFile);
+QIcon makeStateSvgIcon(
+    const QString &normalFile, const QString &activeFile, const QString &selectedFile);
 QPixmap svgPixmap(const QString &file, const QSize &size);
 
 // Made once per process and handed out as copies; an empty icon for unknown suffixes.
@@ -28,8 +28,8 @@ QPixmap shellIconForExtension(const QString &path);
 QPixmap shellIconForFile(const QString &path);
 
 // "data:image/png;base64,..." of the icon for the file, or empty when it cannot be encoded.
-QByteArray fileIconDataUrl(const QString &filePath, const QString &shellPath,
-                           const QString &appName);
+QByteArray fileIconDataUrl(
+    const QString &filePath, const QString &shellPath, const QString &appName);
 QByteArray imageFileToPngBase64(const QString &path);
 
 void loadDebugConsole(QObject *parent);

@@ -6,8 +6,7 @@
 
 KFileTypeIconEngine::KFileTypeIconEngine(const QString &filePath)
     : filePath(filePath)
-{
-}
+{ }
 
 KFileTypeIconEngine::~KFileTypeIconEngine() = default;
 
@@ -20,17 +19,16 @@ void KFileTypeIconEngine::ensureLoaded()
         // An empty icon takes the SVG engine when an .svg file is added to it.
         innerIcon = QIcon();
     }
-    const QString file = filePath.startsWith(QLatin1Char(':'))
-        ? filePath
-        : QFileInfo(filePath).absoluteFilePath();
+    const QString file
+        = filePath.startsWith(QLatin1Char(':')) ? filePath : QFileInfo(filePath).absoluteFilePath();
     const QSize naturalSize = QPixmap(file).size();
     sizes.append(naturalSize);
     innerIcon.addFile(file, naturalSize, QIcon::Normal, QIcon::Off);
     loaded = true;
 }
 
-void KFileTypeIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-                                QIcon::State state)
+void KFileTypeIconEngine::paint(
+    QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
 {
     ensureLoaded();
     if (svg) {
@@ -58,8 +56,8 @@ QPixmap KFileTypeIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void KFileTypeIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
-                                  QIcon::State state)
+void KFileTypeIconEngine::addFile(
+    const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
     innerIcon.addFile(fileName, size, mode, state);
 }

@@ -16,8 +16,8 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
-                 QIcon::State state) override;
+    void addFile(
+        const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QString key() const override;
     QIconEngine *clone() const override;
     void virtual_hook(int id, void *data) override;

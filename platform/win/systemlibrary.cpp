@@ -12,9 +12,11 @@ QStringList systemLibraryDirectories()
 {
     QStringList folders;
 #if defined(__x86_64__)
-    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu") << QStringLiteral("/lib/x86_64-linux-gnu");
+    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu")
+            << QStringLiteral("/lib/x86_64-linux-gnu");
 #elif defined(__aarch64__)
-    folders << QStringLiteral("/usr/lib/aarch64-linux-gnu") << QStringLiteral("/lib/aarch64-linux-gnu");
+    folders << QStringLiteral("/usr/lib/aarch64-linux-gnu")
+            << QStringLiteral("/lib/aarch64-linux-gnu");
 #endif
     folders << QStringLiteral("/usr/lib") << QStringLiteral("/lib");
     return folders;

@@ -108,6 +108,24 @@ bool setFocusWindow(WId window)
     return true;
 }
 
+QString windowText(WId window, int maxChars)
+{
+    QWidget *widget = widgetOf(window);
+    if (!widget || maxChars <= 1)
+        return QString();
+    return widget->windowTitle().left(maxChars - 1);
+}
+
+void switchToThisWindow(WId window, bool altTab)
+{
+    Q_UNUSED(altTab);
+    record("switchToThisWindow", window);
+    if (QWidget *widget = widgetOf(window)) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
 WId foregroundWindow()
 {
     if (QWidget *active = QApplication::activeWindow())

@@ -41,6 +41,11 @@ bool isWindowVisible(WId window);
 // The nearest visible window above / below in this stand-in's z-order, 0 when none.
 WId windowAbove(WId window);
 WId windowBelow(WId window);
+// GetWindowTextW with room for maxChars characters including the terminator; empty for an
+// unknown window.
+QString windowText(WId window, int maxChars);
+// SwitchToThisWindow: brings the window to the front (recorded).
+void switchToThisWindow(WId window, bool altTab);
 // GetLastError of the last call here that was given no window.
 DWORD lastWindowError();
 

@@ -3,6 +3,8 @@
 #include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 
+#include <QSettings>
+
 namespace {
 
 const char loginCommand[] = "zeqnubo://type=openWebsite&jsStr=logintype:select";
@@ -166,4 +168,14 @@ QString KCloudSvrProxy::getAdTypeString(int adType)
 {
     // The host names ad types by their number.
     return QString::number(adType);
+}
+
+QVariantMap KCloudSvrProxy::getPrivilegeInfoMap(int memberType, bool)
+{
+    QSettings store(win::hostHomeFile(QStringLiteral("member/privileges.ini")), QSettings::IniFormat);
+    store.beginGroup(QString::number(memberType));
+    QVariantMap map;
+    for (const QString &key : store.childKeys())
+        map.insert(key, store.value(key));
+    return map;
 }

@@ -59,6 +59,9 @@ public:
     QObject *nuboEventObject();
 
     static QString getAdTypeString(int adType);
+    // The privileges of a member type, from the host home's "member/privileges.ini" (one group
+    // per member type); this host keeps no cache, so the refresh flag changes nothing.
+    static QVariantMap getPrivilegeInfoMap(int memberType, bool refresh);
 
 signals:
     void loginStatusChanged();

@@ -1,5 +1,6 @@
 #include "zeqlite/kdcinfocdetail.h"
 
+#include "hux/kcommonsettings.h"
 #include "win/hosthome.h"
 
 #include <QMutex>
@@ -35,4 +36,24 @@ QString KDcInfoCDetail::getHdid()
 QString KDcInfoCDetail::getUuid()
 {
     return storedId(QStringLiteral("uuid"), QUuid::WithoutBraces);
+}
+
+QString KDcInfoCDetail::getMC()
+{
+    return hux::KCommonSettings().value(QStringLiteral("DistSrc")).toString();
+}
+
+QString KDcInfoCDetail::getGuid()
+{
+    return hux::KCommonSettings().value(QStringLiteral("infoGUID")).toString();
+}
+
+QString KDcInfoCDetail::getVersion()
+{
+    return hux::KCommonSettings().value(QStringLiteral("Version"), QStringLiteral("8.1.0.X")).toString();
+}
+
+QString KDcInfoCDetail::getHdid2()
+{
+    return getHdid();
 }

@@ -10,4 +10,10 @@ public:
     static QString getHdid();
     // The device uuid, in the 8-4-4-4-12 form without braces.
     static QString getUuid();
+    // The installation's distribution channel, GUID and version, from the common settings.
+    static QString getMC();
+    static QString getGuid();
+    static QString getVersion();
+    // The second-generation hardware id; this host has one id only.
+    static QString getHdid2();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QUrl>
 
 // A frame of the page; the container reports its main frame when a load starts.
@@ -14,3 +15,5 @@ public:
 private:
     QUrl frameUrl;
 };
+
+Q_DECLARE_METATYPE(KxWebViewFrame *)

@@ -3,6 +3,8 @@
 #include "zeqlite/kxwebviewjsapirunner.h"
 #include "zeqlite/kxwebviewjsapihandler.h"
 
+#include <QMetaMethod>
+
 KxWebViewJSObject::KxWebViewJSObject(QObject *parent, KxWebViewJsApiRunner *value) : QObject(parent)
 {
     setWebViewContainer(value);
@@ -23,7 +25,6 @@ void KxWebViewJSObject::setWebViewContainer(KxWebViewJsApiRunner *value)
 
 void KxWebViewJSObject::invokePageMethod(const QString &method, KxWebViewJSContext &context)
 {
-    KxWebViewJSApiHandler::hasPageMethod(this, method);
     const QByteArray signature = QMetaObject::normalizedSignature(
         (method + QStringLiteral("(KxWebViewJSContext&)")).toLatin1().constData());
     const int index = metaObject()->indexOfMethod(signature.constData());

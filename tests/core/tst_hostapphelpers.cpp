@@ -87,19 +87,32 @@ void TestHostAppHelpers::appTypeBySuffix_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("type");
-    QTest::newRow("txt belongs to the writer") << "txt" << "orvix";
-    QTest::newRow("html belongs to the writer") << "html" << "orvix";
-    QTest::newRow("docx in capitals") << "DOCX" << "orvix";
-    QTest::newRow("own writer format") << "mldx" << "orvix";
-    QTest::newRow("uos") << "uos" << "tabo";
-    QTest::newRow("csv") << "csv" << "tabo";
-    QTest::newRow("accdb") << "accdb" << "tabo";
-    QTest::newRow("pptx") << "pptx" << "dekk";
-    QTest::newRow("epub") << "epub" << "pdf";
-    QTest::newRow("pdf") << "PDF" << "pdf";
-    QTest::newRow("unknown") << "exe" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("dotted") << ".docx" << "";
+    QTest::newRow("txt belongs to the writer") << "txt"
+                                               << "orvix";
+    QTest::newRow("html belongs to the writer") << "html"
+                                                << "orvix";
+    QTest::newRow("docx in capitals") << "DOCX"
+                                      << "orvix";
+    QTest::newRow("own writer format") << "mldx"
+                                       << "orvix";
+    QTest::newRow("uos") << "uos"
+                         << "tabo";
+    QTest::newRow("csv") << "csv"
+                         << "tabo";
+    QTest::newRow("accdb") << "accdb"
+                           << "tabo";
+    QTest::newRow("pptx") << "pptx"
+                          << "dekk";
+    QTest::newRow("epub") << "epub"
+                          << "pdf";
+    QTest::newRow("pdf") << "PDF"
+                         << "pdf";
+    QTest::newRow("unknown") << "exe"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dotted") << ".docx"
+                            << "";
 }
 
 void TestHostAppHelpers::appTypeBySuffix()
@@ -114,17 +127,28 @@ void TestHostAppHelpers::appSupportsSuffix_data()
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("supported");
-    QTest::newRow("split mode presentation") << "nubo" << "pptx" << true;
-    QTest::newRow("split mode spreadsheet") << "NUBO" << "csv" << true;
-    QTest::newRow("split mode pdf") << "nubo" << "pdf" << false;
-    QTest::newRow("pdf reader") << "pdf" << "pdf" << false;
-    QTest::newRow("writer docx") << "orvix" << "DOCX" << true;
-    QTest::newRow("writer xlsx") << "orvix" << "xlsx" << false;
-    QTest::newRow("spreadsheet uos") << "Tabo" << "uos" << true;
-    QTest::newRow("presentation uop3") << "dekk" << "UOP3" << true;
-    QTest::newRow("presentation docx") << "dekk" << "docx" << false;
-    QTest::newRow("qualified name") << "orvix:1" << "docx" << false;
-    QTest::newRow("other app") << "startpage" << "docx" << false;
+    QTest::newRow("split mode presentation") << "nubo"
+                                             << "pptx" << true;
+    QTest::newRow("split mode spreadsheet") << "NUBO"
+                                            << "csv" << true;
+    QTest::newRow("split mode pdf") << "nubo"
+                                    << "pdf" << false;
+    QTest::newRow("pdf reader") << "pdf"
+                                << "pdf" << false;
+    QTest::newRow("writer docx") << "orvix"
+                                 << "DOCX" << true;
+    QTest::newRow("writer xlsx") << "orvix"
+                                 << "xlsx" << false;
+    QTest::newRow("spreadsheet uos") << "Tabo"
+                                     << "uos" << true;
+    QTest::newRow("presentation uop3") << "dekk"
+                                       << "UOP3" << true;
+    QTest::newRow("presentation docx") << "dekk"
+                                       << "docx" << false;
+    QTest::newRow("qualified name") << "orvix:1"
+                                    << "docx" << false;
+    QTest::newRow("other app") << "startpage"
+                               << "docx" << false;
 }
 
 void TestHostAppHelpers::appSupportsSuffix()
@@ -158,7 +182,7 @@ void TestHostAppHelpers::documentSuffixes()
     QCOMPARE(isDocumentSuffix(suffix), document);
     QCOMPARE(supportsEditPermission(suffix), editable);
     QCOMPARE(isProcessonFile(QFileInfo(QStringLiteral("/tmp/a.") + suffix)),
-             suffix == QLatin1String("pof") || suffix == QLatin1String("pom"));
+        suffix == QLatin1String("pof") || suffix == QLatin1String("pom"));
 }
 
 void TestHostAppHelpers::pictureSuffixes_data()
@@ -166,14 +190,22 @@ void TestHostAppHelpers::pictureSuffixes_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("picture");
-    QTest::newRow("capitals") << "" << "PNG" << true;
-    QTest::newRow("leading dot") << "" << ".png" << true;
-    QTest::newRow("last built-in entry") << "" << "mrw" << true;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("lone dot matches no entry") << "" << "." << false;
-    QTest::newRow("document") << "" << "docx" << false;
-    QTest::newRow("setting replaces the list") << ".heic;.png" << "heic" << true;
-    QTest::newRow("setting drops built-in") << ".heic;.png" << "jpg" << false;
+    QTest::newRow("capitals") << ""
+                              << "PNG" << true;
+    QTest::newRow("leading dot") << ""
+                                 << ".png" << true;
+    QTest::newRow("last built-in entry") << ""
+                                         << "mrw" << true;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("lone dot matches no entry") << ""
+                                               << "." << false;
+    QTest::newRow("document") << ""
+                              << "docx" << false;
+    QTest::newRow("setting replaces the list") << ".heic;.png"
+                                               << "heic" << true;
+    QTest::newRow("setting drops built-in") << ".heic;.png"
+                                            << "jpg" << false;
 }
 
 void TestHostAppHelpers::pictureSuffixes()
@@ -190,12 +222,18 @@ void TestHostAppHelpers::suffixOfName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("plain") << "report.docx" << "docx";
-    QTest::newRow("two dots") << "report.v2.xlsx" << "xlsx";
-    QTest::newRow("trailing dot") << "report." << "";
-    QTest::newRow("no dot") << "report" << "";
-    QTest::newRow("hidden file") << ".profile" << "profile";
-    QTest::newRow("case kept") << "A.PDF" << "PDF";
+    QTest::newRow("plain") << "report.docx"
+                           << "docx";
+    QTest::newRow("two dots") << "report.v2.xlsx"
+                              << "xlsx";
+    QTest::newRow("trailing dot") << "report."
+                                  << "";
+    QTest::newRow("no dot") << "report"
+                            << "";
+    QTest::newRow("hidden file") << ".profile"
+                                 << "profile";
+    QTest::newRow("case kept") << "A.PDF"
+                               << "PDF";
 }
 
 void TestHostAppHelpers::suffixOfName()
@@ -209,12 +247,18 @@ void TestHostAppHelpers::defaultSuffixes_data()
 {
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("writer") << "orvix" << ".docx";
-    QTest::newRow("spreadsheet") << "TABO" << ".xlsx";
-    QTest::newRow("presentation") << "dekk" << ".pptx";
-    QTest::newRow("pdf") << "pdf" << ".pdf";
-    QTest::newRow("qualified") << "tabo:1" << "";
-    QTest::newRow("other") << "nubo" << "";
+    QTest::newRow("writer") << "orvix"
+                            << ".docx";
+    QTest::newRow("spreadsheet") << "TABO"
+                                 << ".xlsx";
+    QTest::newRow("presentation") << "dekk"
+                                  << ".pptx";
+    QTest::newRow("pdf") << "pdf"
+                         << ".pdf";
+    QTest::newRow("qualified") << "tabo:1"
+                               << "";
+    QTest::newRow("other") << "nubo"
+                           << "";
 }
 
 void TestHostAppHelpers::defaultSuffixes()
@@ -231,25 +275,33 @@ void TestHostAppHelpers::cloudRoots_data()
     QTest::addColumn<QStringList>("rootList");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("inRoot");
-    QTest::newRow("under the first root") << "/home/u/Cloud" << "/srv/second" << QStringList()
-                                          << "/home/u/Cloud/a.docx" << true;
-    QTest::newRow("case ignored") << "/home/u/Cloud/" << "/srv/second" << QStringList()
-                                  << "/HOME/U/CLOUD/a.docx" << true;
+    QTest::newRow("under the first root")
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList() << "/home/u/Cloud/a.docx" << true;
+    QTest::newRow("case ignored") << "/home/u/Cloud/"
+                                  << "/srv/second" << QStringList() << "/HOME/U/CLOUD/a.docx"
+                                  << true;
     QTest::newRow("sibling folder with the root as prefix")
-        << "/home/u/Cloud" << "/srv/second" << QStringList() << "/home/u/Cloudy/a.docx" << false;
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList() << "/home/u/Cloudy/a.docx" << false;
     QTest::newRow("the root itself without separator")
-        << "/home/u/Cloud" << "/srv/second" << QStringList() << "/home/u/Cloud" << false;
-    QTest::newRow("under the second root") << "/home/u/Cloud" << "/srv/second" << QStringList()
-                                           << "/srv/second/x/b.xlsx" << true;
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList() << "/home/u/Cloud" << false;
+    QTest::newRow("under the second root")
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList() << "/srv/second/x/b.xlsx" << true;
     QTest::newRow("under a listed root")
-        << "/home/u/Cloud" << "/srv/second" << QStringList { "/mnt/team" }
-        << "/mnt/team/c.pptx" << true;
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList { "/mnt/team" } << "/mnt/team/c.pptx" << true;
     QTest::newRow("empty first root ends the search")
-        << "" << "/srv/second" << QStringList { "/mnt/team" } << "/srv/second/b.xlsx" << false;
+        << ""
+        << "/srv/second" << QStringList { "/mnt/team" } << "/srv/second/b.xlsx" << false;
     QTest::newRow("empty second root ends the search")
-        << "/home/u/Cloud" << "" << QStringList { "/mnt/team" } << "/mnt/team/c.pptx" << false;
-    QTest::newRow("outside every root") << "/home/u/Cloud" << "/srv/second"
-                                        << QStringList { "/mnt/team" } << "/tmp/d.docx" << false;
+        << "/home/u/Cloud"
+        << "" << QStringList { "/mnt/team" } << "/mnt/team/c.pptx" << false;
+    QTest::newRow("outside every root")
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList { "/mnt/team" } << "/tmp/d.docx" << false;
 }
 
 void TestHostAppHelpers::cloudRoots()
@@ -325,9 +377,8 @@ void TestHostAppHelpers::relativeTimes_data()
                                << today.addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
     const bool lastDay = today.month() == 12 && today.day() == 31;
     const QDate otherDay(today.year(), lastDay ? 1 : 12, lastDay ? 1 : 31);
-    QTest::newRow("other day this year")
-        << QDateTime(otherDay, QTime(8, 0))
-        << QStringLiteral("%1month%2day").arg(otherDay.month()).arg(otherDay.day());
+    QTest::newRow("other day this year") << QDateTime(otherDay,
+        QTime(8, 0)) << QStringLiteral("%1month%2day").arg(otherDay.month()).arg(otherDay.day());
 }
 
 void TestHostAppHelpers::relativeTimes()

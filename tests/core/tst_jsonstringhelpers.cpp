@@ -48,17 +48,18 @@ void TestJsonStringHelpers::valueToString_data()
 {
     QTest::addColumn<Json::Value>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("negative integer") << Json::Value(Json::Int64(-9007199254740993)) << "-9007199254740993";
-    QTest::newRow("largest unsigned") << Json::Value(Json::UInt64(maxUInt64))
-                                      << "18446744073709551615";
+    QTest::newRow("negative integer")
+        << Json::Value(Json::Int64(-9007199254740993)) << "-9007199254740993";
+    QTest::newRow("largest unsigned")
+        << Json::Value(Json::UInt64(maxUInt64)) << "18446744073709551615";
     QTest::newRow("real, six digits") << Json::Value(3.14159265) << "3.14159";
     QTest::newRow("large real") << Json::Value(1.0e20) << "1e+20";
     QTest::newRow("string") << Json::Value("h\xc3\xa9llo") << QString::fromUtf8("h\xc3\xa9llo");
     QTest::newRow("true") << Json::Value(true) << "true";
     QTest::newRow("false") << Json::Value(false) << "false";
     QTest::newRow("object is compact") << parse("{ \"a\" : 1 }") << "{\"a\":1}";
-    QTest::newRow("nested object") << parse("{\"a\": [1, 2], \"b\": {\"c\": \"d\"}}")
-                                   << "{\"a\":[1,2],\"b\":{\"c\":\"d\"}}";
+    QTest::newRow("nested object")
+        << parse("{\"a\": [1, 2], \"b\": {\"c\": \"d\"}}") << "{\"a\":[1,2],\"b\":{\"c\":\"d\"}}";
     QTest::newRow("array gives the default") << parse("[1, 2]") << "dflt";
     QTest::newRow("null gives the default") << Json::Value() << "dflt";
 }
@@ -80,8 +81,8 @@ void TestJsonStringHelpers::valueToUInt64_data()
     QTest::newRow("largest unsigned") << Json::Value(Json::UInt64(maxUInt64)) << maxUInt64;
     QTest::newRow("real truncated") << Json::Value(12.9) << uint64_t(12);
     QTest::newRow("real past the range is clamped") << Json::Value(1.0e30) << maxUInt64;
-    QTest::newRow("real of exactly 2^64 is clamped") << Json::Value(18446744073709551616.0)
-                                                     << maxUInt64;
+    QTest::newRow("real of exactly 2^64 is clamped")
+        << Json::Value(18446744073709551616.0) << maxUInt64;
     QTest::newRow("negative real is clamped to zero") << Json::Value(-3.5) << uint64_t(0);
     QTest::newRow("decimal string") << Json::Value("42") << uint64_t(42);
     QTest::newRow("largest decimal string") << Json::Value("18446744073709551615") << maxUInt64;
@@ -111,16 +112,22 @@ void TestJsonStringHelpers::lookupsByKey_data()
     QTest::addColumn<uint64_t>("number");
     const Json::Value object = parse("{\"size\": 2048, \"name\": \"r\xc3\xa9sum\xc3\xa9\", "
                                      "\"n\": null, \"big\": 1e300}");
-    QTest::newRow("number") << object << "size" << "2048" << uint64_t(2048);
-    QTest::newRow("utf-8 key and value") << object << "name" << QString::fromUtf8("r\xc3\xa9sum\xc3\xa9")
-                                         << uint64_t(0);
-    QTest::newRow("null member") << object << "n" << "dflt" << uint64_t(9);
-    QTest::newRow("huge real clamped") << object << "big" << "1e+300" << maxUInt64;
-    QTest::newRow("missing key") << object << "other" << "dflt" << uint64_t(9);
-    QTest::newRow("array is not an object") << parse("[1, 2]") << "size" << "dflt" << uint64_t(9);
-    QTest::newRow("string is not an object") << Json::Value("size") << "size" << "dflt"
-                                             << uint64_t(9);
-    QTest::newRow("null is not an object") << Json::Value() << "size" << "dflt" << uint64_t(9);
+    QTest::newRow("number") << object << "size"
+                            << "2048" << uint64_t(2048);
+    QTest::newRow("utf-8 key and value")
+        << object << "name" << QString::fromUtf8("r\xc3\xa9sum\xc3\xa9") << uint64_t(0);
+    QTest::newRow("null member") << object << "n"
+                                 << "dflt" << uint64_t(9);
+    QTest::newRow("huge real clamped") << object << "big"
+                                       << "1e+300" << maxUInt64;
+    QTest::newRow("missing key") << object << "other"
+                                 << "dflt" << uint64_t(9);
+    QTest::newRow("array is not an object") << parse("[1, 2]") << "size"
+                                            << "dflt" << uint64_t(9);
+    QTest::newRow("string is not an object") << Json::Value("size") << "size"
+                                             << "dflt" << uint64_t(9);
+    QTest::newRow("null is not an object") << Json::Value() << "size"
+                                           << "dflt" << uint64_t(9);
 }
 
 void TestJsonStringHelpers::lookupsByKey()
@@ -135,9 +142,12 @@ void TestJsonStringHelpers::lookupsByKey()
 
 void TestJsonStringHelpers::utf8RoundTrip()
 {
-    const QString text = QString::fromUtf8("Stra\xc3\x9f" "e \xe6\x96\x87\xe4\xbb\xb6 \xf0\x9f\x93\x84");
+    const QString text = QString::fromUtf8("Stra\xc3\x9f"
+                                           "e \xe6\x96\x87\xe4\xbb\xb6 \xf0\x9f\x93\x84");
     const std::string bytes = qStringToUtf8(text);
-    QCOMPARE(bytes, std::string("Stra\xc3\x9f" "e \xe6\x96\x87\xe4\xbb\xb6 \xf0\x9f\x93\x84"));
+    QCOMPARE(bytes,
+        std::string("Stra\xc3\x9f"
+                    "e \xe6\x96\x87\xe4\xbb\xb6 \xf0\x9f\x93\x84"));
     QCOMPARE(utf8ToQString(bytes), text);
     const std::string withZero("a\0b", 3);
     QCOMPARE(utf8ToQString(withZero).size(), 3);

@@ -54,13 +54,20 @@ void TestOpenSuffixSettings::typeBySuffixFollowsSettings_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("type");
-    QTest::newRow("writer keeps txt before the spreadsheet") << "txt" << "orvix";
-    QTest::newRow("empty entry of the writer setting") << "" << "orvix";
-    QTest::newRow("spreadsheet setting") << "SHEET" << "tabo";
-    QTest::newRow("dropped from the writer list") << "docx" << "";
-    QTest::newRow("built-in presentation list") << "ppt" << "dekk";
-    QTest::newRow("pdf setting") << "djvu" << "pdf";
-    QTest::newRow("dropped from the pdf list") << "epub" << "";
+    QTest::newRow("writer keeps txt before the spreadsheet") << "txt"
+                                                             << "orvix";
+    QTest::newRow("empty entry of the writer setting") << ""
+                                                       << "orvix";
+    QTest::newRow("spreadsheet setting") << "SHEET"
+                                         << "tabo";
+    QTest::newRow("dropped from the writer list") << "docx"
+                                                  << "";
+    QTest::newRow("built-in presentation list") << "ppt"
+                                                << "dekk";
+    QTest::newRow("pdf setting") << "djvu"
+                                 << "pdf";
+    QTest::newRow("dropped from the pdf list") << "epub"
+                                               << "";
 }
 
 void TestOpenSuffixSettings::typeBySuffixFollowsSettings()

@@ -50,10 +50,10 @@ KShareFileInfo filledRecord()
 bool sameRecord(const KShareFileInfo &a, const KShareFileInfo &b)
 {
     return a.fileName == b.fileName && a.fileSize == b.fileSize
-        && a.lastModifyTime == b.lastModifyTime && a.fileId == b.fileId
-        && a.groupId == b.groupId && a.linkGroupId == b.linkGroupId && a.appName == b.appName
-        && a.filePath == b.filePath && a.source == b.source && a.isLocalFile == b.isLocalFile
-        && a.tabId == b.tabId && a.manualUpload == b.manualUpload && a.extData == b.extData
+        && a.lastModifyTime == b.lastModifyTime && a.fileId == b.fileId && a.groupId == b.groupId
+        && a.linkGroupId == b.linkGroupId && a.appName == b.appName && a.filePath == b.filePath
+        && a.source == b.source && a.isLocalFile == b.isLocalFile && a.tabId == b.tabId
+        && a.manualUpload == b.manualUpload && a.extData == b.extData
         && a.sharePageType == b.sharePageType && a.extraFlag == b.extraFlag;
 }
 
@@ -110,17 +110,33 @@ void TestShareRecords::nameRepair_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("repaired");
-    QTest::newRow("empty name takes the path's") << "" << "/docs/plan.docx" << "plan.docx";
-    QTest::newRow("name without suffix") << "plan" << "/docs/plan.docx" << "plan.docx";
-    QTest::newRow("suffixes differ in case") << "notes.txt" << "/docs/notes.TXT" << "notes.TXT";
-    QTest::newRow("other suffix") << "x.xlsx" << "/docs/y.docx" << "y.docx";
-    QTest::newRow("same suffix keeps the name") << "Quarter.docx" << "/docs/q.docx"
+    QTest::newRow("empty name takes the path's") << ""
+                                                 << "/docs/plan.docx"
+                                                 << "plan.docx";
+    QTest::newRow("name without suffix") << "plan"
+                                         << "/docs/plan.docx"
+                                         << "plan.docx";
+    QTest::newRow("suffixes differ in case") << "notes.txt"
+                                             << "/docs/notes.TXT"
+                                             << "notes.TXT";
+    QTest::newRow("other suffix") << "x.xlsx"
+                                  << "/docs/y.docx"
+                                  << "y.docx";
+    QTest::newRow("same suffix keeps the name") << "Quarter.docx"
+                                                << "/docs/q.docx"
                                                 << "Quarter.docx";
-    QTest::newRow("full path as name") << "/old/place/Quarter.docx" << "/docs/q.docx"
+    QTest::newRow("full path as name") << "/old/place/Quarter.docx"
+                                       << "/docs/q.docx"
                                        << "Quarter.docx";
-    QTest::newRow("empty path") << "/a/b/keep.pdf" << "" << "keep.pdf";
-    QTest::newRow("path without suffix") << "name.pdf" << "/docs/folder" << "name.pdf";
-    QTest::newRow("both empty") << "" << "" << "";
+    QTest::newRow("empty path") << "/a/b/keep.pdf"
+                                << ""
+                                << "keep.pdf";
+    QTest::newRow("path without suffix") << "name.pdf"
+                                         << "/docs/folder"
+                                         << "name.pdf";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "";
 }
 
 void TestShareRecords::nameRepair()

@@ -88,8 +88,7 @@ void TestUiHelpers::svgIconsFromHostResources()
 void TestUiHelpers::stateSvgIcon()
 {
     const QIcon icon = makeStateSvgIcon(QStringLiteral("res:/res/fileicon/txt.svg"),
-                                        QStringLiteral("res:/res/fileicon/pdf.svg"),
-                                        QStringLiteral("res:/res/fileicon/zip.svg"));
+        QStringLiteral("res:/res/fileicon/pdf.svg"), QStringLiteral("res:/res/fileicon/zip.svg"));
     const QSize size(24, 24);
     auto image = [&](QIcon::Mode mode) {
         return icon.pixmap(size, mode, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -103,25 +102,44 @@ void TestUiHelpers::fileTypeIcons_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("txt") << "a.txt" << "txt.svg";
-    QTest::newRow("txt in capitals is exact-only") << "a.TXT" << "";
-    QTest::newRow("docx in capitals") << "a.DOCX" << "orvix.svg";
-    QTest::newRow("own writer template") << "a.mlt" << "orvix.svg";
-    QTest::newRow("rtf has no writer icon") << "a.rtf" << "";
-    QTest::newRow("presentation") << "a.PPSM" << "dekk.svg";
-    QTest::newRow("spreadsheet csv") << "a.csv" << "tabo.svg";
-    QTest::newRow("pdf") << "a.Pdf" << "pdf.svg";
-    QTest::newRow("archive") << "a.7Z" << "zip.svg";
-    QTest::newRow("mind map") << "a.pof" << "mind.svg";
-    QTest::newRow("flow chart") << "a.pom" << "flow.svg";
-    QTest::newRow("flow chart in capitals") << "a.POM" << "";
-    QTest::newRow("outline") << "a.mox" << "outline.svg";
-    QTest::newRow("table") << "a.mtb" << "table.svg";
-    QTest::newRow("form") << "a.mfr" << "form.svg";
-    QTest::newRow("ofd") << "a.ofd" << "ofd.svg";
-    QTest::newRow("picture") << "a.JPEG" << "pic.svg";
-    QTest::newRow("unknown") << "a.exe" << "";
-    QTest::newRow("no suffix") << "README" << "";
+    QTest::newRow("txt") << "a.txt"
+                         << "txt.svg";
+    QTest::newRow("txt in capitals is exact-only") << "a.TXT"
+                                                   << "";
+    QTest::newRow("docx in capitals") << "a.DOCX"
+                                      << "orvix.svg";
+    QTest::newRow("own writer template") << "a.mlt"
+                                         << "orvix.svg";
+    QTest::newRow("rtf has no writer icon") << "a.rtf"
+                                            << "";
+    QTest::newRow("presentation") << "a.PPSM"
+                                  << "dekk.svg";
+    QTest::newRow("spreadsheet csv") << "a.csv"
+                                     << "tabo.svg";
+    QTest::newRow("pdf") << "a.Pdf"
+                         << "pdf.svg";
+    QTest::newRow("archive") << "a.7Z"
+                             << "zip.svg";
+    QTest::newRow("mind map") << "a.pof"
+                              << "mind.svg";
+    QTest::newRow("flow chart") << "a.pom"
+                                << "flow.svg";
+    QTest::newRow("flow chart in capitals") << "a.POM"
+                                            << "";
+    QTest::newRow("outline") << "a.mox"
+                             << "outline.svg";
+    QTest::newRow("table") << "a.mtb"
+                           << "table.svg";
+    QTest::newRow("form") << "a.mfr"
+                          << "form.svg";
+    QTest::newRow("ofd") << "a.ofd"
+                         << "ofd.svg";
+    QTest::newRow("picture") << "a.JPEG"
+                             << "pic.svg";
+    QTest::newRow("unknown") << "a.exe"
+                             << "";
+    QTest::newRow("no suffix") << "README"
+                               << "";
 }
 
 void TestUiHelpers::fileTypeIcons()
@@ -167,10 +185,15 @@ void TestUiHelpers::iconDataUrls_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("sameAsFile");
-    QTest::newRow("file's own suffix") << "/docs/a.pptx" << "orvix" << "/docs/a.pptx";
-    QTest::newRow("qualified app gives its default suffix") << "/docs/noext" << "tabo:tab3"
+    QTest::newRow("file's own suffix") << "/docs/a.pptx"
+                                       << "orvix"
+                                       << "/docs/a.pptx";
+    QTest::newRow("qualified app gives its default suffix") << "/docs/noext"
+                                                            << "tabo:tab3"
                                                             << ".xlsx";
-    QTest::newRow("other app keeps the file") << "/docs/noext" << "startpage" << "/docs/noext";
+    QTest::newRow("other app keeps the file") << "/docs/noext"
+                                              << "startpage"
+                                              << "/docs/noext";
 }
 
 void TestUiHelpers::iconDataUrls()
@@ -186,8 +209,8 @@ void TestUiHelpers::iconDataUrls()
     QVERIFY(image.width() <= 24 && image.height() <= 24);
     const QImage expected = decodeDataUrl(fileIconDataUrl(sameAsFile, sameAsFile, QString()));
     QCOMPARE(image, expected);
-    QVERIFY(image != decodeDataUrl(fileIconDataUrl(QStringLiteral("/docs/a.docx"), QString(),
-                                                   QString())));
+    QVERIFY(image
+        != decodeDataUrl(fileIconDataUrl(QStringLiteral("/docs/a.docx"), QString(), QString())));
     KFileIconProvider::setApplicationProvider(nullptr);
 }
 

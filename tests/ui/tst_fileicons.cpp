@@ -87,7 +87,8 @@ void TestFileIcons::providerIconWins()
     QCOMPARE(imageOf(icon), resourceImage(QStringLiteral(":/res/fileicon/orvix.svg")));
 
     // A suffix the provider does not know falls back to the generic document icon.
-    QCOMPARE(imageOf(iconForFile(QStringLiteral("/docs/plan.xyz"))), styleImage(QStyle::SP_FileIcon));
+    QCOMPARE(
+        imageOf(iconForFile(QStringLiteral("/docs/plan.xyz"))), styleImage(QStyle::SP_FileIcon));
 }
 
 void TestFileIcons::providerAskedWithSuffixAsGiven()
@@ -127,7 +128,7 @@ void TestFileIcons::engineLoadsSvgOnFirstUse()
     QCOMPARE(availableSizes(engine), QList<QSize>({ QSize(24, 24) }));
     QCOMPARE(icon.actualSize(QSize(64, 32)), QSize(64, 32));
     QCOMPARE(imageOf(icon, QSize(48, 48)),
-             resourceImage(QStringLiteral(":/res/fileicon/pdf.svg"), QSize(48, 48)));
+        resourceImage(QStringLiteral(":/res/fileicon/pdf.svg"), QSize(48, 48)));
 
     QString name;
     engine->virtual_hook(QIconEngine::IconNameHook, &name);

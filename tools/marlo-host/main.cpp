@@ -1,4 +1,5 @@
 #include "core/khostmessagecallback.h"
+#include "hostexportcommand.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcoreapplication.h"
 
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
                                         QStringLiteral("NAME"));
     parser.addOption(demo);
     parser.addOption(exportName);
+    // With any of these, --export calls the export instead of only looking it up.
+    for (const QCommandLineOption &option : hostexport::options())
+        parser.addOption(option);
     parser.process(app);
 
     QLibrary module(QDir(QCoreApplication::applicationDirPath())
@@ -75,6 +79,8 @@ int main(int argc, char **argv)
         out() << "cannot load libmarlo.so: " << module.errorString() << Qt::endl;
         return 1;
     }
+    if (parser.isSet(exportName) && hostexport::wantsCall(parser))
+        return hostexport::run(module, parser);
     if (parser.isSet(exportName)) {
         const QString name = parser.value(exportName);
         const bool found = module.resolve(name.toLatin1().constData()) != nullptr;

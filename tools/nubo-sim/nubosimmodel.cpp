@@ -43,6 +43,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
     user.name = u.value(QStringLiteral("name")).toString();
     user.avatar = u.value(QStringLiteral("avatar")).toString();
     user.loggedIn = u.value(QStringLiteral("loggedIn")).toBool();
+    user.verified = u.value(QStringLiteral("verified")).toBool();
     version = root.value(QStringLiteral("nuboVersion")).toString(QStringLiteral("1.0.0"));
 
     for (const QJsonValue &entry : root.value(QStringLiteral("files")).toArray()) {

@@ -14,6 +14,8 @@ public:
     {
         QString id, name, avatar;
         bool loggedIn = false;
+        // The identity the cloud asks for before sharing has been verified.
+        bool verified = false;
     };
     struct File
     {

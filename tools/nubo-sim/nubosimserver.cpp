@@ -6,10 +6,15 @@
 #include "nuboipc/nuboipcthrift.h"
 
 #include "win/hosthome.h"
+#include "zeqlite/knuboipclogincache.h"
 
 #include <QDateTime>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 
 #include "nubo_types.h"
 
@@ -37,6 +42,19 @@ template <class T>
 bool readArg(const NuboIpcFrame &request, T *arg)
 {
     return nuboipc::fromBytes(request.payload, arg);
+}
+
+// One transfer notification as the read-message action map carries it: the type and, in
+// "data", Base64 of the JSON object {"fileInfo": [item]}.
+NuboIpcFrame transferEvent(const QString &type, const QJsonObject &item)
+{
+    const QJsonObject data{{QStringLiteral("fileInfo"), QJsonArray{item}}};
+    QMap<QString, QString> actions;
+    actions.insert(QStringLiteral("type"), type);
+    const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    actions.insert(QStringLiteral("data"), QString::fromLatin1(json.toBase64()));
+    return NuboIpcFrame::event(QStringLiteral("signal_notifyActionsMapForReadMessage"),
+                               nuboipc::encodeStringMap(actions));
 }
 
 } // namespace
@@ -248,6 +266,20 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             result.values.push_back(entry);
     } else if (arg.method == "getNuboVersion") {
         result.result["nuboVersion"] = utf8(model->version);
+    } else if (arg.method == "subscribeTransNotify") {
+        const auto value = [&arg](const char *key) {
+            const auto it = arg.argMap.find(key);
+            return it == arg.argMap.end() ? QString() : text(it->second);
+        };
+        const QString callFrom = value("callFrom");
+        if (callFrom.isEmpty())
+            result.code = 1;
+        else if (value("subscribe") == QLatin1String("true"))
+            transferSubscribers.insert(callFrom);
+        else
+            transferSubscribers.remove(callFrom);
+        logLine(QStringLiteral("transfer subscribers: %1")
+                    .arg(QStringList(transferSubscribers.values()).join(QLatin1Char(','))));
     } else {
         answer.note = QStringLiteral("no such method");
         return answer;
@@ -317,6 +349,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         // Task text: two texts, a number, the name, the group id and the size, joined by ":".
         const QStringList task = first.split(QLatin1Char(':'));
         const QString taskId = model->newId(QStringLiteral("task"));
+        startTransfer(taskId, task.value(1), task.value(4), false);
         values.insert(QStringLiteral("taskid"), taskId);
         values.insert(QStringLiteral("error_code"), QStringLiteral("0"));
         values.insert(QStringLiteral("error_description"), QString());
@@ -324,8 +357,25 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("fileCachePath"),
                       win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
     } else if (method == QLatin1String("startFileDownTask")) {
-        values.insert(QStringLiteral("taskid"), model->newId(QStringLiteral("down")));
+        const QString taskId = model->newId(QStringLiteral("down"));
+        // First text: file id and group id joined by ":".
+        const QStringList ids = first.split(QLatin1Char(':'));
+        startTransfer(taskId, ids.value(0), ids.value(1), !model->fileById(ids.value(0)));
+        values.insert(QStringLiteral("taskid"), taskId);
         values.insert(QStringLiteral("code"), QStringLiteral("0"));
+    } else if (method == QLatin1String("getUserIdentityInfo")) {
+        // Only the logged-in sample user has an identity state.
+        if (!model->user.loggedIn || first != model->user.id) {
+            answer.note = QStringLiteral("unknown user");
+            return answer;
+        }
+        values.insert(QStringLiteral("userid"), model->user.id);
+        values.insert(QStringLiteral("need_verify"), QStringLiteral("1"));
+        values.insert(QStringLiteral("verify_result"),
+                      model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (method == QLatin1String("redirect")) {
+        // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
+        values.insert(QStringLiteral("url"), first);
     } else if (method == QLatin1String("testUpload")) {
         values.insert(QStringLiteral("code"), QStringLiteral("0"));
     } else if (method == QLatin1String("showUpgradeVip")) {
@@ -345,6 +395,16 @@ void NuboSimServer::handleCommand(const QString &line)
     logLine(QStringLiteral("command: %1").arg(line));
     if (line.contains(QLatin1String("logintype:select")) && !model->user.loggedIn) {
         model->user.loggedIn = true;
+        // The host reads the login from its login record, as the cloud process leaves it.
+        KNuboIpcLoginCache record;
+        record.userId = model->user.id;
+        record.nickname = model->user.name;
+        record.avatarPath = model->user.avatar;
+        record.sessionId = model->newId(QStringLiteral("session"));
+        record.cloudRootFolder = win::hostHomeFile(QStringLiteral("cloud/%1").arg(model->user.id));
+        record.isLogined = true;
+        if (!saveLoginCache(record))
+            logLine(QStringLiteral("cannot write the login record"));
         logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
         broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
     }
@@ -360,4 +420,43 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
 QString NuboSimServer::linkUrl(const QString &sid) const
 {
     return QStringLiteral("https://cloud.example/l/%1").arg(sid);
+}
+
+void NuboSimServer::startTransfer(const QString &taskId, const QString &fileId,
+                                  const QString &groupId, bool fails)
+{
+    // Status numbers of this stand-in: 0 created, 2 transferring, 5 failed, 7 finished.
+    struct Step
+    {
+        const char *type;
+        int status;
+        int progress;
+    };
+    QList<Step> steps{{"notifyTransTaskCreation", 0, 0}};
+    if (!fails)
+        steps.append({"notifyTransFileStateChanged", 2, 50});
+    steps.append({"notifyTransFileStateChanged", fails ? 5 : 7, fails ? 0 : 100});
+    const int stepMs = 150;
+    int delay = 0;
+    for (const Step &step : steps) {
+        delay += stepMs;
+        const bool failed = step.status == 5;
+        const QJsonObject item{{QStringLiteral("taskID"), taskId},
+                               {QStringLiteral("fileId"), fileId},
+                               {QStringLiteral("groupId"), groupId},
+                               {QStringLiteral("status"), step.status},
+                               {QStringLiteral("progress"), step.progress},
+                               {QStringLiteral("errorCode"), failed ? 1 : 0},
+                               {QStringLiteral("errorTips"),
+                                failed ? QStringLiteral("fileNotExists") : QString()}};
+        const NuboIpcFrame frame = transferEvent(QString::fromLatin1(step.type), item);
+        const QString shown =
+            QStringLiteral("%1 %2 status %3").arg(QLatin1String(step.type), taskId).arg(step.status);
+        QTimer::singleShot(delay, this, [this, frame, shown] {
+            if (transferSubscribers.isEmpty())
+                return;
+            logLine(QStringLiteral("transfer: %1").arg(shown));
+            broadcast(frame);
+        });
+    }
 }

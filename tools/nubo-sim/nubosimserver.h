@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 class QLocalServer;
 class QLocalSocket;
@@ -39,8 +40,13 @@ private:
     Answer answerList(const NuboIpcFrame &request);
     void broadcast(const NuboIpcFrame &event);
     QString linkUrl(const QString &sid) const;
+    // Pushes the transfer notifications of one task over time while anyone subscribes.
+    void startTransfer(const QString &taskId, const QString &fileId, const QString &groupId,
+                       bool fails);
 
     NuboSimModel *model;
     QLocalServer *server = nullptr;
     QHash<QLocalSocket *, NuboIpcFrameReader> readers;
+    // Subscriber names ("callFrom") of the transfer notifications.
+    QSet<QString> transferSubscribers;
 };

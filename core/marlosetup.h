@@ -1,0 +1,249 @@
+#pragma once
+
+#include "core/ksharefileinfo.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+#include <optional>
+#include <string>
+
+class KCreateShareFolderDlg;
+class KFolderShareDlg20;
+class KInviteMemberDlg;
+class KNewFileShareDlg;
+class KPreloadFileShareDlg;
+class KSendFileItem;
+class KSentToShareFolderDlg;
+class KShareFolderCreateAndInviteDlg;
+class KShareFolderTemplateSubTypeDlg;
+class KShareFolderTmplDlg;
+class QDialog;
+class QWidget;
+
+// The process-wide object behind the exports: it keeps the one pending request, waits for the
+// user's login and, where the cloud service demands it, a verified identity, and then opens the
+// dialog that the request names. A later request overwrites an earlier one that still waits.
+class MarloSetUp : public QObject
+{
+    Q_OBJECT
+public:
+    enum RequestKind {
+        FileKind = 1,
+        FolderKind = 2,
+    };
+
+    enum RequestCode {
+        ShareCode = 0,
+        FolderSettingCode = 1,
+        InviteMemberCode = 2,
+        CancelShareCode = 3,
+        CreateShareFolderCode = 4,
+        ShareFolderTemplateCode = 5,
+        ManageMemberCode = 6,
+        InviteAfterCreateCode = 7,
+        SendFileCode = 8,
+        CreateAndInviteCode = 9,
+        TemplateSubtypeCode = 10,
+        TransferOwnerCode = 11,
+        SentToShareFolderCode = 12,
+    };
+
+    static MarloSetUp *instance();
+    void init();
+
+    // Requests of the exports; each answers 0 once the request is stored.
+    int requestFileShare(QWidget *parent, const QString &fileId, const QString &fileName,
+        const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
+        bool firstShowSetting, qint64 tabId, const QString &defaultSuffix, bool manualUpload,
+        const QString &source, const QString &sharePageType, const QString &extData);
+    int requestFolderShare(QWidget *parent, const QString &groupId, const QString &fileId,
+        const QString &folderName, const QString &folderPath, const QString &appName,
+        qint64 fileSize, qint64 lastModifyTime, bool firstShowSetting, qint64 tabId);
+    int requestFolderShare20(QWidget *parent, const QString &fileId, const QString &groupId,
+        const QString &linkGroupId, const QString &folderName, const QString &folderPath,
+        const QString &appName);
+    int requestFolderShare20Plus(QWidget *parent, const QString &fileId, const QString &groupId,
+        const QString &linkGroupId, const QString &folderName, const QString &folderPath,
+        const QString &appName, QMap<QString, QString> params, const QString &type);
+    void setCancelShareInfo(const QString &text, bool showCanceled);
+    int requestCancelShareFolder(QWidget *parent, const QString &fileId, const QString &groupId,
+        const QString &folderName, const QString &appName);
+    int requestTransferShareFolderOwner(QWidget *parent, const QString &fileId,
+        const QString &linkGroupId, const QString &folderName, bool flag, const QString &source,
+        const QString &appName);
+    int requestCreateShareFolder(QWidget *parent, const QString &parentId, const QString &source,
+        const QString &templateData);
+    // Without a showCreate value the template page keeps the create entry as it was.
+    int requestShareFolderTemplate(QWidget *parent, const QString &parentId, const QString &source,
+        const QString &parentPath, const QString &parentPathId, const QString &templateData,
+        std::optional<bool> showCreate);
+    int requestSendFileDlg(QWidget *parent, const std::map<std::string, std::string> &params);
+    void requestSendFile(const std::map<std::string, std::string> &params);
+    int requestCreateAndInvite(QWidget *parent, const QString &first, const QString &second,
+        int width, int height, const QString &third, const QString &fourth);
+    int requestTemplateSubtype(QWidget *parent, const QString &first, const QString &second,
+        const QString &third, const QString &fourth, const QString &fifth);
+    int requestHasBeenSentToShareFolder(const QString &fileId, const QString &linkGroupId,
+        const QString &fileName, const QString &title);
+    int requestInviteMember(QWidget *window, const QString &fileId, const QString &linkGroupId,
+        const QString &folderName, const QString &folderId, int count);
+    int setName(const QString &name);
+    int setNseExtraParam(
+        const QString &nseParentId, const QString &nseGroupId, const QString &nseHwnd);
+    int showIdentityVerifyDialog(QWidget *parent, const QString &appName, const QString &scene);
+    void createPreloadShareDlg(QWidget *parent);
+
+    // The records of the pending request.
+    void makeShareFileInfo(KShareFileInfo &out);
+    void makeSendFileInfos(QList<KShareFileInfo *> &out);
+
+    RequestKind requestKind() const { return kind; }
+    RequestCode requestCode() const { return code; }
+    bool isRequestPending() const { return pending; }
+    bool requestFirstShowSetting() const { return firstShowSetting; }
+    bool isWaitingForIdentity() const { return identityWait; }
+    bool isWaitingForLogin() const { return loginRequested; }
+
+    bool addMobileDeviceEmergencySwitch() const { return addMobileDeviceSwitch; }
+    bool crossAccountTransferEnabled() const { return crossAccountTransferSwitch; }
+    QString appName() const { return hostAppName; }
+    static QString bizSrcFromEntry(const QString &appName, const QString &source);
+    bool identitySceneGate();
+
+    // Where the network-error toast of a failed identity query goes; (0, 0) lets the toast
+    // centre itself.
+    QPoint identityErrorToastPosition() const;
+
+    void showDlgByRequest();
+    void createFolderShareDlg20();
+
+private slots:
+    void onLoginStatusReady();
+    void onNuboIpcLoginStatusChange();
+    void onIdentityStateUpdated();
+    void onIdentityStateError();
+    void onVerificationFinish();
+    void onIdentityTimeOut();
+    void OnDelayShowSentToShareFolderDlgTimeout();
+    void onFileUploadFinished(const KShareFileInfo &record, const QSize &size);
+    void onSupportNewShare(bool supported);
+    void onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult result);
+    void onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result);
+    void onNewShareDlgClosed();
+    void onPreloadShareDlgClosed(bool killed);
+    void onDlg20Closed();
+    void onShareDlgClosed();
+    void onThriftSocketConnected();
+    void onGetNuboVersionFinished(const QString &callId, const QString &version);
+    void onDelayGetNuboVersion();
+    void onFpcCfgInited(qlonglong value);
+
+private:
+    MarloSetUp();
+    ~MarloSetUp() override;
+
+    void fpcCfgInit();
+    void loadFpcAddMobileDevice();
+    void loadFpcCrossAccountTransfer();
+    bool loadFpcSwitch(int dataId, const QString &key, const QString &operation,
+        const QString &errorText, const QString &valueText, bool &target);
+
+    // A new request stops the document lookups of the one it replaces.
+    void beginRequest();
+    void finishRequest();
+    void nameCaller();
+    void askLogin();
+    bool isOfficeHost() const;
+    void clearSendFiles();
+
+    int openClassicShareDlg(bool infocFlag);
+    void openFolderShareDlg20();
+    int openFolderSharingDlg(bool infocFlag, const QPoint &position);
+    void openFolderShareConfirmDlg();
+    void openCreateShareFolderDlg();
+    void openSendFileDlg();
+    void openShareFolderTmplDlg();
+    void showNewShareDlg(const QSize &size);
+    KNewFileShareDlg *createNewFileShareDlg(
+        QWidget *parent, const KShareFileInfo &record, const QSize &size);
+    KPreloadFileShareDlg *takePreloadShareDlg(
+        QWidget *parent, const KShareFileInfo &record, const QSize &size);
+    // The preloaded dialog when preload is on and one is at hand, else a new web share dialog.
+    void openShareDlgForRecord(const KShareFileInfo &record, const QSize &size);
+    void requestLinkInfo();
+    bool isPreloadEnabled(const KShareFileInfo &record);
+    bool isNewShare() const;
+    int showClassicDialog(QDialog *dialog);
+
+    bool initialized = false;
+    bool pending = false;
+    bool loginRequested = false;
+    bool versionAnswered = false;
+    bool loginRetryArmed = false;
+    QString nseParentId;
+    QString nseGroupId;
+    QString nseHwnd;
+    QList<KSendFileItem *> sendFiles;
+    // The host window may go away while its request waits.
+    QPointer<QWidget> parentWidget;
+    QString fileId;
+    QString fileName;
+    QString filePath;
+    QString hostAppName;
+    QString defaultSuffix;
+    QString source;
+    QString name;
+    QString templateData;
+    bool showCreate = false;
+    qint64 fileSize = 0;
+    qint64 lastModifyTime = 0;
+    bool firstShowSetting = false;
+    bool manualUpload = false;
+    bool extraFlag = false;
+    qint64 tabId = 0;
+    QString sharePageType;
+    QString parentId = QStringLiteral("0");
+    QString parentPath;
+    QString parentPathId;
+    QString extData;
+    QString modalConnectName;
+    bool identityWait = false;
+    QTimer identityTimer;
+    RequestKind kind = FileKind;
+    RequestCode code = ShareCode;
+    QString groupId;
+    QString linkGroupId;
+
+    QMap<QString, QPointer<KNewFileShareDlg>> newShareDlgsById;
+    QMap<QString, QPointer<KNewFileShareDlg>> newShareDlgsByPath;
+    QMap<QString, QPointer<KPreloadFileShareDlg>> preloadDlgsById;
+    QMap<QString, QPointer<KPreloadFileShareDlg>> preloadDlgsByPath;
+    QMap<QString, QPointer<KFolderShareDlg20>> folderDlgs20;
+    QPointer<QDialog> classicDlg;
+    QPointer<KInviteMemberDlg> inviteDlg;
+    QPointer<KCreateShareFolderDlg> createFolderDlg;
+    QPointer<KShareFolderTmplDlg> tmplDlg;
+    QPointer<KCreateShareFolderDlg> sendFileDlg;
+    QPointer<KShareFolderCreateAndInviteDlg> createInviteDlg;
+    QPointer<KShareFolderTemplateSubTypeDlg> subtypeDlg;
+    QPointer<KSentToShareFolderDlg> sentDlg;
+    QTimer sentDlgTimer;
+    QString cancelShareText;
+    bool showSharingCanceled = false;
+    bool addMobileDeviceSwitch = false;
+    bool crossAccountTransferSwitch = false;
+
+    // The document road acts only on the answers to its own outstanding requests.
+    bool methodListAsked = false;
+    QString fileIdCallId;
+    QString linkInfoCallId;
+};

@@ -1,0 +1,7 @@
+#include "foldershare/ksharefoldercreateandinvitedlg.h"
+
+KShareFolderCreateAndInviteDlg::KShareFolderCreateAndInviteDlg(QWidget *parent)
+    : KShareFolderCreateBaseDlg(parent)
+{ }
+
+KShareFolderCreateAndInviteDlg::~KShareFolderCreateAndInviteDlg() = default;

@@ -1,0 +1,7 @@
+#include "foldershare/ksharefoldertemplatesubtypedlg.h"
+
+KShareFolderTemplateSubTypeDlg::KShareFolderTemplateSubTypeDlg(QWidget *parent)
+    : KShareFolderCreateBaseDlg(parent)
+{ }
+
+KShareFolderTemplateSubTypeDlg::~KShareFolderTemplateSubTypeDlg() = default;

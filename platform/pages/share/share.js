@@ -1,0 +1,97 @@
+// The stand-in share page: asks the native side for the document's data through the bridge
+// "clientAPI", shows it, and lists the events the native side pushes.
+(function () {
+    'use strict';
+
+    var EVENTS = [
+        'uploadRoamingFileEvent',
+        'refreshPageListener',
+        'vipInfoChangedListener',
+        'event.softbuss.update.devicelist',
+        'transferFileEvent',
+        'event.newFileShare.notifyOpenFileLocationFinished',
+        'event.newFileShare.showShareDialog',
+        'event.newFilseShare.hideDialog'
+    ];
+    var SIZES = { smaller: [560, 420], larger: [820, 620] };
+
+    // What the page has seen, for whoever drives it from outside.
+    var state = window.sharePageState = { fileData: null, events: [], errors: [], ready: false };
+
+    function text(id, value) {
+        document.getElementById(id).textContent = value === undefined || value === null ? '' : String(value);
+    }
+
+    function logEvent(name, payload) {
+        state.events.push({ name: name, payload: payload });
+        var row = document.createElement('li');
+        row.textContent = name + ' ' + JSON.stringify(payload);
+        document.getElementById('events').appendChild(row);
+    }
+
+    function fail(what, error) {
+        state.errors.push({ what: what, error: error });
+        text('status', what + ' failed');
+    }
+
+    function showFileData(data) {
+        state.fileData = data || {};
+        var file = state.fileData;
+        text('fileName', file.fileName);
+        text('title', file.fileName || 'Share');
+        text('fileId', file.fileId);
+        text('fileSize', file.fileSize);
+        if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
+            document.getElementById('icon').src = file.fileIcon;
+        if (file.fileId)
+            text('status', 'in the cloud');
+        else if (file.errorMsg)
+            text('status', file.errorMsg);
+        else
+            text('status', 'not in the cloud');
+    }
+
+    function start(api) {
+        text('route', (location.hash || '#/').slice(1) || '/');
+        EVENTS.forEach(function (name) {
+            api.on(name, function (payload) { logEvent(name, payload); });
+        });
+        api.call('addRefreshPageListener', { callbackName: 'onRefreshPage' });
+        api.call('addVipTypeChangeListener', { callbackName: 'onVipTypeChange' });
+
+        Object.keys(SIZES).forEach(function (id) {
+            document.getElementById(id).addEventListener('click', function () {
+                api.call('setDlgSize', { width: SIZES[id][0], height: SIZES[id][1] });
+            });
+        });
+        document.getElementById('back').addEventListener('click', function () {
+            api.call('backToLastDlg');
+        });
+        document.getElementById('close').addEventListener('click', function () {
+            api.call('closeDlg');
+        });
+
+        api.call('getFileData').then(function (answer) {
+            showFileData(answer && answer.result);
+        }, function (error) { fail('getFileData', error); });
+        state.ready = true;
+    }
+
+    // Listener callbacks subscribed by name get the event's JSON text.
+    function parsed(payload) {
+        if (typeof payload !== 'string')
+            return payload;
+        try {
+            return JSON.parse(payload);
+        } catch (e) {
+            return payload;
+        }
+    }
+    window.onRefreshPage = function (payload) { state.refreshed = parsed(payload); };
+    window.onVipTypeChange = function (payload) { state.vipChanged = parsed(payload); };
+
+    if (window.clientAPI && typeof window.clientAPI.call === 'function')
+        start(window.clientAPI);
+    else
+        text('status', 'no native bridge');
+})();

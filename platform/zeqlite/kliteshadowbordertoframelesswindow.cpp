@@ -1,0 +1,118 @@
+#include "zeqlite/kliteshadowbordertoframelesswindow.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+KLiteShadowBorderToFramelessWindow::KLiteShadowBorderToFramelessWindow(
+    QWidget *parent, QWidget *host, bool changeZOrder, int radius, int shadowWidth)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , hostWindow(host)
+    , changeZOrder(changeZOrder)
+    , cornerRadius(radius)
+    , width(shadowWidth)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (hostWindow)
+        hostWindow->installEventFilter(this);
+}
+
+void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(bool drawPrimitive, const QColor &shadowColor)
+{
+    primitive = drawPrimitive;
+    colour = shadowColor;
+    update();
+}
+
+void KLiteShadowBorderToFramelessWindow::registerHostPaintMethod(PaintMethod method, bool flag)
+{
+    hostPaint = std::move(method);
+    hostPaintFlag = flag;
+    update();
+}
+
+QWidget *KLiteShadowBorderToFramelessWindow::host() const
+{
+    return hostWindow.data();
+}
+
+int KLiteShadowBorderToFramelessWindow::radius() const
+{
+    return cornerRadius;
+}
+
+int KLiteShadowBorderToFramelessWindow::shadowWidth() const
+{
+    return width;
+}
+
+QColor KLiteShadowBorderToFramelessWindow::shadowColor() const
+{
+    return colour;
+}
+
+QRect KLiteShadowBorderToFramelessWindow::hostRect() const
+{
+    if (!hostWindow)
+        return QRect();
+    return QRect(QPoint(width, width), hostWindow->size());
+}
+
+bool KLiteShadowBorderToFramelessWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == hostWindow) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            follow();
+            break;
+        case QEvent::Show:
+            follow();
+            show();
+            if (changeZOrder)
+                hostWindow->raise();
+            break;
+        case QEvent::Hide:
+            hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KLiteShadowBorderToFramelessWindow::follow()
+{
+    if (!hostWindow)
+        return;
+    const QRect frame = hostWindow->frameGeometry();
+    setGeometry(frame.adjusted(-width, -width, width, width));
+}
+
+void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRect inner = hostRect();
+    // Rings of falling strength stand in for the host's blurred shadow.
+    for (int step = width; step > 0; --step) {
+        QColor ring = colour;
+        ring.setAlphaF(colour.alphaF() * (width - step + 1) / (width + 1) / width * 2);
+        painter.setBrush(ring);
+        painter.drawRoundedRect(inner.adjusted(-step, -step, step, step), cornerRadius + step,
+            cornerRadius + step, Qt::AbsoluteSize);
+    }
+    if (primitive) {
+        QColor solid = colour;
+        solid.setAlpha(255);
+        painter.setBrush(solid);
+        painter.drawRoundedRect(inner, cornerRadius, cornerRadius, Qt::AbsoluteSize);
+    }
+    if (hostPaint)
+        hostPaint(painter, inner, cornerRadius, hostPaintFlag);
+}

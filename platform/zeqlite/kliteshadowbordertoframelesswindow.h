@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// A window that lies behind a frameless host window and draws its soft shadow; it follows the
+// host's moves, sizes and visibility. The host's own background can be drawn by a registered
+// function (painter, the host's rectangle in this window, corner radius, the registered flag).
+class KLiteShadowBorderToFramelessWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using PaintMethod = std::function<void(QPainter &, const QRect &, int, bool)>;
+
+    KLiteShadowBorderToFramelessWindow(QWidget *parent, QWidget *host, bool changeZOrder,
+        int radius, int shadowWidth);
+
+    // drawPrimitive: also draw the host's rectangle in the colour's opaque form.
+    void setDrawPrimitive(bool drawPrimitive, const QColor &shadowColor);
+    void registerHostPaintMethod(PaintMethod method, bool flag);
+
+    QWidget *host() const;
+    int radius() const;
+    int shadowWidth() const;
+    QColor shadowColor() const;
+    // The host's rectangle in this window's coordinates.
+    QRect hostRect() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> hostWindow;
+    bool changeZOrder = false;
+    int cornerRadius = 0;
+    int width = 0;
+    bool primitive = false;
+    QColor colour = QColor(0, 0, 0, 63);
+    PaintMethod hostPaint;
+    bool hostPaintFlag = false;
+};

@@ -1,0 +1,22 @@
+#include "share19/kshare19dlg.h"
+
+KShare19Dlg::KShare19Dlg(QWidget *parent)
+    : KLeastFormDlg(parent, KShareFileInfo(), tr("Share"))
+{
+    setObjectName(QStringLiteral("KShare19Dlg"));
+}
+
+KShare19Dlg::~KShare19Dlg() = default;
+
+void KShare19Dlg::init(const QString &fileId, const QString &fileName, const QString &filePath,
+    const QString &appName, qint64 fileSize, qint64 lastModifyTime, qint64 tabId)
+{
+    record.fileId = fileId;
+    record.fileName = fileName;
+    record.filePath = filePath;
+    record.appName = appName;
+    record.fileSize = fileSize;
+    record.lastModifyTime = lastModifyTime;
+    record.tabId = QString::number(tabId);
+    refreshText();
+}

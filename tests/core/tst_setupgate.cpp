@@ -1,0 +1,366 @@
+#include "setupfixture.h"
+
+#include "core/marlosetup.h"
+#include "hux/kcmc.h"
+#include "ipc/kusersecureidentitydlg.h"
+#include "ipc/kusersecureidentityservice.h"
+#include "nuboipc/nuboipcrecords.h"
+#include "win/hosthome.h"
+#include "zeqlite/zeqlitesupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+// The gate between an export call and its dialog: login, the version re-ask, the identity
+// question and its exemptions, and the remote switches loaded at start-up.
+class TestSetUpGate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void remoteSwitchesAtStartUp();
+    void loginRetrySequence();
+    void gateDecision_data();
+    void gateDecision();
+    void identityOutcome_data();
+    void identityOutcome();
+    void stateAfterVerificationOpensNothing();
+    void replacedRequestDropsIdentityWait();
+
+private:
+    // Stores one request of the named family through its export.
+    void sendRequest(const QString &request, const QString &source = QString());
+    bool dispatched() const;
+    void answerIdentity(bool ok, int verifyResult);
+
+    SetUpFixture *fixture = nullptr;
+};
+
+void TestSetUpGate::initTestCase()
+{
+    // Read once, when the set-up object and the identity service are first made.
+    QSettings remote(win::hostHomeFile(QStringLiteral("fpccomb.ini")), QSettings::IniFormat);
+    remote.setValue(QStringLiteral("0x3041/newshare_addMobileDevice_emergency_switch"), true);
+    remote.setValue(QStringLiteral("0x502d/crossAccountTransferSwitch"), QStringLiteral("maybe"));
+    remote.sync();
+    hux::kcmc::setForTest(
+        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
+    fixture = new SetUpFixture;
+    SetUpFixture::logOut();
+}
+
+void TestSetUpGate::cleanup()
+{
+    SetUpFixture::closeAll();
+    fixture->peer.clear();
+}
+
+void TestSetUpGate::sendRequest(const QString &request, const QString &source)
+{
+    const QString app = QString::fromLatin1(SetUpFixture::appName);
+    if (request == QLatin1String("file")) {
+        showFileSharingDlgCommon(nullptr,
+            { { "fileId", "gate-file" }, { "fileName", "a.docx" }, { "filePath", "/tmp/a.docx" },
+                { "appName", app }, { "source", source } });
+    } else if (request == QLatin1String("folder0")) {
+        showFolderSharingDlg(nullptr, "g1", "gate-folder0", "F", "/tmp/F", app, 0, 0, false, 0);
+    } else if (request == QLatin1String("folder3")) {
+        showCancelSharingFolderDlg(nullptr, "gate-folder3", "g1", "F", app);
+    } else if (request == QLatin1String("folder4")) {
+        showCreateSharingFolderDlg(nullptr, "p1", "menu");
+    } else if (request == QLatin1String("folder6")) {
+        showFolderSharingDlg20Plus(
+            nullptr, "gate-folder6", "g1", "lg1", "F", "/tmp/F", app, "menu", "manage_member");
+    } else if (request == QLatin1String("folder9")) {
+        showShareFolderCreateAndInviteDlg(nullptr, "a", "b", 400, 300, "c", "d");
+    } else {
+        QFAIL("unknown request family");
+    }
+    QTest::qWait(30);
+}
+
+bool TestSetUpGate::dispatched() const
+{
+    if (!fixture->requestsOf(QStringLiteral("getMethodList")).isEmpty())
+        return true;
+    for (QDialog *dialog : SetUpFixture::visibleDialogs<QDialog>()) {
+        if (!qobject_cast<KUserSecureIdentityDlg *>(dialog))
+            return true;
+    }
+    return false;
+}
+
+void TestSetUpGate::answerIdentity(bool ok, int verifyResult)
+{
+    const QList<FakeNuboPeer::Request> asked = fixture->requestsOf("getUserIdentityInfo");
+    QVERIFY(!asked.isEmpty());
+    fixture->peer.replyRpc(asked.last(), ok,
+        { { "userid", "U1" }, { "need_verify", "1" },
+            { "verify_result", QString::number(verifyResult) } });
+    QTest::qWait(30);
+}
+
+void TestSetUpGate::remoteSwitchesAtStartUp()
+{
+    MarloSetUp *setUp = MarloSetUp::instance();
+    QVERIFY(setUp->addMobileDeviceEmergencySwitch());
+    QVERIFY(!setUp->crossAccountTransferEnabled());
+
+    QFile log(win::hostHomeFile(QStringLiteral("logs/marlo-host.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY(text.contains("MarloSetUp::fpcCfgInit : fpccomb has inited"));
+    // The value of the switch, not the operation's name twice.
+    QVERIFY(text.contains("MarloSetUp::loadFpcAddMobileDevice : "
+                          "newshare_addMobileDevice_emergency_switch:true"));
+    QVERIFY(text.contains("MarloSetUp::loadFpcCrossAccountTransfer : "
+                          "crossAccountTransfer_switch error"));
+}
+
+void TestSetUpGate::loginRetrySequence()
+{
+    sendRequest(QStringLiteral("file"));
+    QCOMPARE(fixture->loginRequests(), 1);
+    QVERIFY(MarloSetUp::instance()->isWaitingForLogin());
+    const QList<FakeNuboPeer::Request> versions = fixture->requestsOf("getNuboVersion");
+    QCOMPARE(versions.size(), 1);
+
+    // The version answer re-checks the login and asks again while still logged out.
+    NuboIpcResult version;
+    version.result["nuboVersion"] = "1.0";
+    fixture->peer.reply(versions.first(), true, version);
+    QTRY_COMPARE(fixture->loginRequests(), 2);
+
+    // The gate's own re-ask comes a second after it asked for the login.
+    QTest::qWait(300);
+    QCOMPARE(fixture->requestsOf("getNuboVersion").size(), 1);
+    QVERIFY(fixture->waitForMethod("getNuboVersion", 2, 2000));
+    fixture->peer.reply(fixture->requestsOf("getNuboVersion").at(1), true, version);
+    QTRY_COMPARE(fixture->loginRequests(), 3);
+    QVERIFY(!dispatched());
+
+    // The login change re-runs the gate for the request that still waits.
+    SetUpFixture::logIn();
+    fixture->peer.emitEvent("LoginStatusChange");
+    QTRY_VERIFY(dispatched());
+    QVERIFY(!MarloSetUp::instance()->isWaitingForLogin());
+
+    // A login change nobody asked for opens nothing.
+    fixture->peer.clear();
+    fixture->peer.emitEvent("LoginStatusChange");
+    QTest::qWait(50);
+    QVERIFY(!dispatched());
+    SetUpFixture::logOut();
+}
+
+void TestSetUpGate::gateDecision_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QString>("shareIdentity");
+    QTest::addColumn<bool>("newShareSwitch");
+    QTest::addColumn<bool>("hostCapability");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("loginAsked");
+    QTest::addColumn<bool>("identityAsked");
+    QTest::addColumn<bool>("isDispatched");
+
+    QTest::newRow("logged out, document")
+        << false << "true" << false << false << "file" << true << false << false;
+    QTest::newRow("logged out, folder creation")
+        << false << "" << false << false << "folder4" << true << false << false;
+    QTest::newRow("no setting, switch off")
+        << true << "" << false << false << "file" << false << false << true;
+    QTest::newRow("no setting, default from switch")
+        << true << "" << true << false << "file" << false << true << false;
+    QTest::newRow("setting true") << true << "true" << false << false << "file" << false << true
+                                  << false;
+    QTest::newRow("setting in capitals")
+        << true << "TRUE" << true << false << "file" << false << false << true;
+    QTest::newRow("setting false beats switch")
+        << true << "false" << true << false << "file" << false << false << true;
+    QTest::newRow("host capability exempts")
+        << true << "true" << false << true << "file" << false << false << true;
+    QTest::newRow("folder share") << true << "true" << false << false << "folder0" << false << true
+                                  << false;
+    QTest::newRow("cancel share never asks")
+        << true << "true" << false << false << "folder3" << false << false << true;
+    QTest::newRow("create share folder")
+        << true << "true" << false << false << "folder4" << false << true << false;
+    QTest::newRow("manage members")
+        << true << "true" << false << false << "folder6" << false << true << false;
+    QTest::newRow("create and invite never asks")
+        << true << "true" << false << false << "folder9" << false << false << true;
+}
+
+void TestSetUpGate::gateDecision()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(QString, shareIdentity);
+    QFETCH(bool, newShareSwitch);
+    QFETCH(bool, hostCapability);
+    QFETCH(QString, request);
+    QFETCH(bool, loginAsked);
+    QFETCH(bool, identityAsked);
+    QFETCH(bool, isDispatched);
+
+    if (loggedIn)
+        SetUpFixture::logIn();
+    else
+        SetUpFixture::logOut();
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity",
+        shareIdentity.isEmpty() ? QVariant() : QVariant(shareIdentity));
+    hux::kcmc::setForTest("NewShare", "support", newShareSwitch);
+    zeqlite::setSupportedForTest(8, hostCapability);
+
+    sendRequest(request);
+    QCOMPARE(fixture->loginRequests() > 0, loginAsked);
+    const bool asked = !fixture->requestsOf("getUserIdentityInfo").isEmpty();
+    QCOMPARE(asked, identityAsked);
+    QCOMPARE(dispatched(), isDispatched);
+    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), identityAsked);
+    QCOMPARE(MarloSetUp::instance()->isRequestPending(), !loggedIn);
+
+    // A failed answer frees the service for the next case and dispatches nothing.
+    if (asked) {
+        answerIdentity(false, 0);
+        QVERIFY(!dispatched());
+        QVERIFY(MarloSetUp::instance()->isWaitingForIdentity());
+    }
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+    hux::kcmc::setForTest("NewShare", "support", false);
+    zeqlite::setSupportedForTest(8, false);
+}
+
+void TestSetUpGate::identityOutcome_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("folderShareIdentity");
+    QTest::addColumn<QString>("manageMemberIdentity");
+    QTest::addColumn<int>("verifyResult");
+    QTest::addColumn<bool>("isDispatched");
+    QTest::addColumn<bool>("verifyDialog");
+
+    QTest::newRow("verified") << "file"
+                              << ""
+                              << ""
+                              << "" << 1 << true << false;
+    QTest::newRow("not verified") << "file"
+                                  << ""
+                                  << ""
+                                  << "" << 0 << false << true;
+    QTest::newRow("state 2") << "file"
+                             << ""
+                             << ""
+                             << "" << 2 << false << false;
+    QTest::newRow("sendasshare_ source") << "file"
+                                         << "sendasshare_menu"
+                                         << ""
+                                         << "" << 0 << false << false;
+    QTest::newRow("sendasshare_ later in source") << "file"
+                                                  << "menu_sendasshare_"
+                                                  << ""
+                                                  << "" << 0 << false << true;
+    QTest::newRow("folder share exempt by default") << "folder0"
+                                                    << ""
+                                                    << ""
+                                                    << "" << 0 << true << false;
+    QTest::newRow("folder share identity on") << "folder0"
+                                              << ""
+                                              << "true"
+                                              << "" << 0 << false << true;
+    QTest::newRow("create folder exempt by default") << "folder4"
+                                                     << ""
+                                                     << ""
+                                                     << "" << 0 << true << false;
+    QTest::newRow("manage members by default") << "folder6"
+                                               << ""
+                                               << ""
+                                               << "" << 0 << false << true;
+    QTest::newRow("manage members identity off") << "folder6"
+                                                 << ""
+                                                 << ""
+                                                 << "false" << 0 << true << false;
+    QTest::newRow("manage members with folder setting off") << "folder6"
+                                                            << ""
+                                                            << "false"
+                                                            << "" << 0 << false << true;
+}
+
+void TestSetUpGate::identityOutcome()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, source);
+    QFETCH(QString, folderShareIdentity);
+    QFETCH(QString, manageMemberIdentity);
+    QFETCH(int, verifyResult);
+    QFETCH(bool, isDispatched);
+    QFETCH(bool, verifyDialog);
+
+    SetUpFixture::logIn();
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", "true");
+    SetUpFixture::writeCloudSetting("usercenter", "folderShareIdentity",
+        folderShareIdentity.isEmpty() ? QVariant() : QVariant(folderShareIdentity));
+    SetUpFixture::writeCloudSetting("usercenter", "manageMemberIdentity",
+        manageMemberIdentity.isEmpty() ? QVariant() : QVariant(manageMemberIdentity));
+
+    sendRequest(request, source);
+    QVERIFY(!dispatched());
+    answerIdentity(true, verifyResult);
+
+    QCOMPARE(dispatched(), isDispatched);
+    KUserSecureIdentityDlg *dialog = KUserSecureIdentityService::instance()->currentDialog();
+    QCOMPARE(dialog && dialog->isVisible(), verifyDialog);
+    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), !isDispatched);
+
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+    SetUpFixture::writeCloudSetting("usercenter", "folderShareIdentity", QVariant());
+    SetUpFixture::writeCloudSetting("usercenter", "manageMemberIdentity", QVariant());
+}
+
+void TestSetUpGate::stateAfterVerificationOpensNothing()
+{
+    SetUpFixture::logIn();
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", "true");
+    sendRequest(QStringLiteral("file"));
+    answerIdentity(true, 0);
+    QVERIFY(KUserSecureIdentityService::instance()->currentDialog());
+
+    // The user finishes the verification; a second later the state is asked again.
+    fixture->peer.clear();
+    KUserSecureIdentityService::instance()->onFinish();
+    QVERIFY(fixture->waitForMethod("getUserIdentityInfo", 1, 3000));
+    QVERIFY(!MarloSetUp::instance()->isWaitingForIdentity());
+    answerIdentity(true, 1);
+    QVERIFY(!dispatched());
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+}
+
+void TestSetUpGate::replacedRequestDropsIdentityWait()
+{
+    SetUpFixture::logIn();
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", "true");
+    sendRequest(QStringLiteral("file"));
+    answerIdentity(false, 0);
+    QVERIFY(MarloSetUp::instance()->isWaitingForIdentity());
+
+    // A request that needs no identity opens at once and ends the old wait.
+    sendRequest(QStringLiteral("folder3"));
+    QVERIFY(dispatched());
+    QVERIFY(!MarloSetUp::instance()->isWaitingForIdentity());
+    SetUpFixture::closeAll();
+    fixture->peer.clear();
+
+    // A state that someone else asks for later opens nothing again.
+    // Without a domain manager the address request stays out, so the answer is false.
+    KUserSecureIdentityService::instance()->requestIdentityState();
+    answerIdentity(true, 1);
+    QVERIFY(!dispatched());
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+}
+
+QTEST_MAIN(TestSetUpGate)
+#include "tst_setupgate.moc"

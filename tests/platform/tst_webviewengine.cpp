@@ -1,0 +1,106 @@
+#include "webviewtestbridge.h"
+
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <signal.h>
+
+// The container on Chromium: the page reaches the bridge through window.clientAPI only on a
+// trusted page, and a killed renderer is reported.
+class TestWebViewEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        KxWebViewContainer container;
+        WebViewTestBridge *bridge;
+
+        Fixture()
+            : container(nullptr, 0, QStringLiteral("engine_test"), 0, QStringLiteral("velmarimg")),
+              bridge(new WebViewTestBridge(&container, &container))
+        {
+            container.setJavaScriptObject(QStringLiteral("clientAPI"), bridge);
+            container.getWebView()->resize(400, 300);
+            container.getWebView()->show();
+        }
+
+        bool load(const QUrl &url)
+        {
+            QSignalSpy finished(&container, &KxWebViewContainer::loadFinished);
+            container.createBrowser(url, 1, 0, false);
+            return finished.wait(20000) && finished.last().at(0).toBool();
+        }
+
+        // The value of a page expression, as JSON text ("undefined" while it has none).
+        QString evaluate(const QString &expression)
+        {
+            auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
+            QString value;
+            bool done = false;
+            view->page()->runJavaScript(
+                QStringLiteral("(function(){ var v = %1; return v === undefined ? 'undefined' : JSON.stringify(v); })()")
+                    .arg(expression),
+                [&](const QVariant &result) {
+                    value = result.toString();
+                    done = true;
+                });
+            for (int waited = 0; !done && waited < 10000; waited += 20)
+                QTest::qWait(20);
+            return value;
+        }
+    };
+
+private slots:
+    void trustedPageCallsAndHearsEvents()
+    {
+        QCOMPARE(KxWebViewContainer::backendName(), QStringLiteral("webengine"));
+        Fixture f;
+        QVERIFY(f.load(QUrl(QStringLiteral("qrc:/tstpages/bridge.html"))));
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.answer"),
+            QStringLiteral("{\"argCount\":1,\"echo\":\"from page\"}"), 10000);
+        QCOMPARE(f.bridge->echoCount, 1);
+
+        f.bridge->eventHandler()->dispatchEvent("refreshPageListener", "{\"bOk\":true}");
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.event"), QStringLiteral("{\"bOk\":true}"), 10000);
+
+        // An object registered after the page loaded reaches the page shown now.
+        auto *late = new WebViewTestBridge(&f.container, &f.container);
+        f.container.setJavaScriptObject(QStringLiteral("share2019"), late);
+        f.evaluate("window.share2019.call('echo', {text: 'late'}).then(function (a) { window.results.late = a; })");
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.late"),
+            QStringLiteral("{\"argCount\":1,\"echo\":\"late\"}"), 10000);
+        QCOMPARE(late->echoCount, 1);
+    }
+
+    void foreignPageCannotCall()
+    {
+        Fixture f;
+        QVERIFY(f.load(QUrl::fromLocalFile(QStringLiteral(WEBVIEW_TEST_PAGES "/foreign.html"))));
+        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate("window.results.error").contains("\"callstatus\":\"error\""), 10000);
+        QCOMPARE(f.evaluate("window.results.answer"), QStringLiteral("undefined"));
+        QCOMPARE(f.bridge->echoCount, 0);
+    }
+
+    void killedRendererIsReported()
+    {
+        Fixture f;
+        QSignalSpy terminated(&f.container, &KxWebViewContainer::renderProcAbnormalTerminate);
+        QSignalSpy viewTerminated(f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
+        QVERIFY(f.load(QUrl(QStringLiteral("qrc:/tstpages/bridge.html"))));
+        const qint64 pid = f.container.renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QVERIFY(terminated.wait(10000));
+        QCOMPARE(viewTerminated.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWebViewEngine)
+#include "tst_webviewengine.moc"

@@ -1,0 +1,119 @@
+#include "classicshare/kfilesharingdlg.h"
+#include "foldershare/kfoldershare19dlg.h"
+#include "foldershare/kfoldersharedlg20.h"
+#include "foldershare/kfoldersharingdlg.h"
+#include "share19/kshare19dlg.h"
+#include "webshare/kinvitememberdlg.h"
+#include "webshare/knewfilesharedlg.h"
+#include "webshare/kpreloadfilesharedlg.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+using DialogFactory = std::function<KLeastFormDlg *()>;
+Q_DECLARE_METATYPE(DialogFactory)
+
+// The least forms stand in for the share dialogs; the opener relies on how they end.
+class TestLeastFormDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingEmitsWhatTheOpenerConnects_data();
+    void closingEmitsWhatTheOpenerConnects();
+    void confirmWritesThePositionAndEndsWithOne();
+    void inviteCountStaysOnceZero();
+};
+
+void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
+{
+    QTest::addColumn<DialogFactory>("make");
+    QTest::addColumn<bool>("byWindowClose");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<int>("result");
+
+    KShareFileInfo record;
+    record.appName = QStringLiteral("notepad");
+    const DialogFactory classic = [] { return new KFileSharingDlg(nullptr); };
+    const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
+    const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
+    const DialogFactory web = [record] { return new KNewFileShareDlg(nullptr, record); };
+    const DialogFactory preload = [record] { return new KPreloadFileShareDlg(nullptr, record); };
+    const DialogFactory folder20 = [record] { return new KFolderShareDlg20(nullptr, record); };
+
+    QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
+    QTest::newRow("classic folder") << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
+    QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
+    QTest::newRow("web share") << web << false << QByteArray(SIGNAL(finished(int))) << 1;
+    QTest::newRow("preloaded, button") << preload << false << QByteArray(SIGNAL(sigCloseDlg(bool))) << -1;
+    QTest::newRow("preloaded, window") << preload << true << QByteArray(SIGNAL(sigCloseDlg(bool))) << -1;
+    QTest::newRow("folder 2020, button") << folder20 << false << QByteArray(SIGNAL(finished(int))) << 1;
+    QTest::newRow("folder 2020, window") << folder20 << true << QByteArray(SIGNAL(finished(int))) << 0;
+}
+
+void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()
+{
+    QFETCH(DialogFactory, make);
+    QFETCH(bool, byWindowClose);
+    QFETCH(QByteArray, signal);
+    QFETCH(int, result);
+
+    QPointer<KLeastFormDlg> dialog = make();
+    QSignalSpy spy(dialog.data(), signal.constData());
+    QSignalSpy finished(dialog.data(), SIGNAL(finished(int)));
+    dialog->show();
+    QVERIFY(dialog->isVisible());
+    if (byWindowClose)
+        dialog->close();
+    else
+        dialog->closeButton()->click();
+    QCOMPARE(spy.size(), 1);
+    if (signal.contains("sigCloseDlg"))
+        QCOMPARE(spy.first().first().toBool(), false);
+    if (result >= 0) {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), result);
+        QVERIFY(!dialog->isVisible());
+    }
+    delete dialog.data();
+}
+
+void TestLeastFormDialogs::confirmWritesThePositionAndEndsWithOne()
+{
+    KFolderShare19Dlg dialog(nullptr);
+    dialog.init(QStringLiteral("g1"), QStringLiteral("d1"), QStringLiteral("Plans"),
+        QStringLiteral("/tmp/Plans"), QStringLiteral("notepad"), 0, 0, false, 0);
+    QPoint position;
+    dialog.setPositionOut(&position);
+    dialog.move(40, 60);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    dialog.confirmButton()->click();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), 1);
+    QCOMPARE(position, dialog.frameGeometry().topLeft());
+}
+
+void TestLeastFormDialogs::inviteCountStaysOnceZero()
+{
+    QPointer<KInviteMemberDlg> dialog = new KInviteMemberDlg(nullptr);
+    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
+        QStringLiteral("d"), 3);
+    QCOMPARE(dialog->count(), 3);
+    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
+        QStringLiteral("d"), 0);
+    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
+        QStringLiteral("d"), 5);
+    QCOMPARE(dialog->count(), 0);
+    // It deletes itself once closed.
+    dialog->show();
+    dialog->closeButton()->click();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(TestLeastFormDialogs)
+#include "tst_leastformdialogs.moc"

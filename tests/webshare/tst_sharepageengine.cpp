@@ -1,0 +1,110 @@
+#include "webshare/marlojshandler.h"
+#include "support/fakenubopeer.h"
+
+#include "core/ksharefileinfo.h"
+#include "core/pageurls.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+// The shipped share page on Chromium: it loads from the module's resource folder, asks the
+// bridge for the document's data, shows it, steers the dialog and hears pushed events.
+class TestSharePageEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sharePageTalksToTheBridge();
+
+private:
+    QString evaluate(QWebEnginePage *page, const QString &expression);
+};
+
+QString TestSharePageEngine::evaluate(QWebEnginePage *page, const QString &expression)
+{
+    QString value;
+    bool done = false;
+    page->runJavaScript(QStringLiteral("(function(){ var v = %1; return v === undefined ? "
+                                       "'undefined' : JSON.stringify(v); })()")
+                            .arg(expression),
+        [&](const QVariant &result) {
+            value = result.toString();
+            done = true;
+        });
+    for (int waited = 0; !done && waited < 10000; waited += 20)
+        QTest::qWait(20);
+    return value;
+}
+
+void TestSharePageEngine::sharePageTalksToTheBridge()
+{
+    const QString pagePath = sharePageUrl(SharePageMain);
+    QVERIFY2(QFileInfo::exists(pagePath), qPrintable(pagePath));
+
+    FakeNuboPeer peer;
+    peer.onMethod(
+        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, true, { { "result", R"({"fileId":"f-77","fileSize":"4096"})" } });
+        });
+
+    KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
+    auto *handler = new MarloJsHandler(&container);
+    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
+    KShareFileInfo record;
+    record.fileName = QStringLiteral("Plan 2024.docx");
+    record.fileId = QStringLiteral("f-77");
+    record.appName = QStringLiteral("orvix");
+    handler->setFileInfo(record);
+    QSignalSpy sizes(handler, &MarloJsHandler::sigChangeDlgSize);
+    QSignalSpy closes(handler, &MarloJsHandler::sigCloseShareDlg);
+
+    container.getWebView()->resize(600, 400);
+    container.getWebView()->show();
+    QSignalSpy finished(&container, &KxWebViewContainer::loadFinished);
+    container.createBrowser(pageAddress(pagePath));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.last().at(0).toBool());
+    auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
+    QVERIFY(view);
+    QWebEnginePage *page = view->page();
+
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('fileId').textContent"),
+        QStringLiteral("\"f-77\""), 10000);
+    QCOMPARE(evaluate(page, "document.getElementById('fileName').textContent"),
+        QStringLiteral("\"Plan 2024.docx\""));
+    QCOMPARE(evaluate(page, "window.sharePageState.fileData.fileSize"), QStringLiteral("4096"));
+    QCOMPARE(peer.requests().size(), 1);
+    QCOMPARE(peer.requests().first().args, QStringList { R"({"fileId":"f-77"})" });
+
+    evaluate(page, "document.getElementById('larger').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(sizes.count(), 1, 10000);
+    QCOMPARE(sizes.first(), (QList<QVariant> { 820, 620 }));
+
+    handler->sendRefreshPage();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, "window.sharePageState.refreshed"), QStringLiteral("{\"bOk\":true}"), 10000);
+    handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
+        QStringLiteral(R"({"fileId":"f-77","uploadState":4,"progress":0})"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
+        QStringLiteral("\"refreshPageListener,uploadRoamingFileEvent\""), 10000);
+
+    evaluate(page, "document.getElementById('close').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
+    QCOMPARE(evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestSharePageEngine test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharepageengine.moc"

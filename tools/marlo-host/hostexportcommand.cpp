@@ -1,0 +1,304 @@
+#include "hostexportcommand.h"
+
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdomainmgr.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QPointer>
+#include <QSet>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+namespace hostexport {
+namespace {
+
+// The exports' C signatures, as the module declares them.
+using ShowFileSharingDlg = int (*)(QWidget *, QString, QString, QString, QString, qint64, qint64,
+    bool, qint64, QString);
+using ShowFolderSharingDlg = int (*)(QWidget *, QString, QString, QString, QString, QString,
+    qint64, qint64, bool, qint64);
+using ShowFolderSharingDlg20 = int (*)(QWidget *, QString, QString, QString, QString, QString,
+    QString);
+using ShowFolderSharingDlg20Plus = int (*)(QWidget *, QString, QString, QString, QString,
+    QString, QString, QString, QString);
+using ShowCreateSharingFolderDlg = int (*)(QWidget *, QString, QString);
+using ShowCreateShareFolderTmplDlg = int (*)(QWidget *, QString, QString, QString, QString);
+using ShowCreateSharingFolderSendFileDlg = int (*)(
+    QWidget *, const std::map<std::string, std::string> &);
+using ShowCancelSharingFolderDlg = int (*)(QWidget *, QString, QString, QString, QString);
+using ShowTransferShareFolderOwnerDlg = int (*)(QWidget *, QString, QString, QString, bool,
+    QString, QString);
+using ShowHasBeenSentToShareFolderDlg = int (*)(
+    const QString &, const QString &, const QString &, const QString &);
+using ShowUserIdentityVerifyDialog = int (*)(QWidget *, QString, QString);
+
+const char *const callableExports[] = {
+    "showFileSharingDlg",
+    "showFolderSharingDlg",
+    "showFolderSharingDlg20",
+    "showFolderSharingDlg20Plus",
+    "showCreateSharingFolderDlg",
+    "showCreateShareFolderTmplDlg",
+    "showCreateSharingFolderSendFileDlg",
+    "showCancelSharingFolderDlg",
+    "showTransferShareFolderOwnerDlg",
+    "showHasBeenSentToShareFolderDlg",
+    "showUserIdentityVerifyDialog",
+};
+
+const char *const callOptionNames[] = { "file", "file-id", "group-id", "link-group-id", "name",
+    "app", "type", "source", "parent-id", "parent-path", "parent-path-id", "title", "scene",
+    "flag", "quit-after" };
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Reports every dialog that is shown and tells when all of them are gone again.
+class DialogWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isWindow() && !reported.contains(dialog)) {
+                reported.insert(dialog);
+                seen = true;
+                out() << "shown " << dialog->metaObject()->className() << Qt::endl;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool allClosed() const
+    {
+        if (!seen)
+            return false;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(widget) && widget->isVisible())
+                return false;
+        }
+        return true;
+    }
+
+    static void closeAll()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget))
+                dialog->reject();
+        }
+    }
+
+    bool seen = false;
+    QSet<QObject *> reported;
+};
+
+QString text(const QCommandLineParser &parser, const char *name, const QString &fallback = {})
+{
+    const QString key = QString::fromLatin1(name);
+    return parser.isSet(key) ? parser.value(key) : fallback;
+}
+
+int callExport(QLibrary &module, const QString &name, const QCommandLineParser &parser,
+    QWidget *host)
+{
+    const QByteArray symbol = name.toLatin1();
+    QFunctionPointer function = module.resolve(symbol.constData());
+    if (!function)
+        return -100;
+    const QStringList files = parser.values(QStringLiteral("file"));
+    const QString file = files.value(0);
+    const QFileInfo info(file);
+    const QString displayName = text(parser, "name", info.fileName());
+    const QString app = text(parser, "app", QStringLiteral("orvix"));
+    const QString fileId = text(parser, "file-id");
+    const QString groupId = text(parser, "group-id");
+    const QString linkGroupId = text(parser, "link-group-id");
+    const QString source = text(parser, "source");
+    const qint64 size = info.exists() ? info.size() : 0;
+    const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+
+    if (name == QLatin1String("showFileSharingDlg"))
+        return reinterpret_cast<ShowFileSharingDlg>(function)(host, fileId, displayName, file, app,
+            size, modified, false, 0, QString());
+    if (name == QLatin1String("showFolderSharingDlg"))
+        return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
+            text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
+            false, 0);
+    if (name == QLatin1String("showFolderSharingDlg20"))
+        return reinterpret_cast<ShowFolderSharingDlg20>(function)(host, fileId, groupId,
+            linkGroupId, displayName, file, app);
+    if (name == QLatin1String("showFolderSharingDlg20Plus"))
+        return reinterpret_cast<ShowFolderSharingDlg20Plus>(function)(host, fileId, groupId,
+            linkGroupId, displayName, file, app, source,
+            text(parser, "type", QStringLiteral("share")));
+    if (name == QLatin1String("showCreateSharingFolderDlg"))
+        return reinterpret_cast<ShowCreateSharingFolderDlg>(function)(
+            host, text(parser, "parent-id", QStringLiteral("0")), source);
+    if (name == QLatin1String("showCreateShareFolderTmplDlg"))
+        return reinterpret_cast<ShowCreateShareFolderTmplDlg>(function)(host,
+            text(parser, "parent-id", QStringLiteral("0")), source, text(parser, "parent-path"),
+            text(parser, "parent-path-id"));
+    if (name == QLatin1String("showCreateSharingFolderSendFileDlg")) {
+        QStringList ids, groups, names, sizes;
+        for (const QString &path : files) {
+            const QFileInfo entry(path);
+            ids << QString();
+            groups << QString();
+            names << entry.fileName();
+            sizes << QString::number(entry.exists() ? entry.size() : 0);
+        }
+        // The host hands the files over as lists joined by "|".
+        const auto join = [](const QStringList &list) {
+            return list.join(QLatin1Char('|')).toStdString();
+        };
+        const std::map<std::string, std::string> params = {
+            { "appName", app.toStdString() },
+            { "source", source.toStdString() },
+            { "filePath", join(files) },
+            { "fileId", join(ids) },
+            { "groupId", join(groups) },
+            { "fileName", join(names) },
+            { "fileSize", join(sizes) },
+        };
+        return reinterpret_cast<ShowCreateSharingFolderSendFileDlg>(function)(host, params);
+    }
+    if (name == QLatin1String("showCancelSharingFolderDlg"))
+        return reinterpret_cast<ShowCancelSharingFolderDlg>(function)(
+            host, fileId, groupId, displayName, app);
+    if (name == QLatin1String("showTransferShareFolderOwnerDlg"))
+        return reinterpret_cast<ShowTransferShareFolderOwnerDlg>(function)(host, fileId,
+            linkGroupId, displayName, parser.isSet(QStringLiteral("flag")), source, app);
+    if (name == QLatin1String("showHasBeenSentToShareFolderDlg"))
+        return reinterpret_cast<ShowHasBeenSentToShareFolderDlg>(function)(
+            fileId, linkGroupId, displayName, text(parser, "title"));
+    if (name == QLatin1String("showUserIdentityVerifyDialog"))
+        return reinterpret_cast<ShowUserIdentityVerifyDialog>(function)(
+            host, app, text(parser, "scene", QStringLiteral("15")));
+    return -100;
+}
+
+} // namespace
+
+QList<QCommandLineOption> options()
+{
+    return {
+        { QStringLiteral("file"),
+            QStringLiteral("Document or folder PATH for --export (repeat it to send several files)."),
+            QStringLiteral("PATH") },
+        { QStringLiteral("file-id"), QStringLiteral("Cloud file id for --export."),
+            QStringLiteral("ID") },
+        { QStringLiteral("group-id"), QStringLiteral("Cloud group id for --export."),
+            QStringLiteral("ID") },
+        { QStringLiteral("link-group-id"), QStringLiteral("Link group id for --export."),
+            QStringLiteral("ID") },
+        { QStringLiteral("name"),
+            QStringLiteral("Document or folder name (default: the file name of --file)."),
+            QStringLiteral("NAME") },
+        { QStringLiteral("app"), QStringLiteral("Calling application name (default: orvix)."),
+            QStringLiteral("APP") },
+        { QStringLiteral("type"),
+            QStringLiteral("Page type of showFolderSharingDlg20Plus (default: share)."),
+            QStringLiteral("TYPE") },
+        { QStringLiteral("source"), QStringLiteral("Entry point text."), QStringLiteral("TEXT") },
+        { QStringLiteral("parent-id"), QStringLiteral("Parent folder id (default: 0)."),
+            QStringLiteral("ID") },
+        { QStringLiteral("parent-path"), QStringLiteral("Parent folder path."),
+            QStringLiteral("PATH") },
+        { QStringLiteral("parent-path-id"), QStringLiteral("Parent folder id path."),
+            QStringLiteral("IDS") },
+        { QStringLiteral("title"), QStringLiteral("Title of showHasBeenSentToShareFolderDlg."),
+            QStringLiteral("TEXT") },
+        { QStringLiteral("scene"),
+            QStringLiteral("Scene of showUserIdentityVerifyDialog (default: 15)."),
+            QStringLiteral("CODE") },
+        { QStringLiteral("flag"), QStringLiteral("The flag of showTransferShareFolderOwnerDlg.") },
+        { QStringLiteral("quit-after"),
+            QStringLiteral("Close every dialog and quit after MS milliseconds."),
+            QStringLiteral("MS") },
+    };
+}
+
+bool wantsCall(const QCommandLineParser &parser)
+{
+    for (const char *name : callOptionNames) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            return true;
+    }
+    return false;
+}
+
+bool isCallable(const QString &name)
+{
+    for (const char *known : callableExports) {
+        if (name == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+int run(QLibrary &module, const QCommandLineParser &parser)
+{
+    const QString name = parser.value(QStringLiteral("export"));
+    if (!isCallable(name)) {
+        out() << name << ": not callable from the command line" << Qt::endl;
+        return 1;
+    }
+    // The identity page's address is built from the host's domain list.
+    static KDomainMgr domains;
+    if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getDomainMgr())
+        app->setDomainMgr(&domains);
+
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("marlo-host"));
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(new QLabel(QStringLiteral("marlo-host: %1").arg(name), &host));
+    host.resize(360, 120);
+    host.show();
+
+    DialogWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    bool quitRequested = false;
+    if (parser.isSet(QStringLiteral("quit-after"))) {
+        const int ms = parser.value(QStringLiteral("quit-after")).toInt();
+        QTimer::singleShot(ms, qApp, [&quitRequested] {
+            quitRequested = true;
+            DialogWatcher::closeAll();
+            QCoreApplication::quit();
+        });
+    }
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&watcher] {
+        if (watcher.allClosed())
+            QCoreApplication::quit();
+    });
+    poll.start(100);
+
+    const int result = callExport(module, name, parser, &host);
+    out() << name << " -> " << result << Qt::endl;
+    if (result == -100) {
+        out() << name << ": missing" << Qt::endl;
+        return 1;
+    }
+    if (result != 0 || quitRequested || watcher.allClosed())
+        return result == 0 ? 0 : 1;
+    QApplication::exec();
+    qApp->removeEventFilter(&watcher);
+    return 0;
+}
+
+} // namespace hostexport

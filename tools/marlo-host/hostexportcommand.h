@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+
+class QCommandLineParser;
+class QLibrary;
+
+// Calls one dialog export of the module with arguments from the command line, as a host
+// application would, and runs until the dialogs it opened are closed.
+namespace hostexport {
+
+QList<QCommandLineOption> options();
+// Whether the command line asks to call the export rather than only to look it up.
+bool wantsCall(const QCommandLineParser &parser);
+// The export's name must be one that this host knows how to call.
+bool isCallable(const QString &name);
+int run(QLibrary &module, const QCommandLineParser &parser);
+
+} // namespace hostexport

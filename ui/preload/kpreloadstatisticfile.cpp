@@ -1,0 +1,123 @@
+#include "ui/preload/kpreloadstatisticfile.h"
+
+#include "ui/preload/kpreloadfilelock.h"
+#include "ui/preload/kpreloadstatisticmerge.h"
+#include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxloggerlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString folderName = QStringLiteral("preLoadCfg");
+const QString fileName = QStringLiteral("preLoadInfo") + QStringLiteral(".xml");
+
+} // namespace
+
+KPreloadStatisticFile::KPreloadStatisticFile(const QString &dataDir)
+    : path(filePathIn(dataDir))
+{ }
+
+QString KPreloadStatisticFile::dataDirOfLogin(KCloudSvrProxy *proxy)
+{
+    if (!proxy)
+        return QString();
+    KNuboIpcLoginCache cache;
+    proxy->getUserLoginInfo(cache);
+    return cache.cloudRootFolder;
+}
+
+QString KPreloadStatisticFile::filePathIn(const QString &dataDir)
+{
+    if (dataDir.isEmpty())
+        return QString();
+    const QString separator = QDir::separator();
+    return QDir::toNativeSeparators(dataDir) + separator + folderName + separator + fileName;
+}
+
+bool KPreloadStatisticFile::ensureFolder() const
+{
+    return !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+KPreloadStatisticFile::ReadResult KPreloadStatisticFile::read(PreloadStatisticCfg &record) const
+{
+    KPreloadFileLock lock;
+    lock.wait();
+    if (path.isEmpty())
+        return ReadResult::NoPath;
+    if (!QFileInfo::exists(path)) {
+        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+            QStringLiteral("KPreloadStrategy::readStatisticInfoFromXml xml:%1 not exist")
+                .arg(path));
+        record.commonInfo.maxStatisticDays = defaultMaxStatisticDays;
+        record.commonInfo.maxPreLoadDelay = defaultMaxPreLoadDelay;
+        record.commonInfo.minPreLoadDelay = defaultMinPreLoadDelay;
+        return ReadResult::Missing;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+            QStringLiteral("preload statistics %1 cannot be opened: %2")
+                .arg(path, file.errorString()));
+        return ReadResult::Unreadable;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+            QStringLiteral("preload statistics %1 cannot be read: %2")
+                .arg(path, file.errorString()));
+        return ReadResult::Unreadable;
+    }
+    PreloadStatisticCfg parsed;
+    if (!parsed.fromXml(bytes)) {
+        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+            QStringLiteral("preload statistics %1 is not a statistics document").arg(path));
+        return ReadResult::Corrupt;
+    }
+    record = parsed;
+    return ReadResult::Read;
+}
+
+KPreloadStatisticFile::SaveResult KPreloadStatisticFile::save(const QVector<KPreloadPageRun> &runs,
+    std::optional<int> maxStatisticDays, const QDate &today) const
+{
+    if (path.isEmpty())
+        return SaveResult::NoPath;
+    KPreloadFileLock lock;
+    if (!lock.wait())
+        return SaveResult::LockFailed;
+    PreloadStatisticCfg record;
+    const ReadResult readResult = read(record);
+    if (readResult != ReadResult::Read && readResult != ReadResult::Missing) {
+        KxLoggerLite::writeError(QStringLiteral("KPreloadMoudle"),
+            QStringLiteral("preload statistics %1 left unchanged: it could not be read back")
+                .arg(path));
+        return SaveResult::ReadFailed;
+    }
+    KPreloadStatisticMerge::mergeStatisticInfo(
+        record, runs, maxStatisticDays.value_or(record.commonInfo.maxStatisticDays), today);
+    return write(record) ? SaveResult::Saved : SaveResult::WriteFailed;
+}
+
+bool KPreloadStatisticFile::write(const PreloadStatisticCfg &record) const
+{
+    if (path.isEmpty())
+        return false;
+    // A reader in another process sees the old file or the new one, never a part of it.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(fileText(record));
+    return file.commit();
+}
+
+QByteArray KPreloadStatisticFile::fileText(const PreloadStatisticCfg &record)
+{
+    return record.toXml().toDocument().toString(1).toUtf8();
+}

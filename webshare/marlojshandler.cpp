@@ -1,0 +1,1135 @@
+#include "webshare/marlojshandler.h"
+
+#include "core/hostapphelpers.h"
+#include "core/loginreaders.h"
+#include "core/marlosetup.h"
+#include "core/pageurls.h"
+#include "core/settingsreaders.h"
+#include "core/uihelpers.h"
+#include "hux/huxdirs.h"
+#include "hux/huxproduct.h"
+#include "hux/kcmc.h"
+#include "hux/korvixcloudsettings.h"
+#include "hux/kpluginssettings.h"
+#include "ipc/knuboipcclient.h"
+#include "ipc/kusersecureidentitydlg.h"
+#include "ipc/kusersecureidentityservice.h"
+#include "quill/kmemberuser.h"
+#include "win/hosthome.h"
+#include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfocdetail.h"
+#include "zeqlite/kdomainmgr.h"
+#include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxjsapieventhandler.h"
+#include "zeqlite/kxloggerlite.h"
+#include "zeqlite/kxwebviewcontainer.h"
+#include "zeqlite/kxwebviewjsapihandler.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaMethod>
+#include <QProcess>
+#include <QSettings>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "nubo_types.h"
+
+namespace {
+
+const QString logTag = QStringLiteral("Marlo");
+const QString bridgeLogTag = QStringLiteral("marlo");
+
+Json::Value toJsonCpp(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return Json::Value(value.toBool());
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        const qint64 whole = static_cast<qint64>(number);
+        if (static_cast<double>(whole) == number)
+            return Json::Value(static_cast<Json::Int64>(whole));
+        return Json::Value(number);
+    }
+    case QJsonValue::String:
+        return Json::Value(value.toString().toStdString());
+    case QJsonValue::Array: {
+        Json::Value array(Json::arrayValue);
+        for (const QJsonValue &item : value.toArray())
+            array.append(toJsonCpp(item));
+        return array;
+    }
+    case QJsonValue::Object: {
+        Json::Value object(Json::objectValue);
+        const QJsonObject source = value.toObject();
+        for (auto it = source.begin(); it != source.end(); ++it)
+            object[it.key().toStdString()] = toJsonCpp(it.value());
+        return object;
+    }
+    default:
+        return Json::Value();
+    }
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void setResultObject(KxWebViewJSContext &context, const QJsonObject &object)
+{
+    context.result()["result"] = toJsonCpp(object);
+}
+
+QString flagDigit(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString mapValue(const std::map<std::string, std::string> &map, const char *key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? QString() : QString::fromStdString(found->second);
+}
+
+bool pluginEntrySetting(const QString &key)
+{
+    hux::KPluginsSettings store;
+    store.beginGroup(QStringLiteral("marlo"));
+    return store.value(key, true).toBool();
+}
+
+// The launcher runs only when it is there and may be executed; its path is the host's own.
+bool startLauncher(const QStringList &arguments)
+{
+    const QString launcher = hux::dirs::launchExePath();
+    const QFileInfo info(launcher);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return QProcess::startDetached(launcher, arguments, QString());
+}
+
+std::map<std::string, std::string> transferArgMap(const QVariantMap &file, const QString &source)
+{
+    return {
+        { "fileId", file.value(QStringLiteral("file_id")).toString().toStdString() },
+        { "fileName", file.value(QStringLiteral("file_name")).toString().toStdString() },
+        { "fileSize",
+            QString::number(file.value(QStringLiteral("file_size")).toLongLong()).toStdString() },
+        { "src", source.toStdString() },
+    };
+}
+
+QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
+    QObject *receiver, const QString &replySlot)
+{
+    orvix::nubo::NuboIpcArg arg;
+    arg.nameSpace = std::string();
+    arg.method = method.toStdString();
+    arg.argMap = argMap;
+    return KNuboIpcClient::instance()->asyncCallEx(
+        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
+}
+
+// The host of this installation has no plugin manager, so the transfer plugin is never found.
+bool isCrossAccountTransferFeatureSupport()
+{
+    static const bool supported = [] {
+        KxLoggerLite::writeInfo(bridgeLogTag,
+            QStringLiteral("%1, meshbuscrossaccounttransfer feature not support")
+                .arg(QStringLiteral("isCrossAccountTransferFeatureSupport")));
+        return false;
+    }();
+    return supported;
+}
+
+// The user-scope store of "corvane"/"vuviro" lives under the host home like the other stores.
+QString clickRecordStorePath()
+{
+    return win::hostHomeFile(QStringLiteral("settings/user/Corvane/Vuviro.ini"));
+}
+
+} // namespace
+
+MarloJsHandler::MarloJsHandler(KxWebViewContainer *container)
+    : KxWebViewAsynJSObject(container, container)
+{
+    wire();
+}
+
+MarloJsHandler::MarloJsHandler(QObject *parent, KxWebViewJsApiRunner *runner)
+    : KxWebViewAsynJSObject(parent, runner)
+{
+    wire();
+}
+
+MarloJsHandler::~MarloJsHandler() = default;
+
+void MarloJsHandler::wire()
+{
+    // The account proxy announces membership changes only when it carries that signal.
+    if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr()) {
+        if (account->metaObject()->indexOfSignal("sigVipInfoChanged(QVariantMap)") >= 0)
+            connect(account, SIGNAL(sigVipInfoChanged(QVariantMap)), this,
+                SLOT(onVipInfoChanged(QVariantMap)));
+    }
+    if (KCoreApplication *app = KCoreApplication::instance()) {
+        if (KCloudSvrProxy *cloudService = app->getAccountSDK())
+            connect(cloudService, &KCloudSvrProxy::eventNotify, this,
+                &MarloJsHandler::onCloudSrvEventNotify);
+    }
+    connect(&statusTimer, &QTimer::timeout, this, &MarloJsHandler::onGetRoamingStatusTimeout);
+    statusTimer.setInterval(500);
+    qRegisterMetaType<KShareFileInfo>("KShareFileInfo");
+}
+
+void MarloJsHandler::setFileInfo(const KShareFileInfo &info)
+{
+    fileInfo = info;
+}
+
+void MarloJsHandler::sendRefreshPage()
+{
+    pushEvent(QStringLiteral("refreshPageListener"), QJsonObject { { "bOk", true } });
+}
+
+void MarloJsHandler::pushEvent(const QString &eventName, const QJsonObject &payload)
+{
+    if (KxJSApiEventHandler *events = eventHandler())
+        events->dispatchEvent(eventName, compactJson(payload));
+}
+
+void MarloJsHandler::onNotifyToWeb(QString eventName, QString jsonText)
+{
+    if (KxJSApiEventHandler *events = eventHandler())
+        events->dispatchEvent(eventName, jsonText);
+}
+
+void MarloJsHandler::onVipInfoChanged(QVariantMap)
+{
+    pushEvent(QStringLiteral("vipInfoChangedListener"), QJsonObject { { "result", true } });
+}
+
+void MarloJsHandler::onCloudSrvEventNotify(QString event)
+{
+    if (event == QLatin1String("vipInfoChanged"))
+        pushEvent(QStringLiteral("vipInfoChangedListener"), QJsonObject { { "result", true } });
+}
+
+// Window requests: the owning dialog decides what happens.
+
+void MarloJsHandler::setDlgSize(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    emit sigChangeDlgSize(
+        args.value(QStringLiteral("width")).toInt(), args.value(QStringLiteral("height")).toInt());
+}
+
+void MarloJsHandler::closeDlg(KxWebViewJSContext &)
+{
+    emit sigCloseShareDlg();
+}
+
+void MarloJsHandler::backToLastDlg(KxWebViewJSContext &)
+{
+    emit sigBackToLastDlg();
+}
+
+void MarloJsHandler::setPermission(KxWebViewJSContext &)
+{
+    emit sigShowPermissionDlg();
+}
+
+void MarloJsHandler::selectContacts(KxWebViewJSContext &)
+{
+    emit sigShowContactsDlg();
+}
+
+void MarloJsHandler::createEnterprise(KxWebViewJSContext &context)
+{
+    emit sigCreateEnterpriseDlg(KxWebViewJSApiHandler::parseContextArgs(context, true));
+}
+
+void MarloJsHandler::openFileLocation(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    const QString fileId = args.value(QStringLiteral("fileId")).toString();
+    const QString groupId = args.value(QStringLiteral("groupId")).toString();
+    fileInfo.fileId = fileId;
+    fileInfo.groupId = groupId;
+    emit sigUpdateFileInfo(fileInfo);
+    emit sigOpenFileLocation(fileId, groupId);
+}
+
+void MarloJsHandler::addRefreshPageListener(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    if (KxJSApiEventHandler *events = eventHandler())
+        events->addEventListener(QStringLiteral("refreshPageListener"),
+            args.value(QStringLiteral("callbackName")).toString(), false);
+}
+
+void MarloJsHandler::addVipTypeChangeListener(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    if (KxJSApiEventHandler *events = eventHandler())
+        events->addEventListener(QStringLiteral("vipInfoChangedListener"),
+            args.value(QStringLiteral("callbackName")).toString(), false);
+}
+
+// Pages opened from the page.
+
+void MarloJsHandler::jumpFeedbackPage(KxWebViewJSContext &)
+{
+    openFeedbackPage(QStringLiteral("marlo"));
+}
+
+void MarloJsHandler::openPayment(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    const QString text = QStringLiteral("%1&position=%2&payconfig=%3")
+                             .arg(args.value(QStringLiteral("csource")).toString(),
+                                 args.value(QStringLiteral("position")).toString(),
+                                 args.value(QStringLiteral("payconfig")).toString());
+    KNuboIpcClient::instance()->showUpgradeVip(text, 1);
+}
+
+void MarloJsHandler::innerOpenUrl(KxWebViewJSContext &context)
+{
+    const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
+                             .value(QStringLiteral("url"))
+                             .toString();
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    startLauncher({ QStringLiteral("/velmar"),
+        QStringLiteral("plugin://pageBrowser?") + QString::fromLatin1(text.toUtf8().toBase64()),
+        QStringLiteral("/:showtofront") });
+}
+
+void MarloJsHandler::openCloudDocUrl(KxWebViewJSContext &context)
+{
+    const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
+                             .value(QStringLiteral("url"))
+                             .toString();
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    startLauncher(
+        { QStringLiteral("/velmar"), QStringLiteral("plugin://pageCloudDocs?url=%1").arg(text),
+            QStringLiteral("/:showtofront") });
+}
+
+void MarloJsHandler::showShareFolderOnDesktop(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    const QString fileName = args.value(QStringLiteral("filename")).toString();
+    const QString linkGroupId = args.value(QStringLiteral("linkgroupid")).toString();
+    const QString fileId = args.value(QStringLiteral("fileid")).toString();
+    const QJsonObject request {
+        { "action", QStringLiteral("loadCloudFiles") },
+        { "path", QStringLiteral("共享\\共享文件夹\\") + fileName },
+        { "ids", QStringLiteral("share@virutal_item\\sharefolder@virutal_item\\0@") + linkGroupId },
+        { "fileid", fileId },
+        { "linkgroupid", linkGroupId },
+        { "noexcept", true },
+    };
+    const QString encoded = QString::fromLatin1(compactJson(request).toUtf8().toBase64());
+    startLauncher(
+        { QStringLiteral("/velmar"), QStringLiteral("plugin://pageStartPage?%1").arg(encoded) });
+}
+
+void MarloJsHandler::isVerified(KxWebViewJSContext &context)
+{
+    context.result()["isVerified"] = KUserSecureIdentityService::instance()->state() == 1;
+}
+
+void MarloJsHandler::showVerifyDlg(KxWebViewJSContext &)
+{
+    emit sigHideDlg();
+    KUserSecureIdentityService::instance()->showVerifyDialog(
+        nullptr, MarloSetUp::instance()->appName(), QString());
+}
+
+// Capability and environment queries.
+
+void MarloJsHandler::getCurrentSys(KxWebViewJSContext &context)
+{
+    context.result()["system"] = "win";
+}
+
+void MarloJsHandler::getDeviceInfo(KxWebViewJSContext &context)
+{
+    setResultObject(context,
+        QJsonObject {
+            { "Account-Devicename", QHostInfo::localHostName() },
+            { "Account-Deviceid", KDcInfoCDetail::getHdid2() },
+            { "Client-Chan", distSource() },
+            { "Client-Ver", productVersion() },
+            { "Client-Type", QStringLiteral("orvix-pc") },
+        });
+}
+
+void MarloJsHandler::getProductVersion(KxWebViewJSContext &context)
+{
+    context.result()["callstatus"] = "ok";
+    context.result()["enterprise"]
+        = hux::kcmc::value(QStringLiteral("NewShareJsApiClientVer"), QStringLiteral("enterprise"))
+              .toStdString();
+}
+
+void MarloJsHandler::getNetworkType(KxWebViewJSContext &context)
+{
+    KCoreApplication *app = KCoreApplication::instance();
+    const bool intranet = app && app->getDomainMgr() && app->getDomainMgr()->isIntranet();
+    setResultObject(context, QJsonObject { { "networktype", intranet } });
+}
+
+void MarloJsHandler::checkSupportContactEntry(KxWebViewJSContext &context)
+{
+    static const bool status = pluginEntrySetting(QStringLiteral("supportContactEntry"));
+    setResultObject(context, QJsonObject { { "status", status } });
+}
+
+void MarloJsHandler::checkSupportSendToPhoneEntry(KxWebViewJSContext &context)
+{
+    static const bool status = pluginEntrySetting(QStringLiteral("supportSendToPhoneEntry"));
+    setResultObject(context, QJsonObject { { "status", status } });
+}
+
+void MarloJsHandler::checkSupportFeedbackEntry(KxWebViewJSContext &context)
+{
+    static const bool status = pluginEntrySetting(QStringLiteral("supportFeedbackEntry"));
+    setResultObject(context, QJsonObject { { "status", status } });
+}
+
+void MarloJsHandler::checkSupportCreateEnterpriseEntry(KxWebViewJSContext &context)
+{
+    // The host UI library of this installation offers no capability 8.
+    const bool hostCapability = false;
+    bool status = false;
+    if (!(hux::kcmc::support(QStringLiteral("CreateEnterpriseEntry")) && hostCapability)) {
+        const HUXRegInfo regInfo { QStringLiteral("corvane"), QStringLiteral("Vuviro"),
+            { QStringLiteral("6.0"), QStringLiteral("plugins"), QStringLiteral("marlo") } };
+        status = hux::product::getFuncSwitchState(
+            QStringLiteral("supportCreateEnterpriseEntry"), regInfo, true);
+    }
+    setResultObject(context, QJsonObject { { "status", status } });
+}
+
+void MarloJsHandler::checkFileTypeSupportSendAsFile(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    if (args.isEmpty()) {
+        setResultObject(
+            context, QJsonObject { { "errorMsg", QStringLiteral("input json invalid") } });
+        return;
+    }
+    const QString fileName = args.value(QStringLiteral("fileName")).toString();
+    if (fileName.isEmpty() || !KCoreApplication::instance()) {
+        setResultObject(context,
+            QJsonObject {
+                { "errorMsg", QStringLiteral("FileName is empty or kcoreApp is NULL") } });
+        return;
+    }
+    // The application object of this installation hands out no document-format service.
+    setResultObject(
+        context, QJsonObject { { "errorMsg", QStringLiteral("The file type is not supported") } });
+}
+
+QString MarloJsHandler::computeShareFrom()
+{
+    static const QStringList panelEntries
+        = QStringLiteral("FileStatePanel;RecentFilePanel;RecentFilePanelRClickMenu;TabRClickMenu;"
+                         "FileTraditionMenu;StartMenu;TaskPanel;CTHome;topRightShare")
+              .split(QLatin1Char(';'));
+    static const QString cloudDiskEntries = QStringLiteral("cloudDiskRClick;cloudDiskTopBarClick");
+
+    QString entry = fileInfo.appName;
+    const int colon = fileInfo.appName.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        entry = fileInfo.appName.mid(colon + 1);
+        fileInfo.appName = fileInfo.appName.left(colon);
+    }
+    int code = 0;
+    if (panelEntries.contains(entry))
+        code = 1;
+    else if (entry == QLatin1String("newFileClose"))
+        code = 2;
+    else if (entry == QLatin1String("orvixoffice"))
+        code = 3;
+    else if (entry == QLatin1String("fileRClick"))
+        code = 4;
+    else if (cloudDiskEntries.contains(entry))
+        code = 5;
+    else if (entry.startsWith(QLatin1String("orvixbox")))
+        code = 6;
+    return code == 0 ? QStringLiteral("?f=101") : QStringLiteral("?f=1%1%2").arg(code).arg(3);
+}
+
+void MarloJsHandler::getShareFrom(KxWebViewJSContext &context)
+{
+    setResultObject(context, QJsonObject { { "source", computeShareFrom() } });
+}
+
+int MarloJsHandler::clickCountStep(KxWebViewJSContext &context, int increment)
+{
+    context.result()["callstatus"] = "error";
+    KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr();
+    if (!account)
+        return -1;
+    KNuboIpcLoginCache login;
+    account->getUserLoginInfo(login);
+    if (login.userId.isEmpty())
+        return -1;
+    QSettings store(clickRecordStorePath(), QSettings::IniFormat);
+    for (const char *group : { "6.0", "plugins", "marlo", "CoutinueSendBtnClickRecord" })
+        store.beginGroup(QString::fromLatin1(group));
+    const int count = store.value(login.userId, 0).toInt();
+    if (increment != 0)
+        store.setValue(login.userId, count + increment);
+    context.result()["callstatus"] = "ok";
+    return count;
+}
+
+void MarloJsHandler::getContinueSendBtnClickCount(KxWebViewJSContext &context)
+{
+    const int count = clickCountStep(context, 0);
+    if (count >= 0)
+        context.result()["clickCount"] = count;
+}
+
+void MarloJsHandler::increaseContinueSendBtnClickCount(KxWebViewJSContext &context)
+{
+    clickCountStep(context, 1);
+}
+
+void MarloJsHandler::startShareFile(KxWebViewJSContext &context)
+{
+    context.result()["callstatus"] = "ok";
+    context.result()["fileInfo"] = toJsonCpp(QJsonObject {
+        { "shareType", fileInfo.sharePageType },
+        { "fileId", fileInfo.fileId },
+        { "fileName", QString::fromLatin1(fileInfo.fileName.toUtf8().toBase64()) },
+        { "isSharedFile", true },
+    });
+}
+
+void MarloJsHandler::getFpcAddMobileDeviceEmergencySwitch(KxWebViewJSContext &context)
+{
+    const QString name = QStringLiteral("MarloJsHandler::getFpcAddMobileDeviceEmergencySwitch");
+    MarloSetUp *setUp = MarloSetUp::instance();
+    if (!setUp) {
+        context.result()["result"] = false;
+        KxLoggerLite::writeError(
+            logTag, QStringLiteral("%1 : failed! instance is nullpt").arg(name));
+        return;
+    }
+    context.result()["result"] = true;
+    context.result()["switch"] = setUp->addMobileDeviceEmergencySwitch();
+    KxLoggerLite::writeInfo(logTag, name);
+}
+
+void MarloJsHandler::preloadStatus(KxWebViewJSContext &context)
+{
+    const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
+    preloadFinished = args.value(QStringLiteral("isfinished")).toBool();
+    const qint64 elapsed = preloadClock.isValid() ? preloadClock.elapsed() : 0;
+    // The host's data-collection object is not part of this installation: nothing is posted.
+    KxLoggerLite::writeInfo(bridgeLogTag,
+        QStringLiteral("[MarloJsHandler] kpreloadFileDlg recv page_preload notify "
+                       "loadtime:%1,preloadResult:%2")
+            .arg(elapsed)
+            .arg(flagDigit(preloadFinished)));
+    if (!preloadFinished)
+        preloadFailed = true;
+    preloadClock.restart();
+}
+
+bool MarloJsHandler::isPreloadFinished() const
+{
+    return preloadFinished;
+}
+
+bool MarloJsHandler::needReloadPreload()
+{
+    if (!preloadFailed) {
+        const qint64 elapsed = preloadClock.isValid() ? preloadClock.elapsed() : 0;
+        if (preloadFinished || elapsed <= 30000)
+            return false;
+    }
+    preloadClock.restart();
+    preloadFailed = false;
+    return true;
+}
+
+void MarloJsHandler::resetPreloadState()
+{
+    preloadFinished = false;
+    preloadFailed = false;
+    preloadClock.restart();
+}
+
+void MarloJsHandler::startPreloadTimer()
+{
+    preloadClock.start();
+}
+
+// Document data, upload and upload-state polling.
+
+QMap<QString, QString> MarloJsHandler::parseFileStateText(const QString &text)
+{
+    static const QStringList firstKeys { QStringLiteral("status"), QStringLiteral("progress"),
+        QStringLiteral("vpath"), QStringLiteral("newversionpath"),
+        QStringLiteral("is_old_version"), QStringLiteral("modifier"), QStringLiteral("error_code"),
+        QStringLiteral("error_message"), QStringLiteral("can_retry"),
+        QStringLiteral("isFromTempFileBox"), QStringLiteral("isLocalCache"),
+        QStringLiteral("historyId"), QStringLiteral("fileVersion") };
+    static const QStringList laterKeys { QStringLiteral("taskId"), QStringLiteral("fileId"),
+        QStringLiteral("groupId"), QStringLiteral("parentId"), QStringLiteral("upCode"),
+        QStringLiteral("downCode"), QStringLiteral("targetFilePath"), QStringLiteral("fileSize"),
+        QStringLiteral("lastModify"), QStringLiteral("newVersionFileMoidfy"),
+        QStringLiteral("oldFileVersion"), QStringLiteral("fileVersionTime") };
+
+    QMap<QString, QString> map;
+    const QStringList fields = text.split(QLatin1Char('|'));
+    if (fields.size() < firstKeys.size())
+        return map;
+    for (int i = 0; i < firstKeys.size(); ++i)
+        map.insert(firstKeys.at(i), fields.at(i));
+    if (fields.size() < firstKeys.size() + laterKeys.size())
+        return map;
+    for (int i = 0; i < laterKeys.size(); ++i)
+        map.insert(laterKeys.at(i), fields.at(firstKeys.size() + i));
+    return map;
+}
+
+void MarloJsHandler::getFileData(KxWebViewJSContext &context)
+{
+    fileDataContext = context;
+    if (!fileInfo.fileId.isEmpty() || fileInfo.filePath.isEmpty()) {
+        requestFileInfo(fileInfo.fileId);
+        return;
+    }
+    fileDataPending = true;
+    requestRoamingFileStateEx();
+}
+
+void MarloJsHandler::requestFileInfo(const QString &fileId)
+{
+    const QString argument = compactJson(QJsonObject { { "fileId", fileId } });
+    KNuboIpcClient::instance()->asyncCall(
+        QStringLiteral("getFileInfo"), { argument }, this, QStringLiteral("onGetFileInfo"));
+}
+
+void MarloJsHandler::onGetFileInfo(bool, QString, KRpcResponse reply)
+{
+    const QJsonObject object
+        = QJsonDocument::fromJson(reply.values.value(QStringLiteral("result")).toUtf8()).object();
+    const QString fileId = object.value(QStringLiteral("fileId")).toVariant().toString();
+    int errorCode = 0;
+    QString errorText;
+    if (fileId.isEmpty()) {
+        fileInfo.fileId.clear();
+        errorCode = object.value(QStringLiteral("error_code")).toVariant().toInt();
+        errorText = object.value(QStringLiteral("error_msg")).toVariant().toString();
+    } else {
+        fileInfo.fileSize = object.value(QStringLiteral("fileSize")).toVariant().toLongLong();
+        // A document that is already in the cloud is still brought up to date from its copy.
+        startUpload(QString());
+        if (!fileInfo.isLocalFile)
+            fileInfo.filePath = object.value(QStringLiteral("filePath")).toString();
+    }
+    emit sigUpdateFileInfo(fileInfo);
+    publishFileData(fileId, errorCode, errorText);
+}
+
+void MarloJsHandler::publishFileData(const QString &fileId, int errorCode, const QString &errorText)
+{
+    QJsonObject data {
+        { "fileId", fileId },
+        { "fileName", fileInfo.fileName },
+        { "filePath", fileInfo.filePath },
+        { "appName", fileInfo.appName },
+        { "lastModifyTime", fileInfo.lastModifyTime },
+        { "fileIcon",
+            QString::fromLatin1(
+                fileIconDataUrl(fileInfo.fileName, fileInfo.filePath, fileInfo.appName)) },
+        { "isModal", isVuviroHostApp(fileInfo.appName) },
+        { "isExplorerEntry",
+            fileInfo.appName.compare(QLatin1String("fileRClick"), Qt::CaseInsensitive) != 0 },
+        { "diskFreeSize", static_cast<double>(cacheDriveFreeSpace()) },
+        { "source", fileInfo.source },
+    };
+    const QFileInfo local(fileInfo.filePath);
+    const bool exists = !fileInfo.filePath.isEmpty() && local.isFile();
+    bool withSize = true;
+    if (fileId.isEmpty()) {
+        data.insert(QStringLiteral("fileExists"), exists);
+        if (!exists) {
+            data.insert(QStringLiteral("errorMsg"), errorText);
+            data.insert(QStringLiteral("errorCode"), errorCode);
+            withSize = false;
+        }
+    }
+    if (withSize) {
+        if (exists && fileInfo.fileSize == 0)
+            fileInfo.fileSize = local.size();
+    }
+    data.insert(QStringLiteral("fileSize"), fileInfo.fileSize);
+    setResultObject(fileDataContext, data);
+    publishResult(fileDataContext);
+}
+
+void MarloJsHandler::requestRoamingFileStateEx()
+{
+    // The reply of the request in flight serves this call too.
+    if (!pendingStateCalls.isEmpty())
+        return;
+    const QString callId = nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
+        {
+            { "filePath", fileInfo.filePath.toStdString() },
+            { "processId", QString::number(QCoreApplication::applicationPid()).toStdString() },
+            { "updateNewVersion", "false" },
+            { "ignoreDown", "false" },
+        },
+        this, QStringLiteral("onGetRoamingFileState"));
+    if (!callId.isEmpty())
+        pendingStateCalls.append(callId);
+}
+
+void MarloJsHandler::applyRoamingFileId(const std::map<std::string, std::string> &map)
+{
+    if (map.empty())
+        return;
+    fileInfo.fileId = mapValue(map, "fileId");
+    fileInfo.fileSize = mapValue(map, "fileSize").toLongLong();
+    fileInfo.lastModifyTime = mapValue(map, "lastModify").toLongLong();
+    fileInfo.groupId = mapValue(map, "groupID");
+    emit sigUpdateFileInfo(fileInfo);
+}
+
+void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResult result)
+{
+    if (!pendingStateCalls.removeOne(callId))
+        return;
+    const std::map<std::string, std::string> &map = result.result;
+    const int status = mapValue(map, "status").toInt();
+    const QString fileId = mapValue(map, "fileId");
+    if (ok && status == 1 && result.code == 0)
+        applyRoamingFileId(map);
+
+    if (fileDataPending) {
+        fileDataPending = false;
+        if (!fileId.isEmpty() && status == 1)
+            requestFileInfo(fileId);
+        else
+            publishFileData(QString(), 0, QString());
+        return;
+    }
+
+    if (!ok || result.code != 0) {
+        statusTimer.stop();
+        sendUploadState(UploadFailed);
+        return;
+    }
+    switch (status) {
+    case 0:
+        if (mapValue(map, "error").toInt() == -2) {
+            statusTimer.stop();
+            sendUploadState(UploadFailed);
+        }
+        if (mapValue(map, "error_code").toInt() == -2)
+            sendUploadState(UploadNotStarted);
+        queuedPollCount = 0;
+        break;
+    case 1:
+        statusTimer.stop();
+        if (fileId.isEmpty())
+            sendUploadState(UploadFailed);
+        else
+            sendUploadState(UploadDone, fileId);
+        queuedPollCount = 0;
+        break;
+    case 2:
+        if (uploadFailureTolerated())
+            break;
+        statusTimer.stop();
+        mapUploadError(mapValue(map, "error").toInt(), mapValue(map, "description"));
+        queuedPollCount = 0;
+        break;
+    case 3:
+        sendUploadState(UploadRunning, fileId, mapValue(map, "progress").toInt());
+        queuedPollCount = 0;
+        break;
+    case 4: {
+        sendUploadState(UploadQueued, fileId);
+        if (++queuedPollCount > 10) {
+            queuedPollCount = 0;
+            const QString taskId = mapValue(map, "taskId");
+            // A task that stays queued this long is pushed to the front.
+            if (!taskId.isEmpty() && !fileInfo.filePath.isEmpty())
+                KNuboIpcClient::instance()->asyncCall(QStringLiteral("uploadRightNow"),
+                    { taskId, fileInfo.filePath }, this, QStringLiteral("onUploadRightNow"));
+        }
+        break;
+    }
+    case 5:
+        sendUploadState(UploadQueued, fileId);
+        queuedPollCount = 0;
+        break;
+    default:
+        queuedPollCount = 0;
+        break;
+    }
+}
+
+bool MarloJsHandler::uploadFailureTolerated()
+{
+    const qint32 budget = uploadRetryBudget--;
+    return budget > 0;
+}
+
+void MarloJsHandler::mapUploadError(int error, const QString &description)
+{
+    switch (error) {
+    case 19: {
+        const QVariantMap privileges = KCloudSvrProxy::getPrivilegeInfoMap(40, false);
+        const qint64 limit = privileges.value(QStringLiteral("filesize_limit"), 1024).toLongLong();
+        const bool withinLimit = fileInfo.fileSize <= limit * 1048576;
+        sendUploadState(withinLimit && KMemberUser::instance()->getUserType(1) != 40
+                ? UploadSizeLimitForMember
+                : UploadSizeLimit);
+        return;
+    }
+    case 32:
+        sendUploadState(UploadError32);
+        return;
+    case 18:
+        sendUploadState(UploadError18);
+        return;
+    default:
+        sendUploadState(description == tr("create roaming task failed.") ? UploadTaskNotCreated
+                                                                         : UploadFailed);
+        return;
+    }
+}
+
+void MarloJsHandler::sendUploadState(UploadState state, const QString &fileId, int progress)
+{
+    pushEvent(QStringLiteral("uploadRoamingFileEvent"),
+        QJsonObject {
+            { "fileId", fileId },
+            { "uploadState", static_cast<int>(state) },
+            { "progress", progress },
+        });
+}
+
+void MarloJsHandler::uploadRoamingFile(KxWebViewJSContext &)
+{
+    uploadRetryBudget = 1;
+    startUpload(QStringLiteral("uploadRoamingFile"));
+}
+
+void MarloJsHandler::startUpload(const QString &operation)
+{
+    KNuboIpcClient *client = KNuboIpcClient::instance();
+    if (client->isPathUnderCloudRoot(fileInfo.filePath)) {
+        client->asyncCall(QStringLiteral("wakupUpload"),
+            { fileInfo.filePath, QStringLiteral("true") }, this,
+            QStringLiteral("onUploadCloudFile"));
+        return;
+    }
+    requestUploadRoamingFile(operation);
+}
+
+void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
+{
+    if (fileInfo.filePath.isEmpty()) {
+        if (operation == QLatin1String("uploadRoamingFile"))
+            sendUploadState(UploadNoLocalFile);
+        return;
+    }
+    QString appType = appTypeFromSuffix(QFileInfo(fileInfo.filePath).suffix());
+    if (appType.isEmpty())
+        appType = QStringLiteral("orvix");
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    const QString appName = identity ? identity->storedAppName() : QString();
+    nuboIpcCall(QStringLiteral("uploadRoamingFile"),
+        {
+            { "filePath", fileInfo.filePath.toStdString() },
+            { "operation", "open" },
+            { "appType", appType.toStdString() },
+            { "hideOnRecent", "false" },
+            { "transferSource", "share" },
+            { "fileName", fileInfo.fileName.toStdString() },
+            { "appName", appName.toStdString() },
+        },
+        this, QStringLiteral("onUploadRoamingFile"));
+}
+
+void MarloJsHandler::onUploadRoamingFile(bool ok, QString, NuboIpcResult result)
+{
+    if (!ok || result.code != 0) {
+        sendUploadState(UploadFailed);
+        return;
+    }
+    if (mapValue(result.result, "bLocalFileExists") == QLatin1String("true")) {
+        statusTimer.stop();
+        statusTimer.start();
+    } else {
+        sendUploadState(UploadNoLocalFile);
+    }
+}
+
+void MarloJsHandler::onUploadCloudFile(bool ok, QString, KRpcResponse reply)
+{
+    if (ok && reply.values.value(QStringLiteral("ResultCode")).toInt() == 0) {
+        statusTimer.stop();
+        statusTimer.start();
+    } else {
+        sendUploadState(UploadFailed);
+    }
+}
+
+void MarloJsHandler::onGetRoamingStatusTimeout()
+{
+    if (KNuboIpcClient::instance()->isPathUnderCloudRoot(fileInfo.filePath))
+        requestCloudFileState();
+    else
+        requestRoamingFileStateEx();
+}
+
+void MarloJsHandler::requestCloudFileState()
+{
+    const QString query = QStringLiteral("%1|%2|%3")
+                              .arg(fileInfo.filePath, QStringLiteral("false"),
+                                  QStringLiteral("false"));
+    KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileState"),
+        { QString::number(QCoreApplication::applicationPid()), query }, this,
+        QStringLiteral("onGetCloudFileState"));
+}
+
+void MarloJsHandler::onGetCloudFileState(bool ok, QString, KRpcResponse reply)
+{
+    KxLoggerLite::writeInfo(
+        logTag, QStringLiteral("MarloJsHandler::onGetFileState bOk:%1 ").arg(flagDigit(ok)));
+    const QMap<QString, QString> map
+        = parseFileStateText(reply.values.value(fileInfo.filePath));
+    const int status = map.value(QStringLiteral("status")).toInt();
+    const int errorCode = map.value(QStringLiteral("error_code")).toInt();
+    const QString fileId = map.value(QStringLiteral("fileId"));
+
+    if (!ok || reply.values.value(QStringLiteral("ResultCode")).toInt() != 0) {
+        statusTimer.stop();
+        sendUploadState(UploadFailed);
+        return;
+    }
+    switch (status) {
+    case 0:
+        if (errorCode == -2) {
+            statusTimer.stop();
+            sendUploadState(UploadFailed);
+        }
+        break;
+    case 1:
+        statusTimer.stop();
+        if (fileId.isEmpty())
+            sendUploadState(UploadFailed);
+        else
+            sendUploadState(UploadDone, fileId);
+        break;
+    case 2:
+        if (uploadFailureTolerated())
+            break;
+        statusTimer.stop();
+        mapUploadError(errorCode, map.value(QStringLiteral("error_message")));
+        break;
+    case 4:
+        sendUploadState(UploadRunning, fileId, map.value(QStringLiteral("progress")).toInt());
+        break;
+    case 5:
+        sendUploadState(UploadQueued, fileId);
+        break;
+    case 6:
+        statusTimer.stop();
+        sendUploadState(UploadFailed);
+        break;
+    default:
+        break;
+    }
+}
+
+void MarloJsHandler::onUploadRightNow(bool, QString, KRpcResponse) { }
+
+// Devices and the transfer helper.
+
+void MarloJsHandler::getSoftbussDeviceList(KxWebViewJSContext &context)
+{
+    context.result()["result"] = false;
+    KCoreApplication *app = KCoreApplication::instance();
+    KCloudSvrProxy *cloudService = app ? app->getAccountSDK() : nullptr;
+    if (!cloudService) {
+        KxLoggerLite::writeInfo(
+            QStringLiteral("getSoftbussDeviceList"), QStringLiteral("cloudService is null"));
+        return;
+    }
+    orvix::nubo::NuboIpcArg arg;
+    arg.nameSpace = std::string();
+    arg.method = "getSoftBussDeviceList";
+    arg.argMap = { { "ability", "1" }, { "app_id", "orvix-office" }, { "status", "0" } };
+    const QString callId = cloudService->asynCallEx(QStringLiteral("nuboIpcCall"),
+        QGenericArgument("NuboIpcArg", &arg), this,
+        QStringLiteral("onGetSoftBussDeviceListCallBack"));
+    if (!callId.isEmpty())
+        context.result()["result"] = true;
+}
+
+void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString, NuboIpcResult result)
+{
+    if (!ok || result.code != 0) {
+        KxLoggerLite::writeInfo(logTag,
+            QStringLiteral("request error success:%1 state:%2")
+                .arg(flagDigit(ok))
+                .arg(result.code));
+        return;
+    }
+    if (localDeviceId.isEmpty())
+        localDeviceId = KDcInfoCDetail::getHdid();
+    const QJsonObject response
+        = QJsonDocument::fromJson(mapValue(result.result, "response").toUtf8()).object();
+    struct Device
+    {
+        QJsonObject json;
+        int status = 0;
+    };
+    QList<Device> devices;
+    const QJsonObject data = response.value(QStringLiteral("data")).toObject();
+    if (response.value(QStringLiteral("msg")).toString().toLower() == QLatin1String("success")
+        && !data.isEmpty()) {
+        for (const QJsonValue &item : data.value(QStringLiteral("devices")).toArray()) {
+            const QJsonObject device = item.toObject();
+            if (device.isEmpty())
+                continue;
+            const QJsonObject identity = device.value(QStringLiteral("identify_info")).toObject();
+            const QString deviceId = identity.value(QStringLiteral("device_id")).toString();
+            const int status = device.value(QStringLiteral("status")).toInt();
+            devices.append(
+                { QJsonObject {
+                      { "appId", identity.value(QStringLiteral("app_id")).toString() },
+                      { "userId", identity.value(QStringLiteral("user_id")).toString() },
+                      { "deviceId", deviceId },
+                      { "deviceName", identity.value(QStringLiteral("device_name")).toString() },
+                      { "deviceType",
+                          device.value(QStringLiteral("client_info"))
+                              .toObject()
+                              .value(QStringLiteral("type"))
+                              .toString() },
+                      { "osType",
+                          device.value(QStringLiteral("os_info"))
+                              .toObject()
+                              .value(QStringLiteral("type"))
+                              .toString() },
+                      { "status", status },
+                      { "currentDevice",
+                          deviceId.compare(localDeviceId, Qt::CaseInsensitive) == 0 },
+                  },
+                    status });
+        }
+    }
+    std::stable_sort(devices.begin(), devices.end(),
+        [](const Device &a, const Device &b) { return a.status < b.status; });
+    QJsonArray list;
+    for (const Device &device : devices)
+        list.append(device.json);
+    pushEvent(
+        QStringLiteral("event.softbuss.update.devicelist"), QJsonObject { { "result", list } });
+}
+
+void MarloJsHandler::isTransferHelperEnable(KxWebViewJSContext &context)
+{
+    hux::KOrvixCloudSettings store;
+    store.beginGroup(QStringLiteral("usercenter"));
+    store.beginGroup(QStringLiteral("devices"));
+    context.result()["result"]
+        = store.value(QStringLiteral("softbuss_transfer_helper"), true).toBool();
+}
+
+void MarloJsHandler::showTransferHelper(KxWebViewJSContext &context)
+{
+    context.result()["result"] = false;
+    nuboIpcCall(
+        QStringLiteral("showTransferHelperDlg"), { { "src", "sharefile" } }, nullptr, QString());
+    context.result()["result"] = true;
+}
+
+void MarloJsHandler::sendTransferRequest(KxWebViewJSContext &context, const QString &method,
+    const QString &source, const QString &replySlot)
+{
+    const QVariantMap file = KxWebViewJSApiHandler::parseContextArgs(context, true)
+                                 .value(QStringLiteral("file"))
+                                 .toMap();
+    nuboIpcCall(method, transferArgMap(file, source), this, replySlot);
+}
+
+void MarloJsHandler::transferFile(KxWebViewJSContext &context)
+{
+    sendTransferRequest(context, QStringLiteral("sendFileByTransferHelper"),
+        QStringLiteral("sharefile"), QStringLiteral("onSendFileByTransferHelperCallBack"));
+}
+
+void MarloJsHandler::onSendFileByTransferHelperCallBack(bool ok, QString, NuboIpcResult result)
+{
+    pushEvent(
+        QStringLiteral("transferFileEvent"), QJsonObject { { "result", ok && result.code == 0 } });
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("%1: success:%2 state:%3")
+            .arg(
+                QStringLiteral("MarloJsHandler::onSendFileByTransferHelperCallBack"), flagDigit(ok))
+            .arg(result.code));
+}
+
+void MarloJsHandler::goToTransferRecord(KxWebViewJSContext &)
+{
+    startLauncher({ QStringLiteral("/nubodesk"), QStringLiteral("/orvixbox"),
+        QStringLiteral("/tab:MsgChannel"), QStringLiteral("/category:filetransfer"),
+        QStringLiteral("/from:shareDlg") });
+}
+
+void MarloJsHandler::isDifferentAccountFileShareEnabled(KxWebViewJSContext &context)
+{
+    const QString name = QStringLiteral("MarloJsHandler::isDifferentAccountFileShareEnabled");
+    context.result()["switch"] = false;
+    MarloSetUp *setUp = MarloSetUp::instance();
+    if (!setUp) {
+        KxLoggerLite::writeError(
+            logTag, QStringLiteral("%1 : failed! instance is nullpt").arg(name));
+        return;
+    }
+    const bool enabled
+        = setUp->crossAccountTransferEnabled() && isCrossAccountTransferFeatureSupport();
+    context.result()["switch"] = enabled;
+    KxLoggerLite::writeInfo(
+        logTag, QStringLiteral("%1 : switch = %2").arg(name, flagDigit(enabled)));
+}
+
+void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &context)
+{
+    sendTransferRequest(context, QStringLiteral("showCrossAccountSearchDeviceDlg"),
+        QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"));
+}
+
+void MarloJsHandler::onCrossAccountSearchDeviceCallBack(bool ok, QString, NuboIpcResult result)
+{
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("%1: success:%2 state:%3")
+            .arg(
+                QStringLiteral("MarloJsHandler::onCrossAccountSearchDeviceCallBack"), flagDigit(ok))
+            .arg(result.code));
+}
