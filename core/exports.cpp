@@ -4,6 +4,7 @@
 #include "core/marlomodule.h"
 #include "core/marlosetup.h"
 #include "core/settingsreaders.h"
+#include "ui/preload/preloadexports.h"
 #include "win/wintypes.h"
 #include "zeq/xdllmaininit.h"
 #include "zeqlite/kplugininfocollector.h"
@@ -266,3 +267,21 @@ __attribute__((constructor)) void attachModule()
 }
 
 } // namespace
+
+MARLO_EXPORT void PreloadBrowserContainer(const QString &pageKey, const QString &url,
+    int implType, const QString &webViewName, QObject *beforeLoadReceiver,
+    const QString &beforeLoadMethod, QObject *afterLoadReceiver, const QString &afterLoadMethod)
+{
+    preloadBrowserContainer(pageKey, url, implType, webViewName, beforeLoadReceiver,
+        beforeLoadMethod, afterLoadReceiver, afterLoadMethod);
+}
+
+MARLO_EXPORT KxWebViewContainer *GetBrowserContainer(QString pageKey, QWidget *parent)
+{
+    return getBrowserContainer(pageKey, parent);
+}
+
+MARLO_EXPORT void UninitPreLoadMoudle()
+{
+    uninitPreLoadModule();
+}

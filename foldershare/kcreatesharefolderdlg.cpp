@@ -1,54 +1,448 @@
 #include "foldershare/kcreatesharefolderdlg.h"
 
+#include "core/loginreaders.h"
+#include "core/pageurls.h"
+#include "foldershare/kcreatesharefolderjshandler.h"
+#include "hux/huxdirs.h"
+#include "ipc/knuboipcclient.h"
+#include "zeqlite/kxloggerlite.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <map>
+#include <string>
+
+#include "nubo_types.h"
+
+namespace {
+
+const QString logTag = QStringLiteral("Marlo");
+const int maxFolderInfoRetries = 3;
+const int folderInfoRetryMsec = 500;
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
+    QObject *receiver, const QString &replySlot)
+{
+    orvix::nubo::NuboIpcArg arg;
+    arg.method = utf8(method);
+    arg.argMap = argMap;
+    return KNuboIpcClient::instance()->asyncCallEx(
+        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
+}
+
+QString mapText(const std::map<std::string, std::string> &map, const char *key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? QString() : QString::fromUtf8(found->second.c_str());
+}
+
+// The launcher runs only when it is there and may be executed; its path is the host's own.
+bool startLauncher(const QStringList &arguments)
+{
+    const QString launcher = hux::dirs::launchExePath();
+    const QFileInfo info(launcher);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return QProcess::startDetached(launcher, arguments, QString());
+}
+
+} // namespace
+
 KCreateShareFolderDlg::KCreateShareFolderDlg(QWidget *parent, const KShareFileInfo &record)
-    : KLeastFormDlg(parent, record, tr("New Share Folder"))
+    : KShareCommonDlg(parent, record, false)
 {
     setObjectName(QStringLiteral("KCreateShareFolderDlg"));
-    refreshText();
+    initialized = true;
+    init();
 }
 
 KCreateShareFolderDlg::~KCreateShareFolderDlg() = default;
 
-void KCreateShareFolderDlg::setNseInfo(
-    const QString &nseParentId, const QString &nseGroupId, const QString &nseHwnd)
+void KCreateShareFolderDlg::init()
 {
-    nseParent = nseParentId;
-    nseGroup = nseGroupId;
-    nseWindow = nseHwnd;
+    if (isFromVuviroHost())
+        setModal(true);
+    setWindowTitle(dialogMode == SendFilesMode ? tr("Use Share Folder Send")
+                                               : tr("Orvix CloudDisk - New Share Folder"));
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!container || bridge)
+        return;
+    bridge = new KCreateShareFolderJsHandler(container);
+    bridge->setDialog(this);
+    connect(bridge, SIGNAL(sigChangeDlgSize(int, int)), this, SLOT(onChangeDlgSize(int, int)));
+    connect(bridge, SIGNAL(sigCloseShareDlg(const QString &, const QString &)), this,
+        SLOT(onCloseDlg(const QString &, const QString &)));
+    connect(bridge, SIGNAL(sigShareFolderUpload()), this, SLOT(onShareFolderUpload()));
+    connect(bridge, SIGNAL(sigRetry()), this, SLOT(onRetry()));
+    connect(bridge, SIGNAL(sigMoveDlgToCenter()), this, SLOT(moveWindowToScreenCenter()));
+    container->setJavaScriptObject(QStringLiteral("clientAPI"), bridge);
 }
 
 void KCreateShareFolderDlg::setMode(int mode)
 {
     dialogMode = mode;
-    refreshText();
+    setWindowTitle(dialogMode == SendFilesMode ? tr("Use Share Folder Send")
+                                               : tr("Orvix CloudDisk - New Share Folder"));
+}
+
+void KCreateShareFolderDlg::setNseInfo(
+    const QString &parentId, const QString &groupId, const QString &hwnd)
+{
+    nseParent = parentId;
+    nseGroup = groupId;
+    nseWindow = hwnd;
 }
 
 void KCreateShareFolderDlg::setSendFiles(const QList<KShareFileInfo *> &files)
 {
-    filesToSend.clear();
-    cloudFiles = 0;
-    for (const KShareFileInfo *file : files) {
-        if (!file)
-            continue;
-        filesToSend.append(*file);
-        if (!file->fileId.isEmpty())
-            ++cloudFiles;
+    if (sending) {
+        KxLoggerLite::writeInfo(logTag,
+            QStringLiteral("KCreateShareFolderDlg::setSendFiles ignored, a send is running"));
+        return;
     }
-    if (!filesToSend.isEmpty())
-        setFileInfo(filesToSend.first());
-    refreshText();
+    totalFiles = files.size();
+    cloudFiles = 0;
+    sendQueue.clear();
+    for (const KShareFileInfo *file : files) {
+        const KShareFileInfo copy = file ? *file : KShareFileInfo();
+        if (!copy.fileId.isEmpty())
+            ++cloudFiles;
+        sendQueue.append(QSharedPointer<KShareFileInfo>::create(copy));
+    }
+    if (files.isEmpty())
+        return;
+    firstSendFile = *sendQueue.first();
+    if (files.size() == 1)
+        setFileInfo(firstSendFile);
 }
 
-QStringList KCreateShareFolderDlg::extraLines() const
+bool KCreateShareFolderDlg::setCurrentPageUrl(const QString &url)
 {
-    QStringList lines { QStringLiteral("Parent id: %1").arg(parentId),
-        QStringLiteral("Source: %1").arg(source) };
-    if (dialogMode == 8) {
-        lines << QStringLiteral("Files to send: %1 (%2 in the cloud)")
-                     .arg(filesToSend.size())
-                     .arg(cloudFiles);
-        for (const KShareFileInfo &file : filesToSend)
-            lines << QStringLiteral("  %1").arg(file.fileName.isEmpty() ? file.filePath : file.fileName);
+    const QUrl address(url);
+    if (!address.isValid() || (address.host().isEmpty() && !address.isLocalFile()))
+        return false;
+    currentUrl = url;
+    return true;
+}
+
+QString KCreateShareFolderDlg::pageUrl()
+{
+    const QString route = dialogMode == SendFilesMode ? QStringLiteral("/create_byfile?parentid=%1")
+                                                      : QStringLiteral("/create?parentid=%1");
+    return shareFolderPageUrl(4) + route.arg(parentId);
+}
+
+int KCreateShareFolderDlg::showDlg()
+{
+    // A request that comes while files go stays unanswered rather than showing a page whose
+    // folder could not be used.
+    if (sending)
+        return 0;
+    currentUrl = pageUrl();
+    loadUrl(currentUrl);
+    setDlgVisible(true);
+    if (isFromVuviroHost())
+        setModal(true);
+    show();
+    return 0;
+}
+
+QString KCreateShareFolderDlg::errorPagePath()
+{
+    return localPagePath(QStringLiteral("mui/default/res/common/web/networkError.html"));
+}
+
+void KCreateShareFolderDlg::onRetry()
+{
+    loadUrl(currentUrl);
+}
+
+void KCreateShareFolderDlg::moveWindowToScreenCenter()
+{
+    moveToScreenCenter(this);
+}
+
+void KCreateShareFolderDlg::onCloseDlg(const QString &action, const QString &id)
+{
+    Q_UNUSED(id);
+    if (action == QLatin1String("new") && KNuboIpcClient::instance()) {
+        const KShareFileInfo folder = fileInfo();
+        nuboIpcCall(QStringLiteral("openNewShareFolder"),
+            { { "userId", utf8(currentUserId()) }, { "fileid", utf8(folder.fileId) },
+                { "groupid", utf8(folder.groupId) }, { "linkgroupid", utf8(folder.linkGroupId) },
+                { "name", utf8(folder.fileName) }, { "nseParentId", utf8(nseParent) },
+                { "nseGroupId", utf8(nseGroup) }, { "nseHwnd", utf8(nseWindow) } },
+            nullptr, QString());
     }
-    return lines;
+    currentUrl.clear();
+    close();
+}
+
+void KCreateShareFolderDlg::onShareFolderUpload()
+{
+    if (dialogMode != SendFilesMode) {
+        nuboIpcCall(QStringLiteral("refreshFileListPanel"),
+            { { "userId", utf8(currentUserId()) }, { "nseParentId", utf8(nseParent) },
+                { "nseGroupId", utf8(nseGroup) } },
+            nullptr, QString());
+        return;
+    }
+    // The page may report the folder again; the send under way goes on alone.
+    if (sending)
+        return;
+    sending = true;
+    resetSendRecord();
+    folderInfoRetries = 0;
+    onHanldShareFolderInfoResult();
+    setDlgVisible(false);
+}
+
+QString KCreateShareFolderDlg::trackingAction() const
+{
+    static const QStringList saveAsSources { QStringLiteral("sendasshare_topmenu"),
+        QStringLiteral("sendasshare_filemenu"), QStringLiteral("local"),
+        QStringLiteral("cooperation") };
+    return saveAsSources.contains(source) ? QStringLiteral("saveAs") : QString();
+}
+
+QString KCreateShareFolderDlg::trackingFrom() const
+{
+    static const QStringList homePageSources { QStringLiteral("sendasshare_topmenu"),
+        QStringLiteral("sendasshare_filemenu"), QStringLiteral("cooperation") };
+    return homePageSources.contains(source) ? QStringLiteral("orvixhomepage_") + source : source;
+}
+
+void KCreateShareFolderDlg::resetSendRecord()
+{
+    uploadFailures = 0;
+    copyFailures = 0;
+    uploadedFiles.clear();
+    copiedFiles.clear();
+    pendingCopies.clear();
+    pendingUploads.clear();
+    failedCopies.clear();
+    arrivedUploads.clear();
+    arrivedCopies.clear();
+}
+
+void KCreateShareFolderDlg::onHanldShareFolderInfoResult()
+{
+    const KShareFileInfo folder = fileInfo();
+    orvix::nubo::GetCloudFileInfoArg arg;
+    arg.groudId = utf8(folder.linkGroupId);
+    arg.fileId = utf8(folder.fileId);
+    arg.cacheOnly = false;
+    arg.subFileInfo = false;
+    const QString callId = KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getCloudFileInfo"),
+        QGenericArgument("GetCloudFileInfoArg", &arg), this,
+        QStringLiteral("onGetShareFolderInfoFinished"));
+    // A query that could not be sent counts as a failed answer, so that the send still ends.
+    if (callId.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            onGetShareFolderInfoFinished(false, QString(), GetCloudFileInfoResult());
+        });
+    }
+}
+
+void KCreateShareFolderDlg::onGetShareFolderInfoFinished(
+    bool ok, QString callId, GetCloudFileInfoResult result)
+{
+    Q_UNUSED(callId);
+    if (!sending)
+        return;
+    if ((!ok || result.code != 0) && folderInfoRetries < maxFolderInfoRetries) {
+        ++folderInfoRetries;
+        QTimer::singleShot(folderInfoRetryMsec, this, &KCreateShareFolderDlg::onHanldShareFolderInfoResult);
+        return;
+    }
+    folderInfoRetries = 0;
+    resetSendRecord();
+    sendNextFile();
+}
+
+void KCreateShareFolderDlg::sendNextFile()
+{
+    if (sendQueue.isEmpty())
+        return;
+    const KShareFileInfo file = *sendQueue.takeFirst();
+    const KShareFileInfo folder = fileInfo();
+    const QString from = trackingFrom();
+    QString callId;
+    if (file.fileId.isEmpty()) {
+        uploadedFiles.append(file);
+        orvix::nubo::CreateFileArg arg;
+        arg.userId = utf8(currentUserId());
+        arg.groupId = utf8(folder.linkGroupId);
+        arg.parentId = "0";
+        arg.fileName = utf8(QStringLiteral("[副本]") + file.fileName);
+        arg.source = utf8(file.filePath);
+        arg.createRoamingRecord = false;
+        arg.fromHomePageCreate = false;
+        const QJsonObject trigger { { QStringLiteral("Action"), trackingAction() },
+            { QStringLiteral("From"), from } };
+        arg.extraParam = { { "triggerParam", utf8(compactJson(trigger)) },
+            { "callFrom", utf8(from) }, { "sourceFilePath", utf8(file.filePath) } };
+        callId = KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("createFile"),
+            QGenericArgument("CreateFileArg", &arg), this,
+            QStringLiteral("onLocalFileUploadFinished"));
+        if (!callId.isEmpty()) {
+            pendingUploads.insert(callId, file);
+            return;
+        }
+        // Not sent at all: a failed file, or the hidden dialog would wait for ever.
+        ++uploadFailures;
+    } else {
+        copiedFiles.append(file);
+        std::map<std::string, std::string> argMap { { "operation", "0" },
+            { "targetGroupId", utf8(folder.linkGroupId) }, { "targetParentId", "0" },
+            { "sourceFileId", utf8(file.fileId) }, { "sourceGroupId", utf8(file.groupId) },
+            { "fileName", utf8(QStringLiteral("[副本]") + file.fileName) },
+            { "callFrom", utf8(file.source) }, { "sourceFilePath", utf8(file.filePath) } };
+        if (cloudFiles > 1)
+            argMap["showBubble"] = "false";
+        callId = nuboIpcCall(QStringLiteral("operationFile"), argMap, this,
+            QStringLiteral("onCopyToShareFolderFinished"));
+        if (!callId.isEmpty()) {
+            pendingCopies.insert(callId, PendingCopy { file, QString() });
+            return;
+        }
+        ++copyFailures;
+        failedCopies.append(PendingCopy { file, QString() });
+    }
+    onFileSendFinished();
+}
+
+void KCreateShareFolderDlg::onLocalFileUploadFinished(
+    bool ok, QString callId, CreateFileResult result)
+{
+    // A reply of an earlier send, or of no upload of ours, does not move this send on.
+    const auto found = pendingUploads.find(callId);
+    if (!sending || found == pendingUploads.end())
+        return;
+    const KShareFileInfo file = found.value();
+    pendingUploads.erase(found);
+    if (ok && result.code == 0)
+        arrivedUploads.append(file);
+    else
+        ++uploadFailures;
+    onFileSendFinished();
+}
+
+void KCreateShareFolderDlg::onCopyToShareFolderFinished(bool ok, QString callId, NuboIpcResult result)
+{
+    const auto found = pendingCopies.find(callId);
+    if (!sending || found == pendingCopies.end())
+        return;
+    if (ok && result.code == 0) {
+        arrivedCopies.append(found->file);
+    } else {
+        ++copyFailures;
+        if (result.result.count("resultStr"))
+            found->errorText = mapText(result.result, "resultStr");
+        failedCopies.append(found.value());
+    }
+    onFileSendFinished();
+}
+
+void KCreateShareFolderDlg::onFileSendFinished()
+{
+    if (!sendQueue.isEmpty()) {
+        sendNextFile();
+        return;
+    }
+    finishSend();
+}
+
+void KCreateShareFolderDlg::finishSend()
+{
+    const bool anyArrived = !arrivedUploads.isEmpty() || !arrivedCopies.isEmpty();
+    if (uploadFailures == 0 && copyFailures > 0) {
+        // The first copy that failed says why; the limit words have notices of their own.
+        const PendingCopy decisive = failedCopies.value(0);
+        if (decisive.errorText == QLatin1String("SpaceFull"))
+            showLimitBubble(QStringLiteral("cloudfull_disk"), decisive.file);
+        else if (decisive.errorText.compare(QLatin1String("fileSizeLimit"), Qt::CaseInsensitive) == 0)
+            showLimitBubble(QStringLiteral("filesizelimit_disk"), decisive.file);
+        else
+            showSendFailure(copyFailures);
+    } else if (!anyArrived && uploadFailures > 0) {
+        // Nothing reached the folder: saying nothing would leave the user believing it did.
+        showSendFailure(uploadFailures + copyFailures);
+    }
+    if (anyArrived)
+        sendHasBeenSentRequest();
+    sending = false;
+    close();
+}
+
+void KCreateShareFolderDlg::showLimitBubble(const QString &limitType, const KShareFileInfo &file)
+{
+    const QJsonObject param { { QStringLiteral("FilePath"), file.fileName },
+        { QStringLiteral("FileSize"), file.fileSize }, { QStringLiteral("Action"), QStringLiteral("saveAs") },
+        { QStringLiteral("From"), trackingFrom() }, { QStringLiteral("FailedCount"), copyFailures },
+        { QStringLiteral("FileNoUpload"), true } };
+    nuboIpcCall(QStringLiteral("notifyShowLimitBubble"),
+        { { "param", utf8(compactJson(param)) }, { "limitType", utf8(limitType) } }, nullptr,
+        QString());
+}
+
+void KCreateShareFolderDlg::sendHasBeenSentRequest()
+{
+    const KShareFileInfo folder = fileInfo();
+    std::map<std::string, std::string> argMap { { "fileid", utf8(folder.fileId) },
+        { "linkgroupid", utf8(folder.linkGroupId) }, { "name", utf8(folder.fileName) },
+        { "title", std::string() } };
+    if (!arrivedUploads.isEmpty()) {
+        const KShareFileInfo &file = arrivedUploads.first();
+        argMap["sourceFileFilePath"] = utf8(file.filePath);
+        argMap["appName"] = utf8(file.appName);
+    } else if (!arrivedCopies.isEmpty()) {
+        const KShareFileInfo &file = arrivedCopies.first();
+        argMap["sourceFileFileId"] = utf8(file.fileId);
+        argMap["sourceFileFilePath"] = utf8(file.filePath);
+        argMap["appName"] = utf8(file.appName);
+    }
+    nuboIpcCall(QStringLiteral("showHasBeenSentToShareFolderDlg"), argMap, nullptr, QString());
+}
+
+void KCreateShareFolderDlg::showSendFailure(int failedCount)
+{
+    const QString message = failedCount == 1 ? tr("file save to share folder fail,please try again")
+                                             : tr("%1 files send failed").arg(failedCount);
+    jumpToShareFolder(message);
+}
+
+void KCreateShareFolderDlg::jumpToShareFolder(const QString &message)
+{
+    const KShareFileInfo folder = fileInfo();
+    const QVariantMap request { { QStringLiteral("action"), QStringLiteral("loadCloudFiles") },
+        { QStringLiteral("path"), QStringLiteral("共享\\共享文件夹\\") + folder.fileName },
+        { QStringLiteral("ids"),
+            QStringLiteral("share@virutal_item\\sharefolder@virutal_item\\0@") + folder.linkGroupId },
+        { QStringLiteral("fileid"), folder.fileId }, { QStringLiteral("groupid"), folder.linkGroupId },
+        { QStringLiteral("toastType"), QStringLiteral("Error_Type") },
+        { QStringLiteral("toast"), message } };
+    const QByteArray encoded
+        = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact).toBase64();
+    if (!startLauncher({ QStringLiteral("/velmar"),
+            QStringLiteral("plugin://pageStartPage?%1").arg(QString::fromLatin1(encoded)) }))
+        KxLoggerLite::writeInfo(logTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
 }

@@ -1,6 +1,46 @@
 #include "webshare/knewfileshareuploader.h"
 
+#include "core/hostapphelpers.h"
+#include "core/loginreaders.h"
+#include "ipc/knuboipcclient.h"
+#include "win/hosthome.h"
+#include "zeqlite/kcloudsvrproxy.h"
+
+#include <QFileInfo>
+#include <QGenericArgument>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QWidget>
+
+#include "nubo_types.h"
+
+namespace {
+
+enum UploadScene
+{
+    SceneNonCloudFile = 1,
+    SceneNewFile = 3,
+};
+
+// Read on the first uploader of the process and kept.
+bool manualUploadEnabled()
+{
+    static const bool enabled = [] {
+        // The user scope of "Corvane"/"Vuviro" lives under the host home like the other stores.
+        QSettings settings(win::hostHomeFile(QStringLiteral("settings/user/Corvane/Vuviro.ini")),
+            QSettings::IniFormat);
+        return settings.value(QStringLiteral("6.0/plugins/marlo/enableManualUpload"), true).toBool();
+    }();
+    return enabled;
+}
+
+std::string local8Bit(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace
 
 KNewFileShareUploader::KNewFileShareUploader(
     QObject *parent, QWidget *owner, const KShareFileInfo &record, QSize dialogSize)
@@ -10,28 +50,127 @@ KNewFileShareUploader::KNewFileShareUploader(
     , ownerWindow(owner)
 { }
 
-KNewFileShareUploader::~KNewFileShareUploader() = default;
-
-void KNewFileShareUploader::startUploadCheck()
+KNewFileShareUploader::~KNewFileShareUploader()
 {
-    finish();
-}
-
-void KNewFileShareUploader::onUploadLocalFileFinished(QString)
-{
-    finish();
-}
-
-void KNewFileShareUploader::onGetRoamingMode(bool, QString, KRpcResponse)
-{
-    finish();
+    if (ownsHiddenOwner && ownerWindow)
+        delete ownerWindow.data();
 }
 
 void KNewFileShareUploader::finish()
 {
-    if (finished)
-        return;
-    finished = true;
     emit sigFileUploadFinished(fileInfo, dialogSize);
     deleteLater();
+}
+
+void KNewFileShareUploader::startUploadCheck()
+{
+    KNuboIpcClient *client = KNuboIpcClient::instance();
+    if (!client || !fileInfo.manualUpload || !manualUploadEnabled()
+        || fileInfo.sharePageType == QLatin1String("sendPhone")) {
+        finish();
+        return;
+    }
+    KCloudSvrProxy *account = client->cloudSvr();
+    if (!account) {
+        promptUpload();
+        return;
+    }
+    const QString callId = account->asyncCall(QStringLiteral("getRoamingMode"), QStringList(),
+        this, QStringLiteral("onGetRoamingMode"));
+    if (!callId.isEmpty())
+        return;
+    if (isAutoRoamingMode())
+        finish();
+    else
+        promptUpload();
+}
+
+void KNewFileShareUploader::onGetRoamingMode(bool ok, QString callId, KRpcResponse reply)
+{
+    Q_UNUSED(ok);
+    Q_UNUSED(callId);
+    if (reply.values.value(QStringLiteral("roamingmode")).toLower() == QLatin1String("auto"))
+        finish();
+    else
+        promptUpload();
+}
+
+void KNewFileShareUploader::promptUpload()
+{
+    const bool newDocument
+        = !QFileInfo(fileInfo.filePath).isFile() && isVuviroEditorApp(fileInfo.appName);
+    uploadLocalFile(newDocument ? SceneNewFile : SceneNonCloudFile);
+}
+
+void KNewFileShareUploader::uploadLocalFile(int scene)
+{
+    if (!ownerWindow) {
+        auto *hidden = new QWidget(nullptr);
+        hidden->setFixedSize(0, 0);
+        hidden->hide();
+        ownerWindow = hidden;
+        ownsHiddenOwner = true;
+    }
+    const QString reportFunction = scene == SceneNewFile ? QStringLiteral("newfile_share")
+                                                         : QStringLiteral("noncloud_share");
+    const QString reportClick = fileInfo.appName.isEmpty()
+        ? QStringLiteral("share")
+        : QStringLiteral("share:") + fileInfo.appName;
+    const QString title = tr("Please save the document to Orvix Cloud Space");
+    const QString subTitle = tr("Documents saved to the cloud can create document links, share "
+                                "them with others or edit them together.");
+    const QString uploadText = tr("After uploading, you can open the cloud document and share it "
+                                  "with others or edit it together.");
+    KNuboIpcClient::instance()->showSaveToCloudDlg(ownerWindow.data(), scene, fileInfo.appName,
+        fileInfo.tabId, QString(), QString(), fileInfo.filePath, false, 1, true, title, subTitle,
+        uploadText, QString(), reportFunction, reportClick, this,
+        QStringLiteral("onUploadLocalFileFinished"), fileInfo.extData);
+}
+
+void KNewFileShareUploader::onUploadLocalFileFinished(QString result)
+{
+    deleteLater();
+    if (result.isEmpty())
+        return;
+    const QByteArray json = QByteArray::fromBase64(result.toUtf8());
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    if (object.value(QStringLiteral("result")).toVariant().toInt() != 0)
+        return;
+    const QString fileId = object.value(QStringLiteral("fileId")).toVariant().toString();
+    const QString filePath = object.value(QStringLiteral("filePath")).toVariant().toString();
+    const QString cachePath = object.value(QStringLiteral("cachePath")).toVariant().toString();
+    if (fileId.isEmpty() || filePath.isEmpty())
+        return;
+    if (QFileInfo(fileInfo.filePath).isFile() && isVuviroEditorApp(fileInfo.appName)) {
+        switchToCloudDoc(fileInfo.filePath, fileId, cachePath);
+        return;
+    }
+    fileInfo.fileId = fileId;
+    const QString fileName = object.value(QStringLiteral("fileName")).toVariant().toString();
+    if (!fileName.isEmpty())
+        fileInfo.fileName = fileName;
+    const QString cloudPath = object.value(QStringLiteral("cloudPath")).toVariant().toString();
+    if (!cloudPath.isEmpty())
+        fileInfo.filePath = cloudPath;
+    emit sigFileUploadFinished(fileInfo, dialogSize);
+}
+
+void KNewFileShareUploader::switchToCloudDoc(
+    const QString &filePath, const QString &fileId, const QString &cachePath)
+{
+    KNuboIpcClient *client = KNuboIpcClient::instance();
+    if (!client)
+        return;
+    orvix::nubo::NotifyActionsMapArg arg;
+    arg.nActionType = 1;
+    arg.mapArgs = {
+        { "actionName", local8Bit(QStringLiteral("SwitchToCloudDoc")) },
+        { "tabId", local8Bit(fileInfo.tabId) },
+        { "filePath", local8Bit(filePath) },
+        { "fileId", local8Bit(fileId) },
+        { "appName", local8Bit(fileInfo.appName) },
+        { "cachePath", local8Bit(cachePath) },
+    };
+    client->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
+        QGenericArgument("NotifyActionsMapArg", &arg), nullptr, QString());
 }

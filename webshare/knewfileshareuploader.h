@@ -9,8 +9,11 @@
 
 class QWidget;
 
-// Least form: lets the share dialog open at once, without an upload; the full uploader
-// replaces it.
+// Makes sure a document is stored in the cloud before its share dialog opens: decides whether
+// an upload is needed, has the cloud process show its save-to-cloud dialog modal to the host
+// window, and hands the saved document's cloud identity on; for a document an office editor
+// has open from disk it asks the editors to switch to the cloud copy instead. Deletes itself
+// when its work ends.
 class KNewFileShareUploader : public QObject
 {
     Q_OBJECT
@@ -30,9 +33,12 @@ private slots:
 
 private:
     void finish();
+    void promptUpload();
+    void uploadLocalFile(int scene);
+    void switchToCloudDoc(const QString &filePath, const QString &fileId, const QString &cachePath);
 
     QSize dialogSize;
     KShareFileInfo fileInfo;
+    bool ownsHiddenOwner = false;
     QPointer<QWidget> ownerWindow;
-    bool finished = false;
 };

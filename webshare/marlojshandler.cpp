@@ -18,6 +18,7 @@
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/knuboipclogincache.h"
@@ -25,6 +26,7 @@
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/kxwebviewjsapihandler.h"
+#include "zeqlite/zeqlitesupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -411,8 +413,7 @@ void MarloJsHandler::checkSupportFeedbackEntry(KxWebViewJSContext &context)
 
 void MarloJsHandler::checkSupportCreateEnterpriseEntry(KxWebViewJSContext &context)
 {
-    // The host UI library of this installation offers no capability 8.
-    const bool hostCapability = false;
+    const bool hostCapability = zeqlite::isSupported(8);
     bool status = false;
     if (!(hux::kcmc::support(QStringLiteral("CreateEnterpriseEntry")) && hostCapability)) {
         const HUXRegInfo regInfo { QStringLiteral("corvane"), QStringLiteral("Vuviro"),
@@ -541,12 +542,23 @@ void MarloJsHandler::preloadStatus(KxWebViewJSContext &context)
     const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
     preloadFinished = args.value(QStringLiteral("isfinished")).toBool();
     const qint64 elapsed = preloadClock.isValid() ? preloadClock.elapsed() : 0;
-    // The host's data-collection object is not part of this installation: nothing is posted.
-    KxLoggerLite::writeInfo(bridgeLogTag,
-        QStringLiteral("[MarloJsHandler] kpreloadFileDlg recv page_preload notify "
-                       "loadtime:%1,preloadResult:%2")
-            .arg(elapsed)
-            .arg(flagDigit(preloadFinished)));
+    if (KDcInfoC *collector = KDcInfoC::instance()) {
+        collector->postGeneralEvent(QStringLiteral("cloud_sharekweb_popupprocess"),
+            {
+                { QStringLiteral("process"), QStringLiteral("page_preload") },
+                { QStringLiteral("loadtime"), QString::number(elapsed) },
+                { QStringLiteral("result"),
+                    preloadFinished ? QStringLiteral("success") : QStringLiteral("fail") },
+                { QStringLiteral("error"), QString() },
+                { QStringLiteral("load_version"), QStringLiteral("2") },
+            },
+            0, 0, 1, true);
+        KxLoggerLite::writeInfo(bridgeLogTag,
+            QStringLiteral("[MarloJsHandler] kpreloadFileDlg recv page_preload notify "
+                           "loadtime:%1,preloadResult:%2")
+                .arg(elapsed)
+                .arg(flagDigit(preloadFinished)));
+    }
     if (!preloadFinished)
         preloadFailed = true;
     preloadClock.restart();
@@ -581,16 +593,27 @@ void MarloJsHandler::startPreloadTimer()
     preloadClock.start();
 }
 
+void MarloJsHandler::resetForNewDocument()
+{
+    statusTimer.stop();
+    pendingStateCalls.clear();
+    documentCallIds.clear();
+    queuedPollCount = 0;
+    uploadRetryBudget = 0;
+    fileDataPending = false;
+    fileDataContext = KxWebViewJSContext();
+}
+
 // Document data, upload and upload-state polling.
 
 QMap<QString, QString> MarloJsHandler::parseFileStateText(const QString &text)
 {
     static const QStringList firstKeys { QStringLiteral("status"), QStringLiteral("progress"),
-        QStringLiteral("vpath"), QStringLiteral("newversionpath"),
-        QStringLiteral("is_old_version"), QStringLiteral("modifier"), QStringLiteral("error_code"),
-        QStringLiteral("error_message"), QStringLiteral("can_retry"),
-        QStringLiteral("isFromTempFileBox"), QStringLiteral("isLocalCache"),
-        QStringLiteral("historyId"), QStringLiteral("fileVersion") };
+        QStringLiteral("vpath"), QStringLiteral("newversionpath"), QStringLiteral("is_old_version"),
+        QStringLiteral("modifier"), QStringLiteral("error_code"), QStringLiteral("error_message"),
+        QStringLiteral("can_retry"), QStringLiteral("isFromTempFileBox"),
+        QStringLiteral("isLocalCache"), QStringLiteral("historyId"),
+        QStringLiteral("fileVersion") };
     static const QStringList laterKeys { QStringLiteral("taskId"), QStringLiteral("fileId"),
         QStringLiteral("groupId"), QStringLiteral("parentId"), QStringLiteral("upCode"),
         QStringLiteral("downCode"), QStringLiteral("targetFilePath"), QStringLiteral("fileSize"),
@@ -624,12 +647,17 @@ void MarloJsHandler::getFileData(KxWebViewJSContext &context)
 void MarloJsHandler::requestFileInfo(const QString &fileId)
 {
     const QString argument = compactJson(QJsonObject { { "fileId", fileId } });
-    KNuboIpcClient::instance()->asyncCall(
+    const QString callId = KNuboIpcClient::instance()->asyncCall(
         QStringLiteral("getFileInfo"), { argument }, this, QStringLiteral("onGetFileInfo"));
+    if (!callId.isEmpty())
+        documentCallIds.insert(callId);
 }
 
-void MarloJsHandler::onGetFileInfo(bool, QString, KRpcResponse reply)
+void MarloJsHandler::onGetFileInfo(bool, QString callId, KRpcResponse reply)
 {
+    // A late reply for a document this page no longer shows.
+    if (!documentCallIds.remove(callId))
+        return;
     const QJsonObject object
         = QJsonDocument::fromJson(reply.values.value(QStringLiteral("result")).toUtf8()).object();
     const QString fileId = object.value(QStringLiteral("fileId")).toVariant().toString();
@@ -815,8 +843,8 @@ void MarloJsHandler::mapUploadError(int error, const QString &description)
         sendUploadState(UploadError18);
         return;
     default:
-        sendUploadState(description == tr("create roaming task failed.") ? UploadTaskNotCreated
-                                                                         : UploadFailed);
+        sendUploadState(
+            description == tr("create roaming task failed.") ? UploadTaskNotCreated : UploadFailed);
         return;
     }
 }
@@ -841,9 +869,11 @@ void MarloJsHandler::startUpload(const QString &operation)
 {
     KNuboIpcClient *client = KNuboIpcClient::instance();
     if (client->isPathUnderCloudRoot(fileInfo.filePath)) {
-        client->asyncCall(QStringLiteral("wakupUpload"),
+        const QString callId = client->asyncCall(QStringLiteral("wakupUpload"),
             { fileInfo.filePath, QStringLiteral("true") }, this,
             QStringLiteral("onUploadCloudFile"));
+        if (!callId.isEmpty())
+            documentCallIds.insert(callId);
         return;
     }
     requestUploadRoamingFile(operation);
@@ -861,7 +891,7 @@ void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
         appType = QStringLiteral("orvix");
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
     const QString appName = identity ? identity->storedAppName() : QString();
-    nuboIpcCall(QStringLiteral("uploadRoamingFile"),
+    const QString callId = nuboIpcCall(QStringLiteral("uploadRoamingFile"),
         {
             { "filePath", fileInfo.filePath.toStdString() },
             { "operation", "open" },
@@ -872,10 +902,14 @@ void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
             { "appName", appName.toStdString() },
         },
         this, QStringLiteral("onUploadRoamingFile"));
+    if (!callId.isEmpty())
+        documentCallIds.insert(callId);
 }
 
-void MarloJsHandler::onUploadRoamingFile(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onUploadRoamingFile(bool ok, QString callId, NuboIpcResult result)
 {
+    if (!documentCallIds.remove(callId))
+        return;
     if (!ok || result.code != 0) {
         sendUploadState(UploadFailed);
         return;
@@ -888,8 +922,10 @@ void MarloJsHandler::onUploadRoamingFile(bool ok, QString, NuboIpcResult result)
     }
 }
 
-void MarloJsHandler::onUploadCloudFile(bool ok, QString, KRpcResponse reply)
+void MarloJsHandler::onUploadCloudFile(bool ok, QString callId, KRpcResponse reply)
 {
+    if (!documentCallIds.remove(callId))
+        return;
     if (ok && reply.values.value(QStringLiteral("ResultCode")).toInt() == 0) {
         statusTimer.stop();
         statusTimer.start();
@@ -908,20 +944,23 @@ void MarloJsHandler::onGetRoamingStatusTimeout()
 
 void MarloJsHandler::requestCloudFileState()
 {
-    const QString query = QStringLiteral("%1|%2|%3")
-                              .arg(fileInfo.filePath, QStringLiteral("false"),
-                                  QStringLiteral("false"));
-    KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileState"),
+    const QString query
+        = QStringLiteral("%1|%2|%3")
+              .arg(fileInfo.filePath, QStringLiteral("false"), QStringLiteral("false"));
+    const QString callId = KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileState"),
         { QString::number(QCoreApplication::applicationPid()), query }, this,
         QStringLiteral("onGetCloudFileState"));
+    if (!callId.isEmpty())
+        documentCallIds.insert(callId);
 }
 
-void MarloJsHandler::onGetCloudFileState(bool ok, QString, KRpcResponse reply)
+void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse reply)
 {
+    if (!documentCallIds.remove(callId))
+        return;
     KxLoggerLite::writeInfo(
         logTag, QStringLiteral("MarloJsHandler::onGetFileState bOk:%1 ").arg(flagDigit(ok)));
-    const QMap<QString, QString> map
-        = parseFileStateText(reply.values.value(fileInfo.filePath));
+    const QMap<QString, QString> map = parseFileStateText(reply.values.value(fileInfo.filePath));
     const int status = map.value(QStringLiteral("status")).toInt();
     const int errorCode = map.value(QStringLiteral("error_code")).toInt();
     const QString fileId = map.value(QStringLiteral("fileId"));

@@ -6,11 +6,16 @@
 #include "zeqlite/kxwebviewjscontext.h"
 
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <map>
+#include <string>
 
 class KxWebViewContainer;
 class KxWebViewJsApiRunner;
@@ -34,10 +39,17 @@ public:
     // Tells the page that a sub-dialog closed.
     void sendRefreshPage();
 
+    // The state fields of a cloud-cache state text ("|"-separated), by name; empty with fewer
+    // than 13 fields, the first 13 only with fewer than 25.
+    static QMap<QString, QString> parseFileStateText(const QString &text);
+
     bool isPreloadFinished() const;
     bool needReloadPreload();
     void resetPreloadState();
     void startPreloadTimer();
+    // A reused page starts clean: the previous document's upload, poll and pending answer are
+    // dropped, and replies still in flight for it are ignored.
+    void resetForNewDocument();
 
 signals:
     void sigChangeDlgSize(int width, int height);
@@ -109,10 +121,34 @@ private slots:
     void onCrossAccountSearchDeviceCallBack(bool ok, QString callId, NuboIpcResult result);
 
 private:
+    // The values of "uploadState" in "uploadRoamingFileEvent".
+    enum UploadState {
+        UploadNotStarted = 1,
+        UploadRunning = 2,
+        UploadQueued = 3,
+        UploadDone = 4,
+        UploadFailed = 5,
+        UploadSizeLimitForMember = 6,
+        UploadError32 = 7,
+        UploadSizeLimit = 8,
+        UploadError18 = 9,
+        UploadNoLocalFile = 10,
+        UploadTaskNotCreated = 11,
+    };
+
     void wire();
     void pushEvent(const QString &eventName, const QJsonObject &payload);
     void requestFileInfo(const QString &fileId);
     void publishFileData(const QString &fileId, int errorCode, const QString &errorText);
+    void requestRoamingFileStateEx();
+    void applyRoamingFileId(const std::map<std::string, std::string> &map);
+    void startUpload(const QString &operation);
+    void requestUploadRoamingFile(const QString &operation);
+    void requestCloudFileState();
+    // Spends one unit of the failure budget; true while the failure is still to be ignored.
+    bool uploadFailureTolerated();
+    void mapUploadError(int error, const QString &description);
+    void sendUploadState(UploadState state, const QString &fileId = QString(), int progress = 0);
     int clickCountStep(KxWebViewJSContext &context, int increment);
     QString computeShareFrom();
     void sendTransferRequest(KxWebViewJSContext &context, const QString &method,
@@ -130,4 +166,6 @@ private:
     // Monotonic, so that a preload across midnight is timed right.
     QElapsedTimer preloadClock;
     bool preloadFailed = false;
+    // Requests sent for the current document whose replies may change its record or state.
+    QSet<QString> documentCallIds;
 };

@@ -170,6 +170,10 @@ void TestDispatcher::documentRoad()
     if (linkFileId.isEmpty()) {
         // Without a cloud id the document goes to the uploader, never to a link request.
         QVERIFY(fixture->requestsOf("getLinkInfo").isEmpty());
+        // The uploader asks for the roaming mode; automatic roaming needs no upload first.
+        QVERIFY(fixture->waitForMethod("getRoamingMode"));
+        fixture->peer.replyRpc(lastOf("getRoamingMode"), true, { { "roamingmode", "auto" } });
+        QTest::qWait(20);
     } else {
         const FakeNuboPeer::Request link = lastOf("getLinkInfo");
         QCOMPARE(link.replySlot, QStringLiteral("onGetLinkInfo"));

@@ -1,11 +1,8 @@
 #include "classicshare/kfilesharingdlg.h"
 #include "foldershare/kfoldershare19dlg.h"
-#include "foldershare/kfoldersharedlg20.h"
 #include "foldershare/kfoldersharingdlg.h"
 #include "share19/kshare19dlg.h"
 #include "webshare/kinvitememberdlg.h"
-#include "webshare/knewfilesharedlg.h"
-#include "webshare/kpreloadfilesharedlg.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -41,18 +38,10 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
     const DialogFactory classic = [] { return new KFileSharingDlg(nullptr); };
     const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
     const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
-    const DialogFactory web = [record] { return new KNewFileShareDlg(nullptr, record); };
-    const DialogFactory preload = [record] { return new KPreloadFileShareDlg(nullptr, record); };
-    const DialogFactory folder20 = [record] { return new KFolderShareDlg20(nullptr, record); };
 
     QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("classic folder") << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
-    QTest::newRow("web share") << web << false << QByteArray(SIGNAL(finished(int))) << 1;
-    QTest::newRow("preloaded, button") << preload << false << QByteArray(SIGNAL(sigCloseDlg(bool))) << -1;
-    QTest::newRow("preloaded, window") << preload << true << QByteArray(SIGNAL(sigCloseDlg(bool))) << -1;
-    QTest::newRow("folder 2020, button") << folder20 << false << QByteArray(SIGNAL(finished(int))) << 1;
-    QTest::newRow("folder 2020, window") << folder20 << true << QByteArray(SIGNAL(finished(int))) << 0;
 }
 
 void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()

@@ -94,6 +94,12 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
         QStringLiteral("\"refreshPageListener,uploadRoamingFileEvent\""), 10000);
+    QCOMPARE(evaluate(page, "document.getElementById('upload').textContent"),
+        QStringLiteral("\"uploaded\""));
+    // The page's upload button reaches the bridge; without a local copy it is told so at once.
+    evaluate(page, "document.getElementById('uploadFile').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('upload').textContent"),
+        QStringLiteral("\"no local file\""), 10000);
 
     evaluate(page, "document.getElementById('close').click()");
     QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);

@@ -2,6 +2,7 @@
 
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
+#include "zeqlite/kxwebviewcontainer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
+#include <QMap>
 #include <QPointer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
@@ -42,6 +46,7 @@ using ShowTransferShareFolderOwnerDlg = int (*)(QWidget *, QString, QString, QSt
 using ShowHasBeenSentToShareFolderDlg = int (*)(
     const QString &, const QString &, const QString &, const QString &);
 using ShowUserIdentityVerifyDialog = int (*)(QWidget *, QString, QString);
+using ShowFileSharingDlgCommon = int (*)(QWidget *, const QMap<QString, QString> &);
 
 const char *const callableExports[] = {
     "showFileSharingDlg",
@@ -55,11 +60,12 @@ const char *const callableExports[] = {
     "showTransferShareFolderOwnerDlg",
     "showHasBeenSentToShareFolderDlg",
     "showUserIdentityVerifyDialog",
+    "showFileSharingDlgCommon",
 };
 
 const char *const callOptionNames[] = { "file", "file-id", "group-id", "link-group-id", "name",
     "app", "type", "source", "parent-id", "parent-path", "parent-path-id", "title", "scene",
-    "flag", "quit-after" };
+    "flag", "quit-after", "screenshot" };
 
 QTextStream &out()
 {
@@ -79,6 +85,8 @@ public:
                 reported.insert(dialog);
                 seen = true;
                 out() << "shown " << dialog->metaObject()->className() << Qt::endl;
+                runPageScript(dialog);
+                takeScreenshot(dialog);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -89,7 +97,9 @@ public:
         if (!seen)
             return false;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog *>(widget) && widget->isVisible())
+            // The creation dialog hides while it sends files and is gone when it is done.
+            if (qobject_cast<QDialog *>(widget)
+                && (widget->isVisible() || widget->inherits("KCreateShareFolderDlg")))
                 return false;
         }
         return true;
@@ -103,6 +113,48 @@ public:
         }
     }
 
+    // The user's actions on the dialog's page, as JavaScript run once its page has loaded.
+    void runPageScript(QDialog *dialog)
+    {
+        if (pageScript.isEmpty())
+            return;
+        for (KxWebViewContainer *container : dialog->findChildren<KxWebViewContainer *>()) {
+            QObject::connect(container, &KxWebViewContainer::loadFinished, container,
+                [container, script = pageScript, done = false](bool ok) mutable {
+                    if (ok && !done) {
+                        done = true;
+                        container->runJavaScript(script);
+                    }
+                });
+        }
+    }
+
+    // A picture of the whole screen a moment after the first dialog's page has loaded, for
+    // machines where nobody can look at the display.
+    void takeScreenshot(QDialog *dialog)
+    {
+        if (screenshotPath.isEmpty() || screenshotTaken)
+            return;
+        screenshotTaken = true;
+        const QString path = screenshotPath;
+        auto grab = [path] {
+            if (QScreen *screen = QGuiApplication::primaryScreen()) {
+                const bool saved = screen->grabWindow(0).save(path);
+                out() << (saved ? "screenshot " : "screenshot failed ") << path << Qt::endl;
+            }
+        };
+        const QList<KxWebViewContainer *> containers = dialog->findChildren<KxWebViewContainer *>();
+        if (containers.isEmpty()) {
+            QTimer::singleShot(1000, dialog, grab);
+            return;
+        }
+        QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
+            [dialog, grab](bool) { QTimer::singleShot(1500, dialog, grab); });
+    }
+
+    QString screenshotPath;
+    bool screenshotTaken = false;
+    QString pageScript;
     bool seen = false;
     QSet<QObject *> reported;
 };
@@ -186,6 +238,20 @@ int callExport(QLibrary &module, const QString &name, const QCommandLineParser &
     if (name == QLatin1String("showHasBeenSentToShareFolderDlg"))
         return reinterpret_cast<ShowHasBeenSentToShareFolderDlg>(function)(
             fileId, linkGroupId, displayName, text(parser, "title"));
+    if (name == QLatin1String("showFileSharingDlgCommon")) {
+        // The keys the suite's editors pass; a document not in the cloud is uploaded first.
+        const QMap<QString, QString> params = {
+            { QStringLiteral("fileId"), fileId },
+            { QStringLiteral("fileName"), displayName },
+            { QStringLiteral("filePath"), file },
+            { QStringLiteral("appName"), app },
+            { QStringLiteral("fileSize"), QString::number(size) },
+            { QStringLiteral("lastModifyTime"), QString::number(modified) },
+            { QStringLiteral("source"), source },
+            { QStringLiteral("sharePageType"), text(parser, "type", QStringLiteral("share")) },
+        };
+        return reinterpret_cast<ShowFileSharingDlgCommon>(function)(host, params);
+    }
     if (name == QLatin1String("showUserIdentityVerifyDialog"))
         return reinterpret_cast<ShowUserIdentityVerifyDialog>(function)(
             host, app, text(parser, "scene", QStringLiteral("15")));
@@ -230,6 +296,12 @@ QList<QCommandLineOption> options()
         { QStringLiteral("quit-after"),
             QStringLiteral("Close every dialog and quit after MS milliseconds."),
             QStringLiteral("MS") },
+        { QStringLiteral("screenshot"),
+            QStringLiteral("Save a picture of the screen to FILE once the first dialog's page has loaded."),
+            QStringLiteral("FILE") },
+        { QStringLiteral("page-script"),
+            QStringLiteral("JavaScript run once in the page of each dialog shown, after it loads."),
+            QStringLiteral("JS") },
     };
 }
 
@@ -271,6 +343,8 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     host.show();
 
     DialogWatcher watcher;
+    watcher.pageScript = text(parser, "page-script");
+    watcher.screenshotPath = text(parser, "screenshot");
     qApp->installEventFilter(&watcher);
     bool quitRequested = false;
     if (parser.isSet(QStringLiteral("quit-after"))) {

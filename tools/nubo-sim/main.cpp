@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -61,10 +62,12 @@ int main(int argc, char **argv)
     }
     std::fprintf(stderr, "nubo-sim: listening on %s\n", qPrintable(name));
     // Lets scripts and tests stop the process that they had started detached.
-    QFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));
-    if (pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written whole or not at all, so a reader never sees an empty file.
+    QSaveFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));
+    if (pidFile.open(QIODevice::WriteOnly)) {
         pidFile.write(QByteArray::number(QCoreApplication::applicationPid()));
-    pidFile.close();
+        pidFile.commit();
+    }
     if (parser.isSet(commandOption))
         server.handleCommand(parser.value(commandOption));
     return app.exec();

@@ -86,6 +86,9 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
     }
     for (const QJsonValue &entry : root.value(QStringLiteral("shareFolders")).toArray())
         shareFolderIds.append(entry.toString());
+    const QJsonObject limits = root.value(QStringLiteral("limits")).toObject();
+    diskFull = limits.value(QStringLiteral("diskFull")).toBool();
+    fileSizeLimit = qint64(limits.value(QStringLiteral("fileSizeLimit")).toDouble());
     return true;
 }
 

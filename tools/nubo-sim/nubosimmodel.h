@@ -51,6 +51,9 @@ public:
     QList<Group> groups;
     QStringList shareFolderIds;
     QStringList commands;
+    // Seeded limits of the drive ("limits": {"diskFull": bool, "fileSizeLimit": bytes}).
+    bool diskFull = false;
+    qint64 fileSizeLimit = 0;
 
     File *fileById(const QString &fileId);
     File *fileByPath(const QString &localPath);

@@ -1,4 +1,6 @@
 #include "nubosimserver.h"
+#include "nubosimsavedialog.h"
+#include "nubosimsharefolders.h"
 
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcrecords.h"
@@ -95,6 +97,11 @@ void NuboSimServer::onNewConnection()
         });
         logLine(QStringLiteral("client connected"));
         socket->write(NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
+        if (loginUnannounced) {
+            loginUnannounced = false;
+            socket->write(
+                    NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+        }
     }
 }
 
@@ -240,6 +247,33 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
+    if (method == QLatin1String("openVirtualCloudDisk")
+        && request.structName == QLatin1String("OpenVirtualCloudDiskArg")) {
+        orvix::nubo::OpenVirtualCloudDiskArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        NuboIpcResult result;
+        const auto select = arg.extraParam.find("forceSelect");
+        logLine(QStringLiteral("virtual disk opened at %1 from %2%3")
+                    .arg(text(arg.cloudPath), text(arg.openFrom),
+                         select != arg.extraParam.end() && select->second == "true"
+                             ? QStringLiteral(", selected") : QString()));
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    if (method == QLatin1String("createFile") && request.structName == QLatin1String("CreateFileArg")) {
+        orvix::nubo::CreateFileArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(nubosimfolders::createFile(model, arg, &answer.note));
+        return answer;
+    }
     QString why;
     answer.note = nuboipc::checkArg(request.structName, request.payload, &why)
         ? QStringLiteral("no such method")
@@ -280,6 +314,56 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             transferSubscribers.remove(callFrom);
         logLine(QStringLiteral("transfer subscribers: %1")
                     .arg(QStringList(transferSubscribers.values()).join(QLatin1Char(','))));
+    } else if (arg.method == "updataFileMetadata") {
+        const auto it = arg.argMap.find("fileId");
+        logLine(QStringLiteral("metadata updated: %1")
+                    .arg(it == arg.argMap.end() ? QString() : text(it->second)));
+    } else if (arg.method == "getRoamingFileStateEx") {
+        const auto it = arg.argMap.find("filePath");
+        result.result = uploads.roamingState(it == arg.argMap.end() ? QString() : text(it->second));
+    } else if (arg.method == "uploadRoamingFile") {
+        const auto it = arg.argMap.find("filePath");
+        const bool started = uploads.start(it == arg.argMap.end() ? QString() : text(it->second),
+                                           false);
+        result.result["bLocalFileExists"] = started ? "true" : "false";
+    } else if (arg.method == "refreshAttributePanel" || arg.method == "refreshFolderItem") {
+        const auto value = [&arg](const char *key) {
+            const auto it = arg.argMap.find(key);
+            return it == arg.argMap.end() ? QString() : text(it->second);
+        };
+        const bool panel = arg.method == "refreshAttributePanel";
+        logLine(QStringLiteral("%1 refreshed: %2 %3 %4")
+                    .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
+                         value(panel ? "fileid" : "fileId"),
+                         value(panel ? "groupid" : "linkGroupId"),
+                         value(panel ? "actType" : "type")));
+    } else if (arg.method == "folderShareOption") {
+        // The share folder's group: "quit" takes the user out, "dissolve" ends the share.
+        const auto it = arg.argMap.find("groupId");
+        const auto act = arg.argMap.find("action");
+        const QString groupId = it == arg.argMap.end() ? QString() : text(it->second);
+        const QString action = act == arg.argMap.end() ? QString() : text(act->second);
+        if (NuboSimModel::Group *group = model->group(groupId)) {
+            if (action == QLatin1String("quit")) {
+                for (int i = group->members.size() - 1; i >= 0; --i) {
+                    if (group->members.at(i).id == model->user.id)
+                        group->members.removeAt(i);
+                }
+            } else if (action == QLatin1String("dissolve")) {
+                group->status = QStringLiteral("dissolved");
+                model->shareFolderIds.removeAll(groupId);
+            }
+            result.result["groupId"] = utf8(groupId);
+            result.result["action"] = utf8(action);
+            logLine(QStringLiteral("share folder %1: %2").arg(groupId, action));
+        } else {
+            result.code = 1;
+            result.result["msg"] = "groupNotExists";
+        }
+    } else if (arg.method == "showSaveToCloudDlg") {
+        NuboSimSaveDialog::saveAndClose(model, arg.argMap, this);
+    } else if (nubosimfolders::answerGeneric(model, arg, &result, &answer.note)) {
+        // Share folders, files sent into them and the notices about them.
     } else {
         answer.note = QStringLiteral("no such method");
         return answer;
@@ -298,6 +382,40 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
     QMap<QString, QString> values;
     if (method == QLatin1String("cmdNotify")) {
         handleCommand(args.join(QLatin1Char(' ')));
+    } else if (method == QLatin1String("getFileInfoByFileId")) {
+        if (const NuboSimModel::File *file = model->fileById(first)) {
+            values.insert(QStringLiteral("fileId"), file->fileId);
+            values.insert(QStringLiteral("groupId"), file->groupId);
+            values.insert(QStringLiteral("parentFileId"), file->parentId);
+        }
+    } else if (method == QLatin1String("getFileState")
+               && !uploads.cloudCacheStateText(args.value(1).section(QLatin1Char('|'), 0, 0)).isEmpty()) {
+        // A document that is being uploaded from the cloud cache.
+        const QString path = args.value(1).section(QLatin1Char('|'), 0, 0);
+        values.insert(QStringLiteral("ResultCode"), QStringLiteral("0"));
+        values.insert(path, uploads.cloudCacheStateText(path));
+    } else if (method == QLatin1String("wakupUpload")) {
+        values.insert(QStringLiteral("ResultCode"),
+                      uploads.start(first, true) ? QStringLiteral("0") : QStringLiteral("1"));
+    } else if (method == QLatin1String("uploadRightNow")) {
+        values.insert(QStringLiteral("code"), uploads.uploadRightNow(first, args.value(1))
+                                                  ? QStringLiteral("0")
+                                                  : QStringLiteral("1"));
+    } else if (method == QLatin1String("getFileInfo")) {
+        const QString fileId = QJsonDocument::fromJson(first.toUtf8()).object().value(QStringLiteral("fileId")).toString();
+        QJsonObject info;
+        if (const NuboSimModel::File *file = model->fileById(fileId)) {
+            info = QJsonObject{{QStringLiteral("fileId"), file->fileId},
+                               {QStringLiteral("groupId"), file->groupId},
+                               {QStringLiteral("fileName"), file->name},
+                               {QStringLiteral("fileSize"), QString::number(file->size)},
+                               {QStringLiteral("filePath"), file->localPath}};
+        } else if (!fileId.isEmpty()) {
+            info = QJsonObject{{QStringLiteral("error_code"), 1},
+                               {QStringLiteral("error_msg"), QStringLiteral("fileNotExists")}};
+        }
+        values.insert(QStringLiteral("result"),
+                      QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     } else if (method == QLatin1String("getFileState")) {
         values.insert(QStringLiteral("logined"),
                       model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
@@ -406,6 +524,9 @@ void NuboSimServer::handleCommand(const QString &line)
         if (!saveLoginCache(record))
             logLine(QStringLiteral("cannot write the login record"));
         logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
+        // A login asked on the start command line happens before any host has connected; the
+        // first host to connect hears of it then.
+        loginUnannounced = readers.isEmpty();
         broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nubosimmodel.h"
+#include "nubosimuploads.h"
 
 #include "nuboipc/nuboipcframe.h"
 #include "nuboipc/nuboipcframereader.h"
@@ -25,6 +26,7 @@ public:
     void handleCommand(const QString &line);
 
 private:
+    bool loginUnannounced = false;
     struct Answer
     {
         bool ok = false;
@@ -45,6 +47,7 @@ private:
                        bool fails);
 
     NuboSimModel *model;
+    NuboSimUploads uploads { model };
     QLocalServer *server = nullptr;
     QHash<QLocalSocket *, NuboIpcFrameReader> readers;
     // Subscriber names ("callFrom") of the transfer notifications.

@@ -14,6 +14,18 @@
         'event.newFilseShare.hideDialog'
     ];
     var SIZES = { smaller: [560, 420], larger: [820, 620] };
+    var SUB_PAGE_BUTTONS = {
+        '': ['setPermission', 'selectContacts'],
+        'permission': ['selectContacts'],
+        'member': ['showAddContactDlg', 'cancel', 'confirm'],
+        'add': []
+    };
+    // What each "uploadState" of "uploadRoamingFileEvent" means to a person.
+    var UPLOAD_STATES = {
+        1: 'not started', 2: 'uploading', 3: 'queued', 4: 'uploaded', 5: 'failed',
+        6: 'too large for this membership', 7: 'refused (32)', 8: 'too large', 9: 'refused (18)',
+        10: 'no local file', 11: 'upload task not created'
+    };
 
     // What the page has seen, for whoever drives it from outside.
     var state = window.sharePageState = { fileData: null, events: [], errors: [], ready: false };
@@ -32,6 +44,27 @@
     function fail(what, error) {
         state.errors.push({ what: what, error: error });
         text('status', what + ' failed');
+    }
+
+    function showUpload(payload) {
+        var event = parsed(payload) || {};
+        state.upload = event;
+        var shown = UPLOAD_STATES[event.uploadState] || ('state ' + event.uploadState);
+        if (event.uploadState === 2)
+            shown += ' ' + event.progress + '%';
+        text('upload', shown);
+        document.getElementById('uploadProgress').value =
+            event.uploadState === 4 ? 100 : (event.uploadState === 2 ? event.progress : 0);
+        if (event.uploadState === 4 && event.fileId) {
+            text('fileId', event.fileId);
+            text('status', 'in the cloud');
+        }
+    }
+
+    function requestFileData(api) {
+        api.call('getFileData').then(function (answer) {
+            showFileData(answer && answer.result);
+        }, function (error) { fail('getFileData', error); });
     }
 
     function showFileData(data) {
@@ -56,6 +89,7 @@
         EVENTS.forEach(function (name) {
             api.on(name, function (payload) { logEvent(name, payload); });
         });
+        api.on('uploadRoamingFileEvent', showUpload);
         api.call('addRefreshPageListener', { callbackName: 'onRefreshPage' });
         api.call('addVipTypeChangeListener', { callbackName: 'onVipTypeChange' });
 
@@ -70,10 +104,24 @@
         document.getElementById('close').addEventListener('click', function () {
             api.call('closeDlg');
         });
+        // The requests of each route that open or leave a sub-dialog; each button calls the
+        // page method of its own id.
+        var route = (location.hash || '#/').slice(2);
+        (SUB_PAGE_BUTTONS[route] || SUB_PAGE_BUTTONS['']).forEach(function (id) {
+            var button = document.getElementById(id);
+            button.hidden = false;
+            button.addEventListener('click', function () { api.call(id); });
+        });
 
-        api.call('getFileData').then(function (answer) {
-            showFileData(answer && answer.result);
-        }, function (error) { fail('getFileData', error); });
+        document.getElementById('uploadFile').addEventListener('click', function () {
+            text('upload', 'starting');
+            api.call('uploadRoamingFile');
+        });
+        document.getElementById('refreshData').addEventListener('click', function () {
+            requestFileData(api);
+        });
+
+        requestFileData(api);
         state.ready = true;
     }
 

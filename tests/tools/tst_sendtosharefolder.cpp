@@ -1,0 +1,91 @@
+#include "win/hosthome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The stand-in host asks for two documents to be sent into a new share folder: the user names
+// the folder on the creation page, the stand-in cloud process creates it, and both documents
+// arrive in it one after the other before the has-been-sent notice is asked for.
+class TestSendToShareFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoDocumentsArriveInTheNewFolder();
+
+private:
+    QProcess sim;
+};
+
+void TestSendToShareFolder::initTestCase()
+{
+    sim.setProcessChannelMode(QProcess::SeparateChannels);
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--command"), QStringLiteral("/logintype:select") });
+    QVERIFY(sim.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
+}
+
+void TestSendToShareFolder::cleanupTestCase()
+{
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+void TestSendToShareFolder::twoDocumentsArriveInTheNewFolder()
+{
+    QTemporaryDir documents;
+    const QString first = documents.filePath(QStringLiteral("minutes.docx"));
+    const QString second = documents.filePath(QStringLiteral("budget.xlsx"));
+    for (const QString &path : { first, second }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        { QStringLiteral("--export"), QStringLiteral("showCreateSharingFolderSendFileDlg"),
+            QStringLiteral("--file"), first, QStringLiteral("--file"), second,
+            QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--source"),
+            QStringLiteral("local"), QStringLiteral("--page-script"),
+            QStringLiteral("document.getElementById('folderName').value = 'Field Team';"
+                           "document.getElementById('create').click();"),
+            QStringLiteral("--quit-after"), QStringLiteral("40000") });
+    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(output.contains(QStringLiteral("showCreateSharingFolderSendFileDlg -> 0")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("shown KCreateShareFolderDlg")), qPrintable(output));
+
+    // The cloud process writes down each request and what its model holds afterwards.
+    QTest::qWait(200);
+    const QString log = QString::fromUtf8(sim.readAllStandardError());
+    const QRegularExpression created(
+        QStringLiteral("createLinkFolder -> ok \\(share folder Field Team \\((\\w+)\\):\\s+in"));
+    const QRegularExpressionMatch folder = created.match(log);
+    QVERIFY2(folder.hasMatch(), qPrintable(log));
+    const QString folderId = folder.captured(1);
+    const int query = log.indexOf(QStringLiteral("getCloudFileInfo GetCloudFileInfoArg -> ok"), folder.capturedEnd());
+    const int both = log.indexOf(QRegularExpression(QStringLiteral(
+        "createFile CreateFileArg -> ok \\(Field Team \\(%1\\): \\S*minutes.docx, \\S*budget.xlsx\\)").arg(folderId)));
+    const int sent = log.indexOf(QStringLiteral("showHasBeenSentToShareFolderDlg -> ok"));
+    QVERIFY2(query > 0 && both > query && sent > both, qPrintable(log));
+    const QString notice = log.mid(sent, log.indexOf(QLatin1Char('\n'), sent) - sent);
+    QVERIFY2(notice.contains(QStringLiteral("fileid=%1;").arg(folderId)), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("name=Field Team;")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("sourceFileFilePath=%1;").arg(first)), qPrintable(notice));
+    QVERIFY2(!log.contains(QStringLiteral("notifyShowLimitBubble")), qPrintable(log));
+}
+
+QTEST_GUILESS_MAIN(TestSendToShareFolder)
+#include "tst_sendtosharefolder.moc"

@@ -1,0 +1,354 @@
+#include "preloadtestenv.h"
+#include "ui/preload/kpreloadstrategy.h"
+#include "ui/preload/kpreloadtaskmanager.h"
+#include "ui/preload/preloadexports.h"
+#include "ui/preload/preloadregistry.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+using namespace preloadtestenv;
+
+namespace {
+
+const QString pageUrl = QStringLiteral("about:blank#share");
+
+// The container pool's side of a preload: it sees the container before its page loads.
+class BeforeLoadReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QPointer<KxWebViewContainer>> seen;
+    QList<int> loadsBefore;
+
+    Q_INVOKABLE bool onBeforeloadUrl(QPointer<KxWebViewContainer> container)
+    {
+        seen.append(container);
+        loadsBefore.append(container ? container->fakePage()->loadedUrls().size() : -1);
+        return true;
+    }
+};
+
+QList<KDcInfoC::Event> eventsNamed(const QString &name)
+{
+    QList<KDcInfoC::Event> found;
+    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
+        if (event.name == name)
+            found.append(event);
+    }
+    return found;
+}
+
+using StrategyRegistry = QMap<QString, QPointer<KPreloadStrategy>>;
+using TaskRegistry = QMap<QString, QPointer<KPreloadTaskManager>>;
+
+template <typename Map> Map *registryOf(const char *name)
+{
+    const QVariant property = qApp->property(name);
+    return property.canConvert<void *>() ? static_cast<Map *>(property.value<void *>()) : nullptr;
+}
+
+} // namespace
+
+class TestPreloadStrategy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void delayFromStatisticsFile_data();
+    void delayFromStatisticsFile();
+    void missingOrCorruptFileGivesNoPages_data();
+    void missingOrCorruptFileGivesNoPages();
+    void registriesLiveOnApplicationProperties();
+    void foreignAndDeadRegistryEntries();
+    void initRetriedAfterMissingCloudRoot();
+    void getBrowserContainerHandsOutOnce();
+    void getBrowserContainerWithoutPreload();
+    void uninitSavesStatisticsOnce();
+
+private:
+    TestCloudSvrProxy proxy;
+    KDcInfoC dcInfo;
+};
+
+void TestPreloadStrategy::init()
+{
+    KCoreApplication::instance()->setAccountSDK(&proxy);
+    KCoreApplication::instance()->setDcInfo(&dcInfo);
+    KDcInfoC::clearPostedEvents();
+}
+
+void TestPreloadStrategy::delayFromStatisticsFile_data()
+{
+    QTest::addColumn<QString>("bounds");
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("expectedDelay");
+
+    QTest::newRow("averages within bounds") << "15/10000/2000"
+                                            << "P{0:9000,11000:1500,2500}" << 8000;
+    QTest::newRow("request average above the upper bound") << "15/10000/2000"
+                                                           << "P{1:15000:}" << 10000;
+    QTest::newRow("difference below the lower bound") << "15/10000/2000"
+                                                      << "P{0:2500:1000}" << 2000;
+    QTest::newRow("days pooled before averaging")
+        << "15/10000/2000"
+        << "P{0:4000:1000;3:6000,8000:3000,5000,1000}" << 3500;
+    QTest::newRow("days past the bound dropped") << "15/10000/2000"
+                                                 << "P{16:9000:1000}" << 0;
+    QTest::newRow("day at the bound kept") << "15/10000/2000"
+                                           << "P{15:9000:1000}" << 8000;
+    QTest::newRow("old day dropped, recent kept") << "3/10000/2000"
+                                                  << "P{4:60000:;1:6000:1000}" << 5000;
+    QTest::newRow("load samples without requests") << "15/10000/2000"
+                                                   << "P{0::1500,2500}" << 0;
+    QTest::newRow("upper bound tested first on unordered bounds") << "15/3000/8000"
+                                                                  << "P{0:5000:}" << 3000;
+    QTest::newRow("later entry of a key wins") << "15/10000/2000"
+                                               << "P{0:9000:} P{0:6000:1000}" << 5000;
+}
+
+void TestPreloadStrategy::delayFromStatisticsFile()
+{
+    QFETCH(QString, bounds);
+    QFETCH(QString, history);
+    QFETCH(int, expectedDelay);
+    QTemporaryDir dir;
+    const QStringList parts = bounds.split(QLatin1Char('/'));
+    QVERIFY(
+        writeStatistics(dir.path(), parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), history));
+
+    KPreloadStrategy strategy;
+    strategy.initPreLoad(QStringLiteral("P"), dir.path());
+    QVERIFY(strategy.isInitialized());
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), expectedDelay);
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("OtherPage")), 0);
+}
+
+void TestPreloadStrategy::missingOrCorruptFileGivesNoPages_data()
+{
+    QTest::addColumn<QByteArray>("fileText");
+    QTest::addColumn<QString>("expectedBounds");
+
+    QTest::newRow("no file: default bounds") << QByteArray() << "15/10000/2000";
+    QTest::newRow("not a statistics file") << QByteArray("<other><x/></other>") << "0/0/0";
+}
+
+void TestPreloadStrategy::missingOrCorruptFileGivesNoPages()
+{
+    QFETCH(QByteArray, fileText);
+    QFETCH(QString, expectedBounds);
+    QTemporaryDir dir;
+    const QString path = KPreloadStatisticFile::filePathIn(dir.path());
+    if (!fileText.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileText);
+    }
+
+    KPreloadStrategy strategy;
+    strategy.initPreLoad(QStringLiteral("P"), dir.path());
+    QCOMPARE(strategy.xmlPath(), path);
+    QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isDir());
+    QCOMPARE(preloadtestdata::boundsText(strategy.statistics().commonInfo), expectedBounds);
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), 0);
+    // A request makes a page with the strategy's bounds; still no delay without history.
+    strategy.setPageRequestTime(QStringLiteral("P"), QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), 0);
+}
+
+void TestPreloadStrategy::registriesLiveOnApplicationProperties()
+{
+    QVERIFY(!getPreloadStrategy(QString()));
+    QVERIFY(!getPreloadTaskManager(QString()));
+
+    KPreloadStrategy *strategy = getPreloadStrategy(QStringLiteral("RegPage"));
+    QVERIFY(strategy);
+    QCOMPARE(strategy->parent(), qApp);
+    QCOMPARE(getPreloadStrategy(QStringLiteral("RegPage")), strategy);
+    QVERIFY(getPreloadStrategy(QStringLiteral("RegOther")) != strategy);
+
+    KPreloadTaskManager *manager = getPreloadTaskManager(QStringLiteral("RegPage"));
+    QVERIFY(manager);
+    QCOMPARE(manager->parent(), qApp);
+    QCOMPARE(getPreloadTaskManager(QStringLiteral("RegPage")), manager);
+
+    // Another copy of the module reads the same maps through the properties.
+    auto *strategies = registryOf<StrategyRegistry>("__StrategyMapName__");
+    auto *managers = registryOf<TaskRegistry>("__TaskMapName__");
+    QVERIFY(strategies);
+    QVERIFY(managers);
+    QVERIFY(static_cast<void *>(strategies) != static_cast<void *>(managers));
+    QCOMPARE(strategies->value(QStringLiteral("RegPage")).data(), strategy);
+    QCOMPARE(managers->value(QStringLiteral("RegPage")).data(), manager);
+    QVERIFY(!strategies->contains(QString()));
+}
+
+void TestPreloadStrategy::foreignAndDeadRegistryEntries()
+{
+    QVERIFY(getPreloadStrategy(QStringLiteral("RegPage")));
+    auto *strategies = registryOf<StrategyRegistry>("__StrategyMapName__");
+    QVERIFY(strategies);
+
+    // An object that another copy of the module registered is used as it is.
+    auto *foreign = new KPreloadStrategy(qApp);
+    strategies->insert(QStringLiteral("ForeignPage"), foreign);
+    QCOMPARE(getPreloadStrategy(QStringLiteral("ForeignPage")), foreign);
+
+    // A dead entry gives nothing and is not replaced.
+    auto *dying = new KPreloadStrategy(qApp);
+    strategies->insert(QStringLiteral("DeadPage"), dying);
+    delete dying;
+    QVERIFY(!getPreloadStrategy(QStringLiteral("DeadPage")));
+    QVERIFY(!getPreloadStrategy(QStringLiteral("DeadPage")));
+    QVERIFY(strategies->contains(QStringLiteral("DeadPage")));
+}
+
+void TestPreloadStrategy::initRetriedAfterMissingCloudRoot()
+{
+    const QString key = QStringLiteral("RetryPage");
+    QVERIFY(setLoginRoot(QString()));
+    preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), nullptr,
+        QString(), nullptr, QString());
+    KPreloadStrategy *strategy = getPreloadStrategy(key);
+    QVERIFY(strategy);
+    QVERIFY(!strategy->isInitialized());
+    QVERIFY(strategy->xmlPath().isEmpty());
+    QCOMPARE(getPreloadTaskManager(key)->queuedCount(key), 1);
+
+    // The cloud root arrives later in the run: the next preload initialises.
+    QTemporaryDir dir;
+    QVERIFY(writeStatistics(dir.path(), 15, 10000, 2000, "RetryPage{0:7000:2000}"));
+    QVERIFY(setLoginRoot(dir.path()));
+    preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), nullptr,
+        QString(), nullptr, QString());
+    QVERIFY(strategy->isInitialized());
+    QCOMPARE(strategy->xmlPath(), KPreloadStatisticFile::filePathIn(dir.path()));
+    QCOMPARE(strategy->getPreloadDelay(key), 5000);
+    QCOMPARE(getPreloadTaskManager(key)->queuedCount(key), 2);
+
+    // Once initialised, another folder changes nothing.
+    QTemporaryDir other;
+    strategy->initPreLoad(key, other.path());
+    QCOMPARE(strategy->xmlPath(), KPreloadStatisticFile::filePathIn(dir.path()));
+    getPreloadTaskManager(key)->releaseAllTask();
+}
+
+void TestPreloadStrategy::getBrowserContainerHandsOutOnce()
+{
+    const QString key = QStringLiteral("HandPage");
+    QTemporaryDir dir;
+    QVERIFY(setLoginRoot(dir.path()));
+    BeforeLoadReceiver receiver;
+    preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), &receiver,
+        QStringLiteral("onBeforeloadUrl"), nullptr, QString());
+    // No statistics yet: nothing is prepared before the request.
+    QVERIFY(receiver.seen.isEmpty());
+
+    QWidget holder;
+    QPointer<KxWebViewContainer> container = getBrowserContainer(key, &holder);
+    QVERIFY(container);
+    QCOMPARE(container->parent(), &holder);
+    QCOMPARE(container->name(), QStringLiteral("kshare_common_dialog"));
+    QCOMPARE(container->appId(), QStringLiteral("velmarimg"));
+    QCOMPARE(receiver.seen.size(), 1);
+    QCOMPARE(receiver.seen.first().data(), container.data());
+    QCOMPARE(receiver.loadsBefore, QList<int> { 0 });
+    QCOMPARE(container->fakePage()->loadedUrls(), QList<QUrl> { QUrl(pageUrl) });
+
+    const QList<KDcInfoC::Event> requests
+        = eventsNamed(QStringLiteral("cloud_cefpreload_manualload"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().fields.value(QStringLiteral("key")), key);
+    QCOMPARE(requests.first().fields.value(QStringLiteral("preloadtime")), QStringLiteral("0"));
+
+    QVERIFY(!getBrowserContainer(key, &holder));
+    QCOMPARE(getPreloadTaskManager(key)->keptCount(), 1);
+
+    container->fakePage()->finishLoad(true);
+    const QList<KDcInfoC::Event> loads = eventsNamed(QStringLiteral("cloud_cefpreload_loadurl"));
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(loads.first().fields.value(QStringLiteral("preload")), QStringLiteral("false"));
+    QVERIFY(loads.first().fields.value(QStringLiteral("totaltime")).toInt() >= 0);
+
+    // The task goes at release; the container stays with its holder.
+    getPreloadTaskManager(key)->releaseAllTask();
+    QVERIFY(container);
+}
+
+void TestPreloadStrategy::getBrowserContainerWithoutPreload()
+{
+    const QString key = QStringLiteral("NeverPreloaded");
+    QWidget holder;
+    QVERIFY(!getBrowserContainer(key, &holder));
+    QVERIFY(getPreloadTaskManager(key));
+    QCOMPARE(getPreloadTaskManager(key)->queuedCount(key), 0);
+    QVERIFY(eventsNamed(QStringLiteral("cloud_cefpreload_manualload")).isEmpty());
+}
+
+void TestPreloadStrategy::uninitSavesStatisticsOnce()
+{
+    const QString key = QStringLiteral("SavePage");
+    QTemporaryDir dir;
+    QVERIFY(setLoginRoot(dir.path()));
+    preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), nullptr,
+        QString(), nullptr, QString());
+    QTest::qWait(30);
+    QWidget holder;
+    QPointer<KxWebViewContainer> container = getBrowserContainer(key, &holder);
+    QVERIFY(container);
+    container->fakePage()->finishLoad(true);
+    QPointer<KPreloadTaskManager> manager = getPreloadTaskManager(key);
+
+    uninitPreLoadModule();
+    KPreloadStrategy *strategy = getPreloadStrategy(key);
+    QVERIFY(strategy->isReleased());
+    QVERIFY(manager->isReleased());
+    QCOMPARE(manager->keptCount(), 0);
+
+    const QString path = KPreloadStatisticFile::filePathIn(dir.path());
+    PreloadStatisticCfg saved;
+    QCOMPARE(
+        KPreloadStatisticFile(dir.path()).read(saved), KPreloadStatisticFile::ReadResult::Read);
+    QCOMPARE(preloadtestdata::boundsText(saved.commonInfo), QStringLiteral("15/10000/2000"));
+    PageLoadCollectInfo entry;
+    for (const PageLoadCollectInfo &candidate : qAsConst(saved.PageLoadInfoCollection)) {
+        if (candidate.pageTypeKey == key)
+            entry = candidate;
+    }
+    QCOMPARE(entry.dailyPageLoadInfoCollection.size(), 1);
+    const DailyPageLoadInfo day = entry.dailyPageLoadInfoCollection.first();
+    QCOMPARE(day.statisticDate, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(day.processStartLoadPageCollection.size(), 1);
+    QVERIFY(day.processStartLoadPageCollection.first() >= 30);
+    QCOMPARE(day.pageLoadIntervalCollection.size(), 1);
+
+    // The application's quit after the export finds everything released: no second save.
+    const QByteArray firstSave = fileBytes(path);
+    QVERIFY(!firstSave.isEmpty());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
+    QVERIFY(!QFileInfo::exists(path));
+    uninitPreLoadModule();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(container);
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestPreloadStrategy test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preloadstrategy.moc"

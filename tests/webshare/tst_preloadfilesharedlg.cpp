@@ -1,0 +1,218 @@
+#include "webshare/kpreloadfilesharedlg.h"
+#include "webshare/marlojshandler.h"
+
+#include "core/ksharefileinfo.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString bridgeName = QStringLiteral("clientAPI");
+const QString showEvent = QStringLiteral("event.newFileShare.showShareDialog");
+
+KShareFileInfo sampleRecord(const QString &appName)
+{
+    KShareFileInfo record;
+    record.fileId = QStringLiteral("f-7");
+    record.fileName = QStringLiteral("Budget.xlsx");
+    record.filePath = QStringLiteral("/docs/Budget.xlsx");
+    record.appName = appName;
+    record.sharePageType = QStringLiteral("share");
+    return record;
+}
+
+} // namespace
+
+class TestPreloadFileShareDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showBeforeReady_data();
+    void showBeforeReady();
+    void showAfterReadyHandsOverRecord();
+    void execOnlyOnFirstShow_data();
+    void execOnlyOnFirstShow();
+    void everyEndIsReportedOnce_data();
+    void everyEndIsReportedOnce();
+    void crashedPageReloadsFullPage();
+
+private:
+    // A dialog prepared as the pool prepares one, with its page loaded.
+    void prepare(bool ready);
+    KxFakeWebPage *page() const { return dialog->webViewContainer()->fakePage(); }
+
+    std::unique_ptr<KPreloadFileShareDlg> dialog;
+};
+
+void TestPreloadFileShareDlg::init()
+{
+    dialog = std::make_unique<KPreloadFileShareDlg>(nullptr, KShareFileInfo());
+}
+
+void TestPreloadFileShareDlg::cleanup()
+{
+    dialog.reset();
+}
+
+void TestPreloadFileShareDlg::prepare(bool ready)
+{
+    dialog->initWebViewContainer();
+    dialog->setupBridge();
+    QVERIFY(dialog->bridge());
+    page()->finishLoad(true);
+    if (ready) {
+        page()->call(bridgeName, QStringLiteral("preloadStatus"),
+            QJsonObject { { "isfinished", true } });
+    }
+    QCOMPARE(dialog->reloadIfNeeded(), ready);
+}
+
+void TestPreloadFileShareDlg::showBeforeReady_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("no container, no bridge") << false;
+    QTest::newRow("page still preloading") << true;
+}
+
+void TestPreloadFileShareDlg::showBeforeReady()
+{
+    QFETCH(bool, prepared);
+    if (prepared)
+        prepare(false);
+    dialog->setFileInfo(sampleRecord(QStringLiteral("orvix")));
+    QCOMPARE(dialog->showDlg(), -1);
+    QVERIFY(!dialog->isVisible());
+    if (prepared)
+        QVERIFY(page()->events(showEvent).isEmpty());
+}
+
+void TestPreloadFileShareDlg::showAfterReadyHandsOverRecord()
+{
+    prepare(true);
+    const int loads = page()->loadedUrls().size();
+    const KShareFileInfo record = sampleRecord(QStringLiteral("fileRClick"));
+    dialog->setFileInfo(record);
+    dialog->updateFileInfo(record);
+
+    QCOMPARE(dialog->showDlg(), 0);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->bridge()->currentFileInfo().fileId, record.fileId);
+    QCOMPARE(dialog->bridge()->currentFileInfo().filePath, record.filePath);
+    QCOMPARE(page()->events(showEvent).size(), 1);
+    // The page is already there: nothing is loaded again.
+    QCOMPARE(page()->loadedUrls().size(), loads);
+}
+
+void TestPreloadFileShareDlg::execOnlyOnFirstShow_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<bool>("firstRunsLoop");
+    QTest::newRow("office host") << "orvix" << true;
+    QTest::newRow("qualified office host") << "tabo:tab" << true;
+    QTest::newRow("file manager") << "fileRClick" << false;
+}
+
+void TestPreloadFileShareDlg::execOnlyOnFirstShow()
+{
+    QFETCH(QString, appName);
+    QFETCH(bool, firstRunsLoop);
+    prepare(true);
+    dialog->setFileInfo(sampleRecord(appName));
+
+    for (int show = 0; show < 2; ++show) {
+        bool returned = false;
+        bool firedInsideShow = false;
+        // Ends the use as the page would; inside a nested loop this is what lets showDlg return.
+        QTimer::singleShot(0, this, [&] {
+            firedInsideShow = !returned;
+            page()->call(bridgeName, QStringLiteral("closeDlg"));
+            dialog->hide();
+        });
+        QCOMPARE(dialog->showDlg(), 0);
+        returned = true;
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(firedInsideShow, show == 0 && firstRunsLoop);
+        // The pool hides it and the page reports ready again before the next use.
+        page()->call(bridgeName, QStringLiteral("preloadStatus"),
+            QJsonObject { { "isfinished", true } });
+    }
+}
+
+void TestPreloadFileShareDlg::everyEndIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("page asks to close") << "page";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("sub-dialog close road") << "closeShareDlg";
+}
+
+void TestPreloadFileShareDlg::everyEndIsReportedOnce()
+{
+    QFETCH(QString, road);
+    prepare(true);
+    dialog->setFileInfo(sampleRecord(QStringLiteral("fileRClick")));
+    QSignalSpy ends(dialog.get(), &KPreloadFileShareDlg::sigCloseDlg);
+    QCOMPARE(dialog->showDlg(), 0);
+
+    if (road == QLatin1String("page"))
+        page()->call(bridgeName, QStringLiteral("closeDlg"));
+    else if (road == QLatin1String("escape"))
+        emit dialog->webViewContainer()->chromeWidgetWinMessage(0, 0x0101, 27, 0);
+    else if (road == QLatin1String("close"))
+        dialog->close();
+    else
+        dialog->onCloseShareDlg();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.first().first().toBool(), false);
+    // A second end of the same use is no second report.
+    dialog->close();
+    QCOMPARE(ends.count(), 1);
+}
+
+void TestPreloadFileShareDlg::crashedPageReloadsFullPage()
+{
+    prepare(true);
+    QVERIFY(!dialog->pageUrl().contains(QLatin1Char('?')));
+    const KShareFileInfo record = sampleRecord(QStringLiteral("fileRClick"));
+    dialog->setFileInfo(record);
+    QSignalSpy ends(dialog.get(), &KPreloadFileShareDlg::sigCloseDlg);
+    QCOMPARE(dialog->showDlg(), 0);
+
+    page()->crashRenderProcess();
+    const QUrlQuery query(page()->loadedUrls().last());
+    QCOMPARE(query.queryItemValue(QStringLiteral("fileId")), record.fileId);
+    QCOMPARE(query.queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded),
+        QString::fromLatin1(record.fileName.toUtf8().toBase64()));
+    QCOMPARE(query.queryItemValue(QStringLiteral("isSharedFile")), QStringLiteral("0"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("shareType")), record.sharePageType);
+
+    page()->finishLoad(true);
+    page()->call(bridgeName, QStringLiteral("closeDlg"));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(ends.first().first().toBool(), true);
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestPreloadFileShareDlg test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preloadfilesharedlg.moc"

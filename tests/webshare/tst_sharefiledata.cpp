@@ -1,0 +1,678 @@
+#include "webshare/marlojshandler.h"
+#include "support/fakenubopeer.h"
+
+#include "core/ksharefileinfo.h"
+#include "hux/huxdirs.h"
+#include "hux/kcmc.h"
+#include "win/hosthome.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebviewcontainer.h"
+#include "zeqlite/zeqlitesupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "nubo_types.h"
+
+namespace {
+
+const QString bridgeName = QStringLiteral("clientAPI");
+const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
+
+QUrl sharePage()
+{
+    return QUrl::fromLocalFile(
+        QDir(hux::dirs::resources(QStringLiteral("marlo")))
+            .filePath(QStringLiteral("mui/default/res/marlo/web/index.html")));
+}
+
+QJsonObject objectOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// "k=v;k=v" as a map of texts.
+QMap<QString, QString> pairsOf(const QString &text)
+{
+    QMap<QString, QString> map;
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        map.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    return map;
+}
+
+// A roaming-state reply written as "k=v;..."; the keys "ok" and "code" set the reply's flag and
+// result code, every other key goes into its map.
+void replyRoaming(FakeNuboPeer &peer, const FakeNuboPeer::Request &request, const QString &text)
+{
+    QMap<QString, QString> pairs = pairsOf(text);
+    const bool ok = pairs.take(QStringLiteral("ok")) != QLatin1String("false");
+    NuboIpcResult result;
+    result.code = pairs.take(QStringLiteral("code")).toInt();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        result.result[it.key().toStdString()] = it.value().toStdString();
+    peer.reply(request, ok, result);
+}
+
+QStringList argMapOf(const FakeNuboPeer &peer, const FakeNuboPeer::Request &request)
+{
+    QStringList entries;
+    for (const auto &entry : peer.decode<orvix::nubo::NuboIpcArg>(request).argMap)
+        entries << QString::fromStdString(entry.first + "=" + entry.second);
+    return entries;
+}
+
+// One event as "state:fileId:progress".
+QStringList uploadStates(KxFakeWebPage *page)
+{
+    QStringList states;
+    for (const QJsonValue &value : page->events(uploadEvent)) {
+        const QJsonObject event = value.toObject();
+        states << QStringLiteral("%1:%2:%3")
+                      .arg(event.value(QStringLiteral("uploadState")).toInt())
+                      .arg(event.value(QStringLiteral("fileId")).toString())
+                      .arg(event.value(QStringLiteral("progress")).toInt());
+    }
+    return states;
+}
+
+void logIn(const QString &cloudRoot, const QString &userType)
+{
+    KNuboIpcLoginCache login;
+    login.isLogined = true;
+    login.userId = QStringLiteral("u-1");
+    login.cloudRootFolder = cloudRoot;
+    if (!userType.isEmpty())
+        login.others.insert(QStringLiteral("userType"), userType);
+    QVERIFY(saveLoginCache(login));
+}
+
+} // namespace
+
+class TestShareFileData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void stateText_data();
+    void stateText();
+    void fileDataRoads_data();
+    void fileDataRoads();
+    void fileDataWhileStateRequestInFlight();
+    void cloudIdStartsUploadOfLocalCopy();
+    void uploadRequest_data();
+    void uploadRequest();
+    void roamingUploadStates_data();
+    void roamingUploadStates();
+    void storedSizeLimitIsUsed();
+    void longQueueAsksForUploadRightNow();
+    void cloudCacheUploadStates_data();
+    void cloudCacheUploadStates();
+    void preloadReportIsPosted_data();
+    void preloadReportIsPosted();
+    void createEnterpriseEntryWithHostCapability();
+
+private:
+    KShareFileInfo localRecord(qint64 size = 0) const;
+    // Starts the page's upload and answers the state polls with the given replies in turn;
+    // later polls get a reply that changes nothing. Gives the number of those later polls seen
+    // within a second after the last event arrived.
+    void runUpload(const QStringList &replies, int expectedEvents, const QString &pollMethod,
+        int *laterPollsSeen = nullptr);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<FakeNuboPeer> peer;
+    std::unique_ptr<KxWebViewContainer> container;
+    MarloJsHandler *handler = nullptr;
+    QString documentPath;
+};
+
+void TestShareFileData::init()
+{
+    QVERIFY(saveLoginCache(KNuboIpcLoginCache()));
+    QFile::remove(win::hostHomeFile(QStringLiteral("member/privileges.ini")));
+    folder = std::make_unique<QTemporaryDir>();
+    documentPath = folder->filePath(QStringLiteral("Plan.docx"));
+    QFile document(documentPath);
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write("twelve bytes");
+    document.close();
+
+    peer = std::make_unique<FakeNuboPeer>();
+    container = std::make_unique<KxWebViewContainer>();
+    handler = new MarloJsHandler(container.get());
+    container->setJavaScriptObject(bridgeName, handler);
+    container->createBrowser(sharePage());
+    container->fakePage()->finishLoad(true);
+}
+
+void TestShareFileData::cleanup()
+{
+    container.reset();
+    handler = nullptr;
+    peer.reset();
+    folder.reset();
+}
+
+KShareFileInfo TestShareFileData::localRecord(qint64 size) const
+{
+    KShareFileInfo record;
+    record.fileName = QStringLiteral("Plan.docx");
+    record.filePath = documentPath;
+    record.fileSize = size;
+    record.appName = QStringLiteral("orvix");
+    record.isLocalFile = true;
+    return record;
+}
+
+void TestShareFileData::stateText_data()
+{
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<QString>("fileId");
+    QTest::newRow("too short") << 12 << 0 << "";
+    QTest::newRow("the first group only") << 13 << 13 << "";
+    QTest::newRow("one short of the second group") << 24 << 13 << "";
+    QTest::newRow("both groups") << 25 << 25 << "f15";
+    QTest::newRow("extra fields are not read") << 30 << 25 << "f15";
+}
+
+void TestShareFileData::stateText()
+{
+    QFETCH(int, fields);
+    QFETCH(int, keys);
+    QFETCH(QString, fileId);
+    QStringList parts;
+    for (int i = 0; i < fields; ++i)
+        parts << QStringLiteral("f%1").arg(i + 1);
+    parts[1].clear();
+    const QMap<QString, QString> map = MarloJsHandler::parseFileStateText(parts.join('|'));
+    QCOMPARE(map.size(), keys);
+    QCOMPARE(map.value(QStringLiteral("fileId")), fileId);
+    if (keys > 0) {
+        QCOMPARE(map.value(QStringLiteral("status")), QStringLiteral("f1"));
+        // Empty fields keep their place.
+        QVERIFY(map.contains(QStringLiteral("progress")));
+        QCOMPARE(map.value(QStringLiteral("error_code")), QStringLiteral("f7"));
+        QCOMPARE(map.value(QStringLiteral("fileVersion")), QStringLiteral("f13"));
+    }
+    if (keys == 25)
+        QCOMPARE(map.value(QStringLiteral("fileVersionTime")), QStringLiteral("f25"));
+}
+
+void TestShareFileData::fileDataRoads_data()
+{
+    QTest::addColumn<QString>("recordFileId");
+    QTest::addColumn<bool>("withPath");
+    // The roaming-state reply; empty when the road asks for the file information at once.
+    QTest::addColumn<QString>("stateReply");
+    // The file-information request expected next; empty when the answer comes without one.
+    QTest::addColumn<QString>("fileInfoArgument");
+    QTest::addColumn<QString>("answerFileId");
+    QTest::addColumn<QString>("recordAfter");
+
+    QTest::newRow("cloud id known") << "f-1" << true << ""
+                                    << R"({"fileId":"f-1"})"
+                                    << "f-1"
+                                    << "f-1/";
+    QTest::newRow("no id and no path") << "" << false << ""
+                                       << R"({"fileId":""})"
+                                       << ""
+                                       << "/";
+    QTest::newRow("roaming: in the cloud")
+        << "" << true << "status=1;fileId=f-8;fileSize=12;lastModify=1700000100;groupID=g-8"
+        << R"({"fileId":"f-8"})"
+        << "f-8"
+        << "f-8/g-8";
+    QTest::newRow("roaming: failed reply") << "" << true << "ok=false;status=1;fileId=f-8"
+                                           << ""
+                                           << ""
+                                           << "/";
+    QTest::newRow("roaming: not uploaded") << "" << true << "status=0;fileId="
+                                           << ""
+                                           << ""
+                                           << "/";
+    QTest::newRow("roaming: in the cloud but a refused reply")
+        << "" << true << "code=3;status=1;fileId=f-8"
+        << R"({"fileId":"f-8"})"
+        << "f-8"
+        << "/";
+}
+
+void TestShareFileData::fileDataRoads()
+{
+    QFETCH(QString, recordFileId);
+    QFETCH(bool, withPath);
+    QFETCH(QString, stateReply);
+    QFETCH(QString, fileInfoArgument);
+    QFETCH(QString, answerFileId);
+    QFETCH(QString, recordAfter);
+
+    KShareFileInfo record = localRecord();
+    record.fileId = recordFileId;
+    if (!withPath)
+        record.filePath.clear();
+    handler->setFileInfo(record);
+    peer->onMethod(
+        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            const QString id = objectOf(r.args.value(0)).value(QStringLiteral("fileId")).toString();
+            p.replyRpc(r, true,
+                { { "result", QStringLiteral(R"({"fileId":"%1","fileSize":12})").arg(id) } });
+        });
+
+    KxFakeWebPage *page = container->fakePage();
+    const QString callId = page->call(bridgeName, QStringLiteral("getFileData"));
+    QVERIFY(peer->waitForRequests(1));
+    const FakeNuboPeer::Request first = peer->requests().first();
+    if (!stateReply.isEmpty()) {
+        QCOMPARE(first.ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
+        QCOMPARE(first.replySlot, QStringLiteral("onGetRoamingFileState"));
+        QCOMPARE(argMapOf(*peer, first),
+            (QStringList { "filePath=" + documentPath, "ignoreDown=false",
+                "processId=" + QString::number(QCoreApplication::applicationPid()),
+                "updateNewVersion=false" }));
+        replyRoaming(*peer, first, stateReply);
+    }
+    QTRY_COMPARE(page->answersTo(callId).size(), 1);
+    QTest::qWait(20);
+
+    QStringList fileInfoRequests;
+    for (const FakeNuboPeer::Request &request : peer->requests()) {
+        if (request.method == QLatin1String("getFileInfo"))
+            fileInfoRequests << request.args.join('|');
+    }
+    QCOMPARE(fileInfoRequests,
+        fileInfoArgument.isEmpty() ? QStringList() : QStringList { fileInfoArgument });
+    const QJsonObject data
+        = page->answersTo(callId).first().value.toObject().value("result").toObject();
+    QCOMPARE(data.value(QStringLiteral("fileId")).toString(), answerFileId);
+    if (answerFileId.isEmpty() && withPath) {
+        QCOMPARE(data.value(QStringLiteral("fileExists")).toBool(), true);
+        // The size comes from the file on disk when the record has none.
+        QCOMPARE(data.value(QStringLiteral("fileSize")).toInt(), 12);
+    }
+    const KShareFileInfo after = handler->currentFileInfo();
+    QCOMPARE(after.fileId + '/' + after.groupId, recordAfter);
+}
+
+void TestShareFileData::fileDataWhileStateRequestInFlight()
+{
+    handler->setFileInfo(localRecord());
+    KxFakeWebPage *page = container->fakePage();
+    const QString first = page->call(bridgeName, QStringLiteral("getFileData"));
+    const QString second = page->call(bridgeName, QStringLiteral("getFileData"));
+    QVERIFY(peer->waitForRequests(1));
+    QTest::qWait(30);
+    QCOMPARE(peer->requests().size(), 1);
+
+    replyRoaming(*peer, peer->requests().first(), QStringLiteral("status=0"));
+    QTRY_COMPARE(page->answersTo(second).size(), 1);
+    QVERIFY(page->answersTo(second).first().ok);
+    for (const KxFakeWebPage::Answer &answer : page->answersTo(first))
+        QVERIFY(!answer.ok);
+    QCOMPARE(peer->requests().size(), 1);
+}
+
+void TestShareFileData::cloudIdStartsUploadOfLocalCopy()
+{
+    // The record has a path and is local, so the path stays and the upload can go out.
+    KShareFileInfo record = localRecord();
+    record.fileId = QStringLiteral("f-1");
+    handler->setFileInfo(record);
+    container->fakePage()->call(bridgeName, QStringLiteral("getFileData"));
+    QVERIFY(peer->waitForRequests(1));
+    peer->replyRpc(peer->requests().first(), true, { { "result", R"({"fileId":"f-1"})" } });
+    QVERIFY(peer->waitForRequests(2));
+    QCOMPARE(peer->requests().at(1).ipcMethod(), QStringLiteral("uploadRoamingFile"));
+
+    // Without a path the same answer starts nothing and tells the page nothing.
+    peer->clear();
+    record.filePath.clear();
+    handler->setFileInfo(record);
+    container->fakePage()->call(bridgeName, QStringLiteral("getFileData"));
+    QVERIFY(peer->waitForRequests(1));
+    peer->replyRpc(peer->requests().first(), true, { { "result", R"({"fileId":"f-1"})" } });
+    QTest::qWait(50);
+    QCOMPARE(peer->requests().size(), 1);
+    QVERIFY(container->fakePage()->events(uploadEvent).isEmpty());
+}
+
+void TestShareFileData::uploadRequest_data()
+{
+    QTest::addColumn<bool>("withPath");
+    // The "uploadRoamingFile" reply; "none" when no request may go out.
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<bool>("polls");
+
+    QTest::newRow("no local path") << false << "none" << QStringList { "10::0" } << false;
+    QTest::newRow("local file reported")
+        << true << "bLocalFileExists=true" << QStringList() << true;
+    QTest::newRow("local file missing")
+        << true << "bLocalFileExists=false" << QStringList { "10::0" } << false;
+    QTest::newRow("refused") << true << "code=4;bLocalFileExists=true" << QStringList { "5::0" }
+                             << false;
+    QTest::newRow("failed") << true << "ok=false" << QStringList { "5::0" } << false;
+}
+
+void TestShareFileData::uploadRequest()
+{
+    QFETCH(bool, withPath);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, states);
+    QFETCH(bool, polls);
+
+    KShareFileInfo record = localRecord();
+    if (!withPath)
+        record.filePath.clear();
+    handler->setFileInfo(record);
+    container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
+    if (reply == QLatin1String("none")) {
+        QTest::qWait(50);
+        QVERIFY(peer->requests().isEmpty());
+    } else {
+        QVERIFY(peer->waitForRequests(1));
+        const FakeNuboPeer::Request request = peer->requests().first();
+        QCOMPARE(request.ipcMethod(), QStringLiteral("uploadRoamingFile"));
+        QCOMPARE(request.replySlot, QStringLiteral("onUploadRoamingFile"));
+        QCOMPARE(argMapOf(*peer, request),
+            (QStringList { "appName=", "appType=orvix", "fileName=Plan.docx",
+                "filePath=" + documentPath, "hideOnRecent=false", "operation=open",
+                "transferSource=share" }));
+        replyRoaming(*peer, request, reply);
+    }
+    QTRY_COMPARE(uploadStates(container->fakePage()), states);
+    if (polls) {
+        QVERIFY(peer->waitForRequests(2, 1500));
+        QCOMPARE(peer->requests().at(1).ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
+    } else {
+        QTest::qWait(700);
+        QCOMPARE(peer->requests().size(), reply == QLatin1String("none") ? 0 : 1);
+    }
+}
+
+void TestShareFileData::runUpload(
+    const QStringList &replies, int expectedEvents, const QString &pollMethod, int *laterPollsSeen)
+{
+    auto script = std::make_shared<QStringList>(replies);
+    auto laterPolls = std::make_shared<int>(0);
+    peer->onMethod(
+        QStringLiteral("uploadRoamingFile"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            replyRoaming(p, r, QStringLiteral("bLocalFileExists=true"));
+        });
+    peer->onMethod(
+        QStringLiteral("wakupUpload"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, true, { { "ResultCode", "0" } });
+        });
+    const QString path = documentPath;
+    peer->onMethod(
+        pollMethod, [script, laterPolls, path](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            QString next;
+            if (script->isEmpty())
+                ++*laterPolls;
+            else
+                next = script->takeFirst();
+            if (r.method == QLatin1String("getFileState")) {
+                // Cloud-cache replies: "ResultCode" then the state text, separated by a space.
+                const QString code = next.isEmpty() ? QStringLiteral("0") : next.section(' ', 0, 0);
+                const QString text
+                    = next.isEmpty() ? QStringLiteral("3|0|||||0||||||") : next.section(' ', 1);
+                p.replyRpc(r, true, { { "ResultCode", code }, { path, text } });
+            } else {
+                replyRoaming(p, r, next.isEmpty() ? QStringLiteral("status=99") : next);
+            }
+        });
+
+    container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
+    const int waitMs = 500 * (replies.size() + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        container->fakePage()->events(uploadEvent).size() >= expectedEvents && script->isEmpty(),
+        waitMs);
+    const int before = *laterPolls;
+    QTest::qWait(1100);
+    if (laterPollsSeen)
+        *laterPollsSeen = *laterPolls - before;
+}
+
+void TestShareFileData::roamingUploadStates_data()
+{
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<bool>("stops");
+
+    const qint64 gib = Q_INT64_C(1073741824);
+    const QString fail19 = QStringLiteral("status=2;error=19");
+    QTest::newRow("queued, uploading, uploaded")
+        << qint64(0) << ""
+        << QStringList { "status=5;fileId=f-7", "status=3;fileId=f-7;progress=40",
+               "status=1;fileId=f-7" }
+        << QStringList { "3:f-7:0", "2:f-7:40", "4:f-7:0" } << true;
+    QTest::newRow("uploaded without an id")
+        << qint64(0) << "" << QStringList { "status=1" } << QStringList { "5::0" } << true;
+    QTest::newRow("not started") << qint64(0) << "" << QStringList { "status=0;error_code=-2" }
+                                 << QStringList { "1::0" } << false;
+    QTest::newRow("not started after an error")
+        << qint64(0) << "" << QStringList { "status=0;error=-2;error_code=-2" }
+        << QStringList { "5::0", "1::0" } << true;
+    QTest::newRow("failed reply") << qint64(0) << "" << QStringList { "ok=false;status=3" }
+                                  << QStringList { "5::0" } << true;
+    QTest::newRow("refused reply")
+        << qint64(0) << "" << QStringList { "code=2;status=3" } << QStringList { "5::0" } << true;
+    QTest::newRow("first failure is tolerated")
+        << qint64(0) << "" << QStringList { "status=2;error=32" } << QStringList() << false;
+    QTest::newRow("error 32") << qint64(0) << ""
+                              << QStringList { "status=2;error=32", "status=2;error=32" }
+                              << QStringList { "7::0" } << true;
+    QTest::newRow("error 18") << qint64(0) << ""
+                              << QStringList { "status=2;error=18", "status=2;error=18" }
+                              << QStringList { "9::0" } << true;
+    QTest::newRow("other error") << qint64(0) << ""
+                                 << QStringList { "status=2;error=7", "status=2;error=7" }
+                                 << QStringList { "5::0" } << true;
+    QTest::newRow("task not created")
+        << qint64(0) << ""
+        << QStringList { "status=2;error=7",
+               "status=2;error=7;description=create roaming task failed." }
+        << QStringList { "11::0" } << true;
+    QTest::newRow("task not created, other letter case")
+        << qint64(0) << ""
+        << QStringList { "status=2;error=7",
+               "status=2;error=7;description=Create roaming task failed." }
+        << QStringList { "5::0" } << true;
+    QTest::newRow("size limit, at the limit, member of type 40")
+        << gib << "40" << QStringList { fail19, fail19 } << QStringList { "8::0" } << true;
+    QTest::newRow("size limit, at the limit, member of type 12")
+        << gib << "12" << QStringList { fail19, fail19 } << QStringList { "6::0" } << true;
+    QTest::newRow("size limit, one byte over, member of type 12")
+        << gib + 1 << "12" << QStringList { fail19, fail19 } << QStringList { "8::0" } << true;
+}
+
+void TestShareFileData::roamingUploadStates()
+{
+    QFETCH(qint64, fileSize);
+    QFETCH(QString, userType);
+    QFETCH(QStringList, replies);
+    QFETCH(QStringList, states);
+    QFETCH(bool, stops);
+
+    if (!userType.isEmpty())
+        logIn(QString(), userType);
+    handler->setFileInfo(localRecord(fileSize));
+    int laterPolls = -1;
+    runUpload(replies, states.size(), QStringLiteral("getRoamingFileStateEx"), &laterPolls);
+    QCOMPARE(uploadStates(container->fakePage()), states);
+    if (stops)
+        QCOMPARE(laterPolls, 0);
+    else
+        QVERIFY(laterPolls >= 1);
+}
+
+void TestShareFileData::storedSizeLimitIsUsed()
+{
+    // The privileges of member type 40 allow 2 GiB, so a document just over 1 GiB is within it.
+    QSettings privileges(
+        win::hostHomeFile(QStringLiteral("member/privileges.ini")), QSettings::IniFormat);
+    privileges.setValue(QStringLiteral("40/filesize_limit"), 2048);
+    privileges.sync();
+    logIn(QString(), QStringLiteral("12"));
+    handler->setFileInfo(localRecord(Q_INT64_C(1073741825)));
+    const QString fail19 = QStringLiteral("status=2;error=19");
+    runUpload({ fail19, fail19 }, 1, QStringLiteral("getRoamingFileStateEx"));
+    QCOMPARE(uploadStates(container->fakePage()), QStringList { "6::0" });
+}
+
+void TestShareFileData::longQueueAsksForUploadRightNow()
+{
+    handler->setFileInfo(localRecord());
+    QStringList replies;
+    for (int i = 0; i < 12; ++i)
+        replies << QStringLiteral("status=4;fileId=f-7;taskId=t-3");
+    runUpload(replies, 12, QStringLiteral("getRoamingFileStateEx"));
+
+    QStringList queued;
+    for (int i = 0; i < 12; ++i)
+        queued << QStringLiteral("3:f-7:0");
+    QCOMPARE(uploadStates(container->fakePage()), queued);
+    QList<int> pollsBefore;
+    int polls = 0;
+    for (const FakeNuboPeer::Request &request : peer->requests()) {
+        if (request.ipcMethod() == QLatin1String("getRoamingFileStateEx"))
+            ++polls;
+        if (request.method == QLatin1String("uploadRightNow")) {
+            pollsBefore << polls;
+            QCOMPARE(request.args, (QStringList { "t-3", documentPath }));
+            QCOMPARE(request.replySlot, QStringLiteral("onUploadRightNow"));
+        }
+    }
+    // Sent once, after the eleventh queued reply; the twelfth starts a new count.
+    QCOMPARE(pollsBefore, QList<int> { 11 });
+}
+
+void TestShareFileData::cloudCacheUploadStates_data()
+{
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<bool>("stops");
+
+    const QString head = QStringLiteral("|||||%1||||||");
+    const QString tail = QStringLiteral("|t-1|f-9|g-9|0|0|0||12|0|0|0|0");
+    QTest::newRow("queued, uploading, uploaded")
+        << QStringList { "0 5|0" + head.arg(0) + tail, "0 4|60" + head.arg(0) + tail,
+               "0 1|100" + head.arg(0) + tail }
+        << QStringList { "3:f-9:0", "2:f-9:60", "4:f-9:0" } << true;
+    QTest::newRow("uploaded, but only thirteen fields")
+        << QStringList { "0 1|100" + head.arg(0) } << QStringList { "5::0" } << true;
+    QTest::newRow("too few fields change nothing")
+        << QStringList { "0 1|100|x" } << QStringList() << false;
+    QTest::newRow("not started after an error")
+        << QStringList { "0 0|0" + head.arg(-2) } << QStringList { "5::0" } << true;
+    QTest::newRow("failed state") << QStringList { "0 6|0" + head.arg(0) } << QStringList { "5::0" }
+                                  << true;
+    QTest::newRow("refused reply")
+        << QStringList { "3 4|10" + head.arg(0) + tail } << QStringList { "5::0" } << true;
+    QTest::newRow("error after a tolerated one")
+        << QStringList { "0 2|0" + head.arg(32), "0 2|0" + head.arg(18) } << QStringList { "9::0" }
+        << true;
+}
+
+void TestShareFileData::cloudCacheUploadStates()
+{
+    QFETCH(QStringList, replies);
+    QFETCH(QStringList, states);
+    QFETCH(bool, stops);
+
+    logIn(folder->path(), QString());
+    handler->setFileInfo(localRecord());
+    int laterPolls = -1;
+    runUpload(replies, states.size(), QStringLiteral("getFileState"), &laterPolls);
+    QCOMPARE(uploadStates(container->fakePage()), states);
+    if (stops)
+        QCOMPARE(laterPolls, 0);
+    else
+        QVERIFY(laterPolls >= 1);
+
+    const FakeNuboPeer::Request wake = peer->requests().first();
+    QCOMPARE(wake.method, QStringLiteral("wakupUpload"));
+    QCOMPARE(wake.args, (QStringList { documentPath, "true" }));
+    QCOMPARE(wake.replySlot, QStringLiteral("onUploadCloudFile"));
+    const FakeNuboPeer::Request poll = peer->requests().at(1);
+    QCOMPARE(poll.args,
+        (QStringList {
+            QString::number(QCoreApplication::applicationPid()), documentPath + "|false|false" }));
+    QCOMPARE(poll.replySlot, QStringLiteral("onGetCloudFileState"));
+}
+
+void TestShareFileData::preloadReportIsPosted_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("finished") << true << "success";
+    QTest::newRow("not finished") << false << "fail";
+}
+
+void TestShareFileData::preloadReportIsPosted()
+{
+    QFETCH(bool, finished);
+    QFETCH(QString, result);
+    KDcInfoC collector;
+    KDcInfoC::clearPostedEvents();
+    handler->startPreloadTimer();
+    container->fakePage()->call(
+        bridgeName, QStringLiteral("preloadStatus"), QJsonObject { { "isfinished", finished } });
+
+    const QList<KDcInfoC::Event> events = KDcInfoC::postedEvents();
+    QCOMPARE(events.size(), 1);
+    const KDcInfoC::Event &event = events.first();
+    QCOMPARE(event.name, QStringLiteral("cloud_sharekweb_popupprocess"));
+    bool number = false;
+    QVERIFY(event.fields.value(QStringLiteral("loadtime")).toLongLong(&number) >= 0 && number);
+    QHash<QString, QString> fields = event.fields;
+    fields.remove(QStringLiteral("loadtime"));
+    QCOMPARE(fields,
+        (QHash<QString, QString> { { "process", "page_preload" }, { "result", result },
+            { "error", "" }, { "load_version", "2" } }));
+    QCOMPARE(QList<int>({ event.arg1, event.arg2, event.probability }), QList<int>({ 0, 0, 1 }));
+    QVERIFY(event.flag);
+    QCOMPARE(handler->needReloadPreload(), !finished);
+}
+
+void TestShareFileData::createEnterpriseEntryWithHostCapability()
+{
+    hux::kcmc::setForTest(QStringLiteral("CreateEnterpriseEntry"), QStringLiteral("support"), true);
+    zeqlite::setSupportedForTest(8, true);
+    const QString callId = container->fakePage()->call(
+        bridgeName, QStringLiteral("checkSupportCreateEnterpriseEntry"));
+    QCOMPARE(container->fakePage()->answersTo(callId).first().value,
+        QJsonValue(objectOf(R"({"result":{"status":false}})")));
+
+    zeqlite::setSupportedForTest(8, false);
+    const QString second = container->fakePage()->call(
+        bridgeName, QStringLiteral("checkSupportCreateEnterpriseEntry"));
+    QCOMPARE(container->fakePage()->answersTo(second).first().value,
+        QJsonValue(objectOf(R"({"result":{"status":true}})")));
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestShareFileData test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharefiledata.moc"
