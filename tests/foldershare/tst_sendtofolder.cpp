@@ -67,11 +67,11 @@ QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &reque
 }
 
 // Files of a scenario: "local:<name>" or "cloud:<name>:<file id>".
-QList<KShareFileInfo> filesOf(const QStringList &specs)
+QList<KShareFileInfo> filesOf(const QStringList &descriptions)
 {
     QList<KShareFileInfo> files;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &description : descriptions) {
+        const QStringList parts = description.split(QLatin1Char(':'));
         KShareFileInfo file;
         file.fileName = parts.value(1);
         file.filePath = QStringLiteral("/home/u/") + file.fileName;
