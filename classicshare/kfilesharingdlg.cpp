@@ -12,16 +12,9 @@ void KFileSharingDlg::init(const QString &fileId, const QString &fileName,
     const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
     bool firstShowSetting, qint64 tabId, const QString &defaultSuffix)
 {
-    record.fileId = fileId;
-    record.fileName = fileName;
-    record.filePath = filePath;
-    record.appName = appName;
-    record.fileSize = fileSize;
-    record.lastModifyTime = lastModifyTime;
-    record.tabId = QString::number(tabId);
     showSettingFirst = firstShowSetting;
     suffix = defaultSuffix;
-    refreshText();
+    setRecordFields(fileId, fileName, filePath, appName, fileSize, lastModifyTime, tabId);
 }
 
 void KFileSharingDlg::setInfocFlag(bool flag)

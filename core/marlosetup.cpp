@@ -131,6 +131,53 @@ Dialog *liveEntry(QMap<QString, QPointer<Dialog>> &registry, const QString &key)
     return found.value().data();
 }
 
+// The open dialog of the record: the one under its document id, else the one under its path.
+template <class Dialog>
+Dialog *openEntry(QMap<QString, QPointer<Dialog>> &byId, QMap<QString, QPointer<Dialog>> &byPath,
+    const KShareFileInfo &record)
+{
+    if (Dialog *open = liveEntry(byId, record.fileId))
+        return open;
+    return liveEntry(byPath, record.filePath);
+}
+
+// Runs showDlg, which may end the dialog (and delete it) before it returns; true while it lives.
+template <class Dialog>
+bool showDlgAndSurvive(Dialog *shown)
+{
+    QPointer<Dialog> dialog = shown;
+    dialog->showDlg();
+    return !dialog.isNull();
+}
+
+// Shows a dialog through showDlg and centres it while it lives.
+template <class Dialog>
+bool showDlgCentred(Dialog *dialog)
+{
+    if (!showDlgAndSurvive(dialog))
+        return false;
+    Dialog::moveToScreenCenter(dialog);
+    return true;
+}
+
+// Shows a dialog through showDlg and brings it to the front, except in an office host.
+template <class Dialog>
+void showDlgAndRaise(Dialog *dialog, bool officeHost)
+{
+    if (showDlgAndSurvive(dialog) && !officeHost)
+        raiseWindow(dialog);
+}
+
+// Shows a page dialog centred and brings it to the front, except in an office host.
+template <class Dialog>
+void showPageDlgCentred(Dialog *dialog, bool officeHost)
+{
+    dialog->show();
+    dialog->moveWindowToScreenCenter();
+    if (!officeHost)
+        raiseWindow(dialog);
+}
+
 // Shows a web share dialog, with the request's page type when one is given.
 template <class Dialog>
 void presentShareDlg(Dialog *found, const QString *pageType, bool officeHost)
@@ -140,20 +187,40 @@ void presentShareDlg(Dialog *found, const QString *pageType, bool officeHost)
         copy.sharePageType = *pageType;
         found->setFileInfo(copy);
     }
-    QPointer<Dialog> dialog = found;
-    dialog->showDlg();
-    if (dialog && !officeHost)
-        raiseWindow(dialog);
+    showDlgAndRaise(found, officeHost);
 }
 
+// Sizes a web share dialog for a shared document and files it under the record's id or path.
 template <class Dialog>
 void registerDialog(QMap<QString, QPointer<Dialog>> &byId, QMap<QString, QPointer<Dialog>> &byPath,
-    const KShareFileInfo &record, Dialog *dialog)
+    const KShareFileInfo &record, Dialog *dialog, const QSize &size)
 {
+    if (size.isValid()) {
+        dialog->setDlgSize(size);
+        dialog->setIsSharedFile(true);
+    }
     if (!record.fileId.isEmpty())
         byId.insert(record.fileId, dialog);
     else if (!record.filePath.isEmpty())
         byPath.insert(record.filePath, dialog);
+}
+
+// Builds the page dialog on the first request and reloads it on later ones; fill writes the
+// request's fields in between.
+template <class Dialog, class Fill>
+void preparePageDlg(QPointer<Dialog> &slot, QWidget *parent, const QString &url,
+    const QString &windowName, int width, int height, Fill fill)
+{
+    const bool existed = !slot.isNull();
+    if (!existed) {
+        slot = new Dialog(parent);
+        slot->init(url, windowName, true, 0);
+        slot->moveWindowToScreenCenter();
+    }
+    setDpiScaledFixedSize(slot, width, height);
+    fill(slot.data());
+    if (existed)
+        slot->reload(url, windowName);
 }
 
 } // namespace
@@ -210,8 +277,11 @@ void MarloSetUp::init()
 
 // ---- Requests ----
 
-void MarloSetUp::beginRequest()
+void MarloSetUp::beginRequest(RequestKind newKind, RequestCode newCode, QWidget *parent)
 {
+    kind = newKind;
+    code = newCode;
+    parentWidget = parent;
     methodListAsked = false;
     fileIdCallId.clear();
     linkInfoCallId.clear();
@@ -233,10 +303,7 @@ int MarloSetUp::requestFileShare(QWidget *parent, const QString &fileId, const Q
     bool firstShowSetting, qint64 tabId, const QString &defaultSuffix, bool manualUpload,
     const QString &source, const QString &sharePageType, const QString &extData)
 {
-    beginRequest();
-    kind = FileKind;
-    code = ShareCode;
-    parentWidget = parent;
+    beginRequest(FileKind, ShareCode, parent);
     this->fileId = fileId;
     this->fileName = fileName;
     this->filePath = filePath;
@@ -262,10 +329,7 @@ int MarloSetUp::requestFolderShare(QWidget *parent, const QString &groupId, cons
     const QString &folderName, const QString &folderPath, const QString &appName, qint64 fileSize,
     qint64 lastModifyTime, bool firstShowSetting, qint64 tabId)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = ShareCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, ShareCode, parent);
     this->groupId = groupId;
     this->fileId = fileId;
     fileName = folderName;
@@ -285,16 +349,8 @@ int MarloSetUp::requestFolderShare20(QWidget *parent, const QString &fileId, con
     const QString &linkGroupId, const QString &folderName, const QString &folderPath,
     const QString &appName)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = InviteMemberCode;
-    parentWidget = parent;
-    this->fileId = fileId;
-    this->groupId = groupId;
-    this->linkGroupId = linkGroupId;
-    fileName = folderName;
-    filePath = folderPath;
-    hostAppName = appName;
+    beginRequest(FolderKind, InviteMemberCode, parent);
+    setFolderRecord(fileId, groupId, linkGroupId, folderName, folderPath, appName);
     nameCaller();
     finishRequest();
     return 0;
@@ -305,27 +361,16 @@ int MarloSetUp::requestFolderShare20Plus(QWidget *parent, const QString &fileId,
     const QString &folderPath, const QString &appName, QMap<QString, QString> params,
     const QString &type)
 {
-    beginRequest();
-    kind = FolderKind;
-    parentWidget = parent;
-    this->fileId = fileId;
-    this->groupId = groupId;
-    this->linkGroupId = linkGroupId;
-    fileName = folderName;
-    filePath = folderPath;
-    hostAppName = appName;
-    source = params[QStringLiteral("source")];
-
-    if (type == QLatin1String("invite_member"))
-        code = InviteMemberCode;
-    else if (type == QLatin1String("manage_member"))
-        code = ManageMemberCode;
+    RequestCode pageCode = InviteMemberCode;
+    if (type == QLatin1String("manage_member"))
+        pageCode = ManageMemberCode;
     else if (type == QLatin1String("share"))
-        code = ShareCode;
+        pageCode = ShareCode;
     else if (type == QLatin1String("setting"))
-        code = FolderSettingCode;
-    else
-        code = InviteMemberCode;
+        pageCode = FolderSettingCode;
+    beginRequest(FolderKind, pageCode, parent);
+    setFolderRecord(fileId, groupId, linkGroupId, folderName, folderPath, appName);
+    source = params[QStringLiteral("source")];
 
     createFolderShareDlg20();
 
@@ -368,10 +413,7 @@ void MarloSetUp::setCancelShareInfo(const QString &text, bool showCanceled)
 int MarloSetUp::requestCancelShareFolder(QWidget *parent, const QString &fileId,
     const QString &groupId, const QString &folderName, const QString &appName)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = CancelShareCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, CancelShareCode, parent);
     this->fileId = fileId;
     this->groupId = groupId;
     fileName = folderName;
@@ -386,10 +428,7 @@ int MarloSetUp::requestTransferShareFolderOwner(QWidget *parent, const QString &
     const QString &linkGroupId, const QString &folderName, bool flag, const QString &source,
     const QString &appName)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = TransferOwnerCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, TransferOwnerCode, parent);
     this->fileId = fileId;
     this->linkGroupId = linkGroupId;
     fileName = folderName;
@@ -405,10 +444,7 @@ int MarloSetUp::requestTransferShareFolderOwner(QWidget *parent, const QString &
 int MarloSetUp::requestCreateShareFolder(
     QWidget *parent, const QString &parentId, const QString &source, const QString &templateData)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = CreateShareFolderCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, CreateShareFolderCode, parent);
     this->parentId = parentId;
     this->source = source;
     this->templateData = templateData;
@@ -420,10 +456,7 @@ int MarloSetUp::requestShareFolderTemplate(QWidget *parent, const QString &paren
     const QString &source, const QString &parentPath, const QString &parentPathId,
     const QString &templateData, std::optional<bool> showCreate)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = ShareFolderTemplateCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, ShareFolderTemplateCode, parent);
     this->parentId = parentId;
     this->source = source;
     this->parentPath = parentPath;
@@ -438,10 +471,7 @@ int MarloSetUp::requestShareFolderTemplate(QWidget *parent, const QString &paren
 int MarloSetUp::requestSendFileDlg(
     QWidget *parent, const std::map<std::string, std::string> &params)
 {
-    beginRequest();
-    kind = FolderKind;
-    code = SendFileCode;
-    parentWidget = parent;
+    beginRequest(FolderKind, SendFileCode, parent);
     pending = true;
     requestSendFile(params);
     emit KNuboIpcClient::instance()->LoginStatusReady();
@@ -498,23 +528,13 @@ void MarloSetUp::requestSendFile(const std::map<std::string, std::string> &param
 int MarloSetUp::requestCreateAndInvite(QWidget *parent, const QString &first, const QString &second,
     int width, int height, const QString &third, const QString &fourth)
 {
-    beginRequest();
-    code = CreateAndInviteCode;
-    kind = FolderKind;
-    parentWidget = parent;
+    beginRequest(FolderKind, CreateAndInviteCode, parent);
     pending = true;
-    const QString url = shareFolderInviteUrl();
-    const QString windowName = QStringLiteral("marlo_share_folder_invite_dlg");
-    const bool existed = !createInviteDlg.isNull();
-    if (!existed) {
-        createInviteDlg = new KShareFolderCreateAndInviteDlg(parentWidget);
-        createInviteDlg->init(url, windowName, true, 0);
-        createInviteDlg->moveWindowToScreenCenter();
-    }
-    setDpiScaledFixedSize(createInviteDlg, width, height);
-    createInviteDlg->setPageParams(first, second, third, fourth);
-    if (existed)
-        createInviteDlg->reload(url, windowName);
+    preparePageDlg(createInviteDlg, parentWidget, shareFolderInviteUrl(),
+        QStringLiteral("marlo_share_folder_invite_dlg"), width, height,
+        [&](KShareFolderCreateAndInviteDlg *dialog) {
+            dialog->setPageParams(first, second, third, fourth);
+        });
     emit KNuboIpcClient::instance()->LoginStatusReady();
     return 0;
 }
@@ -522,23 +542,13 @@ int MarloSetUp::requestCreateAndInvite(QWidget *parent, const QString &first, co
 int MarloSetUp::requestTemplateSubtype(QWidget *parent, const QString &first, const QString &second,
     const QString &third, const QString &fourth, const QString &fifth)
 {
-    beginRequest();
-    code = TemplateSubtypeCode;
-    kind = FolderKind;
-    parentWidget = parent;
+    beginRequest(FolderKind, TemplateSubtypeCode, parent);
     pending = true;
-    const QString url = shareFolderTemplateUrl() + second;
-    const QString windowName = QStringLiteral("marlo_share_folder_template_subtype_dlg");
-    const bool existed = !subtypeDlg.isNull();
-    if (!existed) {
-        subtypeDlg = new KShareFolderTemplateSubTypeDlg(parentWidget);
-        subtypeDlg->init(url, windowName, true, 0);
-        subtypeDlg->moveWindowToScreenCenter();
-    }
-    setDpiScaledFixedSize(subtypeDlg, 498, 444);
-    subtypeDlg->setPageParams(first, third, fourth, fifth);
-    if (existed)
-        subtypeDlg->reload(url, windowName);
+    preparePageDlg(subtypeDlg, parentWidget, shareFolderTemplateUrl() + second,
+        QStringLiteral("marlo_share_folder_template_subtype_dlg"), 498, 444,
+        [&](KShareFolderTemplateSubTypeDlg *dialog) {
+            dialog->setPageParams(first, third, fourth, fifth);
+        });
     emit KNuboIpcClient::instance()->LoginStatusReady();
     return 0;
 }
@@ -548,10 +558,7 @@ int MarloSetUp::requestHasBeenSentToShareFolder(const QString &fileId, const QSt
 {
     if (!isSentToShareFolderShowEnabled())
         return 0;
-    beginRequest();
-    parentWidget = nullptr;
-    code = SentToShareFolderCode;
-    kind = FolderKind;
+    beginRequest(FolderKind, SentToShareFolderCode, nullptr);
     if (!sentDlg)
         sentDlg = new KSentToShareFolderDlg(nullptr);
     sentDlg->setParams(fileId, linkGroupId, fileName, title);
@@ -563,15 +570,26 @@ int MarloSetUp::requestInviteMember(QWidget *window, const QString &fileId,
     const QString &linkGroupId, const QString &folderName, const QString &folderId, int count)
 {
     Q_UNUSED(window);
-    beginRequest();
-    code = InviteAfterCreateCode;
-    kind = FolderKind;
+    // The invite keeps the window of the request before it.
+    beginRequest(FolderKind, InviteAfterCreateCode, parentWidget);
     if (!inviteDlg)
         inviteDlg = new KInviteMemberDlg(parentWidget);
     inviteDlg->setParams(fileId, linkGroupId, folderName, folderId, count);
     nameCaller();
     finishRequest();
     return 0;
+}
+
+void MarloSetUp::setFolderRecord(const QString &fileId, const QString &groupId,
+    const QString &linkGroupId, const QString &folderName, const QString &folderPath,
+    const QString &appName)
+{
+    this->fileId = fileId;
+    this->groupId = groupId;
+    this->linkGroupId = linkGroupId;
+    fileName = folderName;
+    filePath = folderPath;
+    hostAppName = appName;
 }
 
 int MarloSetUp::setName(const QString &name)
@@ -607,40 +625,38 @@ void MarloSetUp::createPreloadShareDlg(QWidget *parent)
 void MarloSetUp::makeShareFileInfo(KShareFileInfo &out)
 {
     fileName = repairShareFileName(fileName, filePath);
+    fillRequestFields(out);
     out.fileName = fileName;
     out.fileSize = fileSize;
-    out.lastModifyTime = lastModifyTime;
     out.fileId = fileId;
     out.groupId = groupId;
+    out.filePath = filePath;
+    out.isLocalFile = isLocalShareFile(filePath);
+    out.extraFlag = extraFlag;
+}
+
+void MarloSetUp::fillRequestFields(KShareFileInfo &out) const
+{
+    out.lastModifyTime = lastModifyTime;
     out.linkGroupId = linkGroupId;
     out.appName = hostAppName;
-    out.filePath = filePath;
     out.source = source;
-    out.isLocalFile = isLocalShareFile(filePath);
     out.tabId = QString::number(tabId);
     out.manualUpload = manualUpload;
     out.extData = extData;
     out.sharePageType = sharePageType;
-    out.extraFlag = extraFlag;
 }
 
 void MarloSetUp::makeSendFileInfos(QList<KShareFileInfo *> &out)
 {
     for (const KSendFileItem *item : qAsConst(sendFiles)) {
         auto *record = new KShareFileInfo;
+        fillRequestFields(*record);
         record->fileName = repairShareFileName(item->fileName, item->filePath);
         record->fileSize = qint64(item->fileSize);
         record->fileId = item->fileId;
         record->groupId = item->groupId;
         record->filePath = item->filePath;
-        record->lastModifyTime = lastModifyTime;
-        record->linkGroupId = linkGroupId;
-        record->appName = hostAppName;
-        record->source = source;
-        record->manualUpload = manualUpload;
-        record->extData = extData;
-        record->sharePageType = sharePageType;
-        record->tabId = QString::number(tabId);
         record->isLocalFile = isLocalShareFile(item->filePath);
         record->extraFlag = false;
         out.append(record);
@@ -966,31 +982,19 @@ void MarloSetUp::showDlgByRequest()
         openShareFolderTmplDlg();
         break;
     case InviteAfterCreateCode:
-        if (inviteDlg) {
-            QPointer<KInviteMemberDlg> dialog = inviteDlg;
-            dialog->showDlg();
-            if (dialog && !isOfficeHost())
-                raiseWindow(dialog);
-        }
+        if (inviteDlg)
+            showDlgAndRaise(inviteDlg.data(), isOfficeHost());
         break;
     case SendFileCode:
         openSendFileDlg();
         break;
     case CreateAndInviteCode:
-    case TemplateSubtypeCode: {
-        QDialog *dialog = code == CreateAndInviteCode ? static_cast<QDialog *>(createInviteDlg)
-                                                      : static_cast<QDialog *>(subtypeDlg);
-        if (dialog) {
-            dialog->show();
-            if (code == CreateAndInviteCode)
-                createInviteDlg->moveWindowToScreenCenter();
-            else
-                subtypeDlg->moveWindowToScreenCenter();
-            if (!isOfficeHost())
-                raiseWindow(dialog);
-        }
+    case TemplateSubtypeCode:
+        if (code == CreateAndInviteCode && createInviteDlg)
+            showPageDlgCentred(createInviteDlg.data(), isOfficeHost());
+        else if (code == TemplateSubtypeCode && subtypeDlg)
+            showPageDlgCentred(subtypeDlg.data(), isOfficeHost());
         break;
-    }
     case SentToShareFolderCode:
         sentDlgTimer.start(1000);
         break;
@@ -1071,21 +1075,13 @@ void MarloSetUp::showNewShareDlg(const QSize &size)
     const bool officeHost = isOfficeHost();
 
     if (!preload) {
-        KNewFileShareDlg *open = liveEntry(newShareDlgsById, record.fileId);
-        if (!open)
-            open = liveEntry(newShareDlgsByPath, record.filePath);
-        if (open) {
+        if (KNewFileShareDlg *open = openEntry(newShareDlgsById, newShareDlgsByPath, record)) {
             presentShareDlg(open, &sharePageType, officeHost);
             return;
         }
-    } else {
-        KPreloadFileShareDlg *open = liveEntry(preloadDlgsById, record.fileId);
-        if (!open)
-            open = liveEntry(preloadDlgsByPath, record.filePath);
-        if (open) {
-            presentShareDlg(open, &sharePageType, officeHost);
-            return;
-        }
+    } else if (KPreloadFileShareDlg *open = openEntry(preloadDlgsById, preloadDlgsByPath, record)) {
+        presentShareDlg(open, &sharePageType, officeHost);
+        return;
     }
 
     if (record.fileId.isEmpty()) {
@@ -1095,14 +1091,7 @@ void MarloSetUp::showNewShareDlg(const QSize &size)
         uploader->startUploadCheck();
         return;
     }
-
-    if (preload) {
-        if (KPreloadFileShareDlg *taken = takePreloadShareDlg(parentWidget, record, size)) {
-            presentShareDlg(taken, &sharePageType, officeHost);
-            return;
-        }
-    }
-    presentShareDlg(createNewFileShareDlg(parentWidget, record, size), &sharePageType, officeHost);
+    openFreshShareDlg(record, size, preload, &sharePageType);
 }
 
 void MarloSetUp::onFileUploadFinished(const KShareFileInfo &record, const QSize &size)
@@ -1112,14 +1101,20 @@ void MarloSetUp::onFileUploadFinished(const KShareFileInfo &record, const QSize 
 
 void MarloSetUp::openShareDlgForRecord(const KShareFileInfo &record, const QSize &size)
 {
+    openFreshShareDlg(record, size, isPreloadEnabled(record), nullptr);
+}
+
+void MarloSetUp::openFreshShareDlg(
+    const KShareFileInfo &record, const QSize &size, bool preload, const QString *pageType)
+{
     const bool officeHost = isOfficeHost();
-    if (isPreloadEnabled(record)) {
+    if (preload) {
         if (KPreloadFileShareDlg *taken = takePreloadShareDlg(parentWidget, record, size)) {
-            presentShareDlg(taken, nullptr, officeHost);
+            presentShareDlg(taken, pageType, officeHost);
             return;
         }
     }
-    presentShareDlg(createNewFileShareDlg(parentWidget, record, size), nullptr, officeHost);
+    presentShareDlg(createNewFileShareDlg(parentWidget, record, size), pageType, officeHost);
 }
 
 bool MarloSetUp::isPreloadEnabled(const KShareFileInfo &record)
@@ -1128,7 +1123,7 @@ bool MarloSetUp::isPreloadEnabled(const KShareFileInfo &record)
         return false;
     KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
     const bool ready = pool && pool->hasReadyDlg();
-    if (liveEntry(preloadDlgsById, record.fileId) || liveEntry(preloadDlgsByPath, record.filePath))
+    if (openEntry(preloadDlgsById, preloadDlgsByPath, record))
         return true;
     return ready;
 }
@@ -1139,11 +1134,7 @@ KNewFileShareDlg *MarloSetUp::createNewFileShareDlg(
     auto *dialog = new KNewFileShareDlg(parent, record);
     connect(
         dialog, &QDialog::finished, this, &MarloSetUp::onNewShareDlgClosed, Qt::QueuedConnection);
-    if (size.isValid()) {
-        dialog->setDlgSize(size);
-        dialog->setIsSharedFile(true);
-    }
-    registerDialog(newShareDlgsById, newShareDlgsByPath, record, dialog);
+    registerDialog(newShareDlgsById, newShareDlgsByPath, record, dialog, size);
     return dialog;
 }
 
@@ -1159,14 +1150,20 @@ KPreloadFileShareDlg *MarloSetUp::takePreloadShareDlg(
     }
     connect(dialog.data(), &KPreloadFileShareDlg::sigCloseDlg, this,
         &MarloSetUp::onPreloadShareDlgClosed, Qt::UniqueConnection);
-    if (size.isValid()) {
-        dialog->setDlgSize(size);
-        dialog->setIsSharedFile(true);
-    }
-    registerDialog(preloadDlgsById, preloadDlgsByPath, record, dialog.data());
+    registerDialog(preloadDlgsById, preloadDlgsByPath, record, dialog.data(), size);
     dialog->setFileInfo(record);
     dialog->updateFileInfo(record);
     return dialog.data();
+}
+
+template <class Dialog>
+void MarloSetUp::passFolderRequest(Dialog *dialog) const
+{
+    dialog->setNseInfo(nseParentId, nseGroupId, nseHwnd);
+    dialog->source = source;
+    dialog->name = name;
+    dialog->parentId = parentId;
+    dialog->templateData = templateData;
 }
 
 int MarloSetUp::openClassicShareDlg(bool infocFlag)
@@ -1178,21 +1175,19 @@ int MarloSetUp::openClassicShareDlg(bool infocFlag)
         classicDlg->deleteLater();
         classicDlg = nullptr;
     }
-    QDialog *dialog = nullptr;
+    KLeastFormDlg *dialog = nullptr;
     if (hux::kcmc::support(QStringLiteral("IntranetVersion"))) {
         auto *classic = new KFileSharingDlg(parentWidget);
         classic->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime,
             firstShowSetting, tabId, QString());
         classic->setInfocFlag(infocFlag);
         dialog = classic;
-        connect(
-            classic, &KFileSharingDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
     } else {
         auto *native = new KShare19Dlg(parentWidget);
         native->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime, tabId);
         dialog = native;
-        connect(native, &KShare19Dlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
     }
+    connect(dialog, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
     classicDlg = dialog;
     return showClassicDialog(dialog);
 }
@@ -1217,8 +1212,7 @@ void MarloSetUp::openFolderShareConfirmDlg()
         firstShowSetting, tabId);
     if (!isOfficeHost()) {
         connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-        dialog->show();
-        raiseWindow(dialog);
+        showClassicDialog(dialog);
         return;
     }
     QPoint position(0, 0);
@@ -1293,10 +1287,7 @@ void MarloSetUp::openFolderShareDlg20()
     }
     dialog->setFileInfo(record);
     dialog->reload(dialog->buildPageUrl(), QStringLiteral("KFolderShareDlg20"));
-    dialog->show();
-    dialog->moveWindowToScreenCenter();
-    if (!isOfficeHost())
-        raiseWindow(dialog);
+    showPageDlgCentred(dialog, isOfficeHost());
 }
 
 void MarloSetUp::openCreateShareFolderDlg()
@@ -1310,19 +1301,12 @@ void MarloSetUp::openCreateShareFolderDlg()
     }
     auto *created = new KCreateShareFolderDlg(parentWidget, record);
     createFolderDlg = created;
-    created->setNseInfo(nseParentId, nseGroupId, nseHwnd);
     created->onChangeDlgSize(420, 250);
-    created->source = source;
-    created->name = name;
-    created->templateData = templateData;
-    created->parentId = parentId;
-    QPointer<KCreateShareFolderDlg> dialog = created;
-    dialog->showDlg();
-    if (!dialog)
+    passFolderRequest(created);
+    if (!showDlgCentred(created))
         return;
-    KCreateShareFolderDlg::moveToScreenCenter(dialog);
     if (!isOfficeHost())
-        raiseWindow(dialog);
+        raiseWindow(created);
 }
 
 void MarloSetUp::openSendFileDlg()
@@ -1341,10 +1325,8 @@ void MarloSetUp::openSendFileDlg()
     dialog->parentId = parentId;
     qDeleteAll(records);
     records.clear();
-    dialog->showDlg();
-    if (!dialog)
+    if (!showDlgCentred(dialog.data()))
         return;
-    KCreateShareFolderDlg::moveToScreenCenter(dialog);
     raiseWindow(dialog);
     if (!modalConnectName.isEmpty() && dialog->isModal())
         KWindowModal::instance()->addClientWidget(dialog, modalConnectName, nullptr, 3000, true);
@@ -1355,24 +1337,13 @@ void MarloSetUp::openShareFolderTmplDlg()
     QString query = QStringLiteral("?parentid=%1").arg(parentId);
     if (showCreate)
         query += QStringLiteral("&showCreate=1");
-    const QString url = shareFolderPageUrl(ShareFolderTemplateCode) + query;
-    const QString windowName = QStringLiteral("marlo_share_folder_template");
-    const bool existed = !tmplDlg.isNull();
-    if (!existed) {
-        tmplDlg = new KShareFolderTmplDlg(parentWidget);
-        tmplDlg->init(url, windowName, true, 0);
-        tmplDlg->moveWindowToScreenCenter();
-    }
-    tmplDlg->setNseInfo(nseParentId, nseGroupId, nseHwnd);
-    setDpiScaledFixedSize(tmplDlg, 660, 480);
-    tmplDlg->source = source;
-    tmplDlg->name = name;
-    tmplDlg->parentId = parentId;
-    tmplDlg->path = parentPath;
-    tmplDlg->pathId = parentPathId;
-    tmplDlg->templateData = templateData;
-    if (existed)
-        tmplDlg->reload(url, windowName);
+    preparePageDlg(tmplDlg, parentWidget, shareFolderPageUrl(ShareFolderTemplateCode) + query,
+        QStringLiteral("marlo_share_folder_template"), 660, 480,
+        [this](KShareFolderTmplDlg *dialog) {
+            passFolderRequest(dialog);
+            dialog->path = parentPath;
+            dialog->pathId = parentPathId;
+        });
     tmplDlg->show();
     if (!isOfficeHost())
         raiseWindow(tmplDlg);
@@ -1382,12 +1353,9 @@ void MarloSetUp::OnDelayShowSentToShareFolderDlgTimeout()
 {
     if (!sentDlg)
         return;
-    QPointer<KSentToShareFolderDlg> dialog = sentDlg;
-    dialog->showDlg();
-    if (!dialog)
-        return;
-    KSentToShareFolderDlg::moveToScreenCenter(dialog);
-    raiseWindow(dialog);
+    KSentToShareFolderDlg *dialog = sentDlg;
+    if (showDlgCentred(dialog))
+        raiseWindow(dialog);
 }
 
 // ---- Closing ----

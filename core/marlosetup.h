@@ -158,7 +158,11 @@ private:
         const QString &errorText, const QString &valueText, bool &target);
 
     // A new request stops the document lookups of the one it replaces.
-    void beginRequest();
+    void beginRequest(RequestKind newKind, RequestCode newCode, QWidget *parent);
+    void setFolderRecord(const QString &fileId, const QString &groupId, const QString &linkGroupId,
+        const QString &folderName, const QString &folderPath, const QString &appName);
+    // The fields every record of the request carries, whatever document it names.
+    void fillRequestFields(KShareFileInfo &out) const;
     void finishRequest();
     void nameCaller();
     void askLogin();
@@ -179,6 +183,12 @@ private:
         QWidget *parent, const KShareFileInfo &record, const QSize &size);
     // The preloaded dialog when preload is on and one is at hand, else a new web share dialog.
     void openShareDlgForRecord(const KShareFileInfo &record, const QSize &size);
+    // A dialog that is not open yet: the preloaded one when preload is on and one is at hand.
+    void openFreshShareDlg(
+        const KShareFileInfo &record, const QSize &size, bool preload, const QString *pageType);
+    // The folder page dialogs take the pending request's window and creation fields.
+    template <class Dialog>
+    void passFolderRequest(Dialog *dialog) const;
     void requestLinkInfo();
     bool isPreloadEnabled(const KShareFileInfo &record);
     bool isNewShare() const;

@@ -19,14 +19,7 @@ void KFolderShare19Dlg::init(const QString &groupId, const QString &fileId,
     qint64 fileSize, qint64 lastModifyTime, bool, qint64 tabId)
 {
     record.groupId = groupId;
-    record.fileId = fileId;
-    record.fileName = folderName;
-    record.filePath = folderPath;
-    record.appName = appName;
-    record.fileSize = fileSize;
-    record.lastModifyTime = lastModifyTime;
-    record.tabId = QString::number(tabId);
-    refreshText();
+    setRecordFields(fileId, folderName, folderPath, appName, fileSize, lastModifyTime, tabId);
 }
 
 void KFolderShare19Dlg::setPositionOut(QPoint *position)

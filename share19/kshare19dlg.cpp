@@ -11,12 +11,5 @@ KShare19Dlg::~KShare19Dlg() = default;
 void KShare19Dlg::init(const QString &fileId, const QString &fileName, const QString &filePath,
     const QString &appName, qint64 fileSize, qint64 lastModifyTime, qint64 tabId)
 {
-    record.fileId = fileId;
-    record.fileName = fileName;
-    record.filePath = filePath;
-    record.appName = appName;
-    record.fileSize = fileSize;
-    record.lastModifyTime = lastModifyTime;
-    record.tabId = QString::number(tabId);
-    refreshText();
+    setRecordFields(fileId, fileName, filePath, appName, fileSize, lastModifyTime, tabId);
 }

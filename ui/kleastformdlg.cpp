@@ -150,6 +150,20 @@ void KLeastFormDlg::refreshText()
     label->setText(lines.join(QLatin1Char('\n')));
 }
 
+void KLeastFormDlg::setRecordFields(const QString &fileId, const QString &fileName,
+    const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
+    qint64 tabId)
+{
+    record.fileId = fileId;
+    record.fileName = fileName;
+    record.filePath = filePath;
+    record.appName = appName;
+    record.fileSize = fileSize;
+    record.lastModifyTime = lastModifyTime;
+    record.tabId = QString::number(tabId);
+    refreshText();
+}
+
 void KLeastFormDlg::loadPage(const QString &url, const QString &windowName)
 {
     pageAddress = url;

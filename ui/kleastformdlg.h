@@ -58,6 +58,9 @@ protected:
     virtual QStringList extraLines() const;
     // Rebuilds the shown text from the record and extraLines.
     void refreshText();
+    // Writes the file fields of the record that every opener passes, then refreshes the text.
+    void setRecordFields(const QString &fileId, const QString &fileName, const QString &filePath,
+        const QString &appName, qint64 fileSize, qint64 lastModifyTime, qint64 tabId);
     void loadPage(const QString &url, const QString &windowName);
     void moveToPrimaryScreenCenter();
     QVBoxLayout *contentLayout() const { return layout; }

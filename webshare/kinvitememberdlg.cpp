@@ -37,11 +37,6 @@ void KInviteMemberDlg::onCloseDlg()
     onCloseShareDlg();
 }
 
-void KInviteMemberDlg::onCloseClicked()
-{
-    onCloseDlg();
-}
-
 QStringList KInviteMemberDlg::extraLines() const
 {
     return { QStringLiteral("Folder: %1").arg(folderName),

@@ -19,9 +19,6 @@ private slots:
     void onVerificationFinish();
     void onCloseDlg();
 
-protected slots:
-    void onCloseClicked() override;
-
 protected:
     QStringList extraLines() const override;
 

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "ipc/kfiledownloadprocessmonitor.h"
-#include "nuboipc/nuboipcrecords.h"
 #include "ui/ksharecommondlg.h"
+#include "webshare/kfilesharedocumentpanel.h"
 
-#include <QElapsedTimer>
-#include <QSharedPointer>
 #include <QSize>
 #include <QString>
-#include <QVariantMap>
 
-class KCreateEnterpriseDlg;
-class KPermissionDlg;
-class KSelectContactDlg;
 class MarloJsHandler;
 class QCloseEvent;
 
@@ -41,8 +34,8 @@ public:
 
     void setDlgSize(const QSize &size);
     void setIsSharedFile(bool shared);
-    bool isSharedFile() const { return sharedFile; }
-    MarloJsHandler *bridge() const { return jsHandler; }
+    bool isSharedFile() const { return panel.isSharedFile(); }
+    MarloJsHandler *bridge() const { return panel.bridge(); }
 
     // Escape, logout and a sub-dialog's close end the dialog here, without a close event.
     void done(int result) override;
@@ -57,42 +50,14 @@ protected:
 
 private slots:
     void onCloseDlg();
-    void onShowPermissionDlg();
-    void onClosePermissionDlg();
-    void onShowContactsDlg();
-    void onCloseContactDlg();
-    void onShowCreateEnterpriseDlg(QVariantMap params);
-    void onCloseCreateEnterpriseDlg();
-    void onOpenFileLocation(QString fileId, QString groupId);
-    void onUpdateFileInfo(KShareFileInfo record);
-    void onGetCloudFileInfoFinished(QString callId, QString fileId, QString groupId);
-    void onFileDownTaskFinished(bool ok, QString callId, KRpcResponse reply);
-    void onSubscribeTransNotifyResult(bool ok);
     void onFileTransEvent(int type, QString data);
-    void onFileTransEnd(int code, QString text);
-    void onLoadError(const QString &url, const QString &errorText, int errorCode, bool &handled);
 
 private:
-    void connectBridgeSignals();
     // Reports the end of one use to the owner, once per show.
     void reportClose();
-    void notifyOpenFileLocationFinished(int resultCode, bool local, const QString &errorTips);
-    bool activateOriginalWindow(const QString &extData);
-    void placeChildAndHide(KShareCommonDlg *child);
-    void returnFromChild(KShareCommonDlg *child);
-    void connectChild(KShareCommonDlg *child, const char *backSlot);
 
-    MarloJsHandler *jsHandler = nullptr;
-    QSharedPointer<KSelectContactDlg> contactDlg;
-    QSharedPointer<KPermissionDlg> permissionDlg;
-    QSharedPointer<KCreateEnterpriseDlg> createEnterpriseDlg;
-    bool sharedFile = false;
-    QString fileDownTaskCallId;
-    QString cloudFileInfoCallId;
-    KFileDownloadProcessMonitor transMonitor;
-    // Monotonic, so that a load across midnight is timed right.
-    QElapsedTimer loadClock;
-    QString loadProcess;
+    // The sub-dialogs, the locating of the document and the transfer notifications.
+    KFileShareDocumentPanel panel;
     bool firstShowPending = true;
     bool bridgeSetUp = false;
     bool inUse = false;

@@ -24,11 +24,6 @@ void KSentToShareFolderDlg::onCloseDlg()
     onCloseShareDlg();
 }
 
-void KSentToShareFolderDlg::onCloseClicked()
-{
-    onCloseDlg();
-}
-
 QStringList KSentToShareFolderDlg::extraLines() const
 {
     return { QStringLiteral("Title: %1").arg(title), QStringLiteral("File: %1").arg(fileName),

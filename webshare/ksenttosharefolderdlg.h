@@ -16,9 +16,6 @@ public:
 private slots:
     void onCloseDlg();
 
-protected slots:
-    void onCloseClicked() override;
-
 protected:
     QStringList extraLines() const override;
 

@@ -1,0 +1,372 @@
+#include "webshare/kfilesharedocumentpanel.h"
+
+#include "core/pageurls.h"
+#include "core/settingsreaders.h"
+#include "hux/huxsafe.h"
+#include "ipc/knuboipcclient.h"
+#include "ui/ksharecommondlg.h"
+#include "webshare/kpermissiondlg.h"
+#include "webshare/kselectcontactdlg.h"
+#include "webshare/marlojshandler.h"
+#include "win/windowops.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kxloggerlite.h"
+
+// The create-enterprise dialog is built on its own; until it is there the page's request is
+// only logged.
+#if __has_include("webshare/kcreateenterprisedlg.h")
+#include "webshare/kcreateenterprisedlg.h"
+#define MARLO_HAS_ENTERPRISE_DLG 1
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString logTag = QStringLiteral("Marlo");
+// Room for a window title, including the terminator.
+constexpr int windowTitleRoom = 259;
+
+// Opens the document's folder in the file manager, with the document selected when it exists.
+bool openFileLocation(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    if (!folder.exists())
+        return false;
+    return hux::ksafe::exploreTo(QDir::toNativeSeparators(folder.absolutePath()), file.isFile());
+}
+
+// Any text but an empty one, "0" and "false".
+bool textIsTrue(const QString &text)
+{
+    return !text.isEmpty() && text != QLatin1String("0")
+        && text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+} // namespace
+
+KFileShareDocumentPanel::KFileShareDocumentPanel(KShareCommonDlg *dialog, const QString &loadVersion)
+    : dialog(dialog)
+    , loadVersion(loadVersion)
+    , transMonitor(this)
+{
+    if (KNuboIpcClient *client = KNuboIpcClient::instance()) {
+        connect(client, &KNuboIpcClient::sigGetCloudFileInfo, this,
+            &KFileShareDocumentPanel::onGetCloudFileInfoFinished);
+    }
+    connect(&transMonitor, &KFileDownloadProcessMonitor::sigSubscribeTransNotifyResult, this,
+        &KFileShareDocumentPanel::onSubscribeTransNotifyResult);
+    connect(&transMonitor, &KFileDownloadProcessMonitor::sigFileTransEvent, this,
+        &KFileShareDocumentPanel::onFileTransEvent);
+    connect(&transMonitor, &KFileDownloadProcessMonitor::sigFileTransEnd, this,
+        &KFileShareDocumentPanel::onFileTransEnd);
+}
+
+// The fields go in reverse order: the monitor before the sub-dialogs.
+KFileShareDocumentPanel::~KFileShareDocumentPanel() = default;
+
+KShareFileInfo KFileShareDocumentPanel::record() const
+{
+    return dialog->fileInfo();
+}
+
+void KFileShareDocumentPanel::attachBridge(MarloJsHandler *bridge)
+{
+    jsHandler = bridge;
+    if (!jsHandler)
+        return;
+    jsHandler->setFileInfo(record());
+    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, dialog, &KShareCommonDlg::onChangeDlgSize);
+    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this,
+        &KFileShareDocumentPanel::sigCloseRequested);
+    connect(jsHandler, &MarloJsHandler::sigShowPermissionDlg, this,
+        &KFileShareDocumentPanel::onShowPermissionDlg);
+    connect(jsHandler, &MarloJsHandler::sigShowContactsDlg, this,
+        &KFileShareDocumentPanel::onShowContactsDlg);
+    connect(jsHandler, &MarloJsHandler::sigCreateEnterpriseDlg, this,
+        &KFileShareDocumentPanel::onShowCreateEnterpriseDlg);
+    connect(jsHandler, &MarloJsHandler::sigOpenFileLocation, this,
+        &KFileShareDocumentPanel::onOpenFileLocation);
+    connect(jsHandler, &MarloJsHandler::sigUpdateFileInfo, this,
+        &KFileShareDocumentPanel::onUpdateFileInfo);
+}
+
+QString KFileShareDocumentPanel::mainPageUrl() const
+{
+    const KShareFileInfo info = record();
+    return sharePageUrl(SharePageMain)
+        + QStringLiteral("?fileId=%1&fileName=%2&isSharedFile=%3&shareType=%4")
+              .arg(info.fileId, QString::fromLatin1(info.fileName.toUtf8().toBase64()),
+                  QString::number(sharedFile ? 1 : 0), info.sharePageType);
+}
+
+void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)
+{
+    if (contactDlg) {
+        contactDlg->setFileInfo(record);
+        contactDlg->updateFileInfo(record);
+    }
+    if (permissionDlg) {
+        permissionDlg->setFileInfo(record);
+        permissionDlg->updateFileInfo(record);
+    }
+#ifdef MARLO_HAS_ENTERPRISE_DLG
+    if (createEnterpriseDlg) {
+        createEnterpriseDlg->setFileInfo(record);
+        createEnterpriseDlg->updateFileInfo(record);
+    }
+#endif
+}
+
+void KFileShareDocumentPanel::forgetPendingAnswers()
+{
+    fileDownTaskCallId.clear();
+    cloudFileInfoCallId.clear();
+}
+
+// ---- Telemetry ----
+
+void KFileShareDocumentPanel::postEvent(const QString &name, const QHash<QString, QString> &fields)
+{
+    if (KDcInfoC *collector = KDcInfoC::instance())
+        collector->postGeneralEvent(name, fields, 0, 0, 1, true);
+}
+
+void KFileShareDocumentPanel::postOpenEvent() const
+{
+    postEvent(QStringLiteral("cloud_sharekweb_open"),
+        { { QStringLiteral("action"), QStringLiteral("show") },
+            { QStringLiteral("load_version"), loadVersion } });
+}
+
+void KFileShareDocumentPanel::postLoadEvent(
+    const QString &process, qint64 elapsed, bool success, const QString &error) const
+{
+    postEvent(QStringLiteral("cloud_sharekweb_popupprocess"),
+        { { QStringLiteral("process"), process },
+            { QStringLiteral("loadtime"), QString::number(elapsed) },
+            { QStringLiteral("result"), success ? QStringLiteral("success") : QStringLiteral("fail") },
+            { QStringLiteral("error"), error },
+            { QStringLiteral("load_version"), loadVersion } });
+}
+
+void KFileShareDocumentPanel::onLoadError(
+    const QString &url, const QString &errorText, int errorCode, bool &handled)
+{
+    Q_UNUSED(url);
+    Q_UNUSED(errorCode);
+    Q_UNUSED(handled);
+    postLoadEvent(QStringLiteral("local_load"), loadElapsed(), false, errorText);
+}
+
+// ---- Sub-dialogs ----
+
+void KFileShareDocumentPanel::connectChild(KShareCommonDlg *child, const char *backSlot)
+{
+    connect(child, SIGNAL(sigBackToLastDialog()), this, backSlot);
+    connect(child, &KShareCommonDlg::sigCloseShareDialog, this,
+        &KFileShareDocumentPanel::sigCloseRequested);
+    connect(child, &QDialog::finished, dialog, &KShareCommonDlg::onCloseShareDlg);
+}
+
+void KFileShareDocumentPanel::placeChildAndHide(KShareCommonDlg *child)
+{
+    const QRect here = dialog->geometry();
+    child->move(here.x() + here.width() / 2 - child->sizeHint().width() / 2, here.y());
+    dialog->setDlgVisible(false);
+}
+
+void KFileShareDocumentPanel::returnFromChild(KShareCommonDlg *child)
+{
+    if (child) {
+        dialog->move(child->x() + child->sizeHint().width() / 2 - dialog->geometry().width() / 2,
+            child->y());
+        child->setDlgVisible(false);
+    }
+    dialog->setDlgVisible(true);
+    if (jsHandler)
+        jsHandler->sendRefreshPage();
+}
+
+void KFileShareDocumentPanel::onShowContactsDlg()
+{
+    if (!contactDlg) {
+        contactDlg = QSharedPointer<KSelectContactDlg>(
+            new KSelectContactDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
+            [](KSelectContactDlg *child) { delete child; });
+        connectChild(contactDlg.data(), SLOT(onCloseContactDlg()));
+    }
+    placeChildAndHide(contactDlg.data());
+    contactDlg->showDlg();
+}
+
+void KFileShareDocumentPanel::onCloseContactDlg()
+{
+    returnFromChild(contactDlg.data());
+}
+
+void KFileShareDocumentPanel::onShowPermissionDlg()
+{
+    if (!permissionDlg) {
+        permissionDlg = QSharedPointer<KPermissionDlg>(
+            new KPermissionDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
+            [](KPermissionDlg *child) { delete child; });
+        connectChild(permissionDlg.data(), SLOT(onClosePermissionDlg()));
+    }
+    placeChildAndHide(permissionDlg.data());
+    permissionDlg->showDlg();
+}
+
+void KFileShareDocumentPanel::onClosePermissionDlg()
+{
+    returnFromChild(permissionDlg.data());
+}
+
+void KFileShareDocumentPanel::onShowCreateEnterpriseDlg(QVariantMap params)
+{
+#ifdef MARLO_HAS_ENTERPRISE_DLG
+    if (!createEnterpriseDlg) {
+        createEnterpriseDlg = QSharedPointer<KCreateEnterpriseDlg>(
+            new KCreateEnterpriseDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
+            [](KCreateEnterpriseDlg *child) { delete child; });
+        connectChild(createEnterpriseDlg.data(), SLOT(onCloseCreateEnterpriseDlg()));
+    }
+    placeChildAndHide(createEnterpriseDlg.data());
+    createEnterpriseDlg->setParams(params);
+    createEnterpriseDlg->showDlg();
+#else
+    Q_UNUSED(params);
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("%1: no enterprise dialog")
+            .arg(QString::fromLatin1(dialog->metaObject()->className())));
+#endif
+}
+
+void KFileShareDocumentPanel::onCloseCreateEnterpriseDlg()
+{
+#ifdef MARLO_HAS_ENTERPRISE_DLG
+    returnFromChild(createEnterpriseDlg.data());
+#else
+    returnFromChild(nullptr);
+#endif
+}
+
+// ---- Locating the document ----
+
+void KFileShareDocumentPanel::onUpdateFileInfo(KShareFileInfo record)
+{
+    dialog->setFileInfo(record);
+}
+
+void KFileShareDocumentPanel::onOpenFileLocation(QString fileId, QString groupId)
+{
+    const KShareFileInfo info = record();
+    const QString path = info.filePath;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        if (!activateOriginalWindow(info.extData))
+            openFileLocation(path);
+        notifyOpenFileLocationFinished(0, true, QString());
+        return;
+    }
+    if (!fileId.isEmpty()) {
+        if (KNuboIpcClient *client = KNuboIpcClient::instance())
+            cloudFileInfoCallId = client->getCloudFileInfo(fileId, groupId);
+        return;
+    }
+    notifyOpenFileLocationFinished(1, false, QString());
+}
+
+void KFileShareDocumentPanel::onGetCloudFileInfoFinished(
+    QString callId, QString fileId, QString groupId)
+{
+    const KShareFileInfo info = record();
+    if (callId.isEmpty() || callId != cloudFileInfoCallId || fileId != info.fileId
+        || groupId != info.groupId)
+        return;
+    transMonitor.subscribe();
+}
+
+void KFileShareDocumentPanel::onSubscribeTransNotifyResult(bool ok)
+{
+    KNuboIpcClient *client = KNuboIpcClient::instance();
+    if (!client)
+        return;
+    if (!ok) {
+        fileDownTaskCallId.clear();
+        notifyOpenFileLocationFinished(-1, false, QString());
+        return;
+    }
+    const KShareFileInfo info = record();
+    transMonitor.setTrackedTask(info.fileId, info.groupId, QString());
+    fileDownTaskCallId = client->startFileDownTask(info.fileId, info.groupId, info.fileName,
+        QString(), QString(), false, false, false, this, QStringLiteral("onFileDownTaskFinished"));
+}
+
+void KFileShareDocumentPanel::onFileDownTaskFinished(bool ok, QString callId, KRpcResponse reply)
+{
+    if (callId.isEmpty() || callId != fileDownTaskCallId)
+        return;
+    if (!ok) {
+        notifyOpenFileLocationFinished(-1, false, QString());
+        return;
+    }
+    const int code = reply.values.value(QStringLiteral("error_code")).toInt();
+    if (code != 0) {
+        notifyOpenFileLocationFinished(code, false, QString());
+        return;
+    }
+    if (textIsTrue(reply.values.value(QStringLiteral("useCacheItem"))))
+        notifyOpenFileLocationFinished(0, false, QString());
+}
+
+void KFileShareDocumentPanel::onFileTransEnd(int code, QString text)
+{
+    notifyOpenFileLocationFinished(code, false, text);
+}
+
+void KFileShareDocumentPanel::onFileTransEvent(int type, QString data)
+{
+    static const char *const names[] = {
+        "event.newFileShare.notifyTransTaskCreation",
+        "event.newFileShare.notifyTransFileStateChanged",
+        "event.newFileShare.notifyTransFileNeedFresh",
+        "event.newFileShare.notifyTransFileActioned",
+    };
+    if (type < 1 || type > 4)
+        return;
+    emit sigNotifyToWeb(QString::fromLatin1(names[type - 1]), data);
+}
+
+void KFileShareDocumentPanel::notifyOpenFileLocationFinished(
+    int resultCode, bool local, const QString &errorTips)
+{
+    const KShareFileInfo info = record();
+    KNuboIpcClient *client = KNuboIpcClient::instance();
+    if (client && resultCode == 0 && !local && !activateOriginalWindow(info.extData))
+        client->openCloudDisk(info.fileId, info.groupId);
+    const QJsonObject payload { { QStringLiteral("resultCode"), resultCode },
+        { QStringLiteral("errorTips"), errorTips } };
+    emit sigNotifyToWeb(QStringLiteral("event.newFileShare.notifyOpenFileLocationFinished"),
+        QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+}
+
+bool KFileShareDocumentPanel::activateOriginalWindow(const QString &extData) const
+{
+    if (!openFileLocationOnOriginalWindow())
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(extData.toUtf8()).object();
+    if (object.isEmpty())
+        return false;
+    const QString title = object.value(QStringLiteral("title")).toVariant().toString();
+    const quint64 window = object.value(QStringLiteral("hwnd")).toVariant().toULongLong();
+    if (window == 0 || title.isEmpty())
+        return false;
+    if (win::windowText(WId(window), windowTitleRoom) != title)
+        return false;
+    win::switchToThisWindow(WId(window), true);
+    return true;
+}
