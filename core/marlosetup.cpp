@@ -77,28 +77,6 @@ int dpiScaled(int length)
     return int(KLiteStyle::dpiScaled(length));
 }
 
-// A short self-closing notice near the given point, or centred on the screen at (0, 0).
-void showToast(int type, const QString &text, int x, int y)
-{
-    Q_UNUSED(type);
-    auto *toast = new QLabel(text);
-    toast->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    toast->setAttribute(Qt::WA_DeleteOnClose);
-    toast->setAttribute(Qt::WA_ShowWithoutActivating);
-    toast->adjustSize();
-    if (x == 0 && y == 0) {
-        const QWidget *active = QApplication::activeWindow();
-        const QRect screen = active && active->screen() ? active->screen()->geometry()
-            : QApplication::primaryScreen()             ? QApplication::primaryScreen()->geometry()
-                                                        : QRect();
-        x = screen.left() + (screen.width() - toast->width()) / 2;
-        y = screen.top() + screen.height() / 2 + dpiScaled(5);
-    }
-    toast->move(x, y);
-    toast->show();
-    QTimer::singleShot(4000, toast, &QWidget::close);
-}
-
 // Removes every entry that refers to the dialog, and the entries whose dialog is gone.
 template <class Dialog>
 bool dropEntries(QMap<QString, QPointer<Dialog>> &registry, const QObject *dialog, bool firstOnly)
