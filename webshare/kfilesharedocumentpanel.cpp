@@ -12,13 +12,6 @@
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
 
-// The create-enterprise dialog is built on its own; until it is there the page's request is
-// only logged.
-#if __has_include("webshare/kcreateenterprisedlg.h")
-#include "webshare/kcreateenterprisedlg.h"
-#define MARLO_HAS_ENTERPRISE_DLG 1
-#endif
-
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -114,12 +107,6 @@ void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)
         permissionDlg->setFileInfo(record);
         permissionDlg->updateFileInfo(record);
     }
-#ifdef MARLO_HAS_ENTERPRISE_DLG
-    if (createEnterpriseDlg) {
-        createEnterpriseDlg->setFileInfo(record);
-        createEnterpriseDlg->updateFileInfo(record);
-    }
-#endif
 }
 
 void KFileShareDocumentPanel::forgetPendingAnswers()
@@ -226,33 +213,13 @@ void KFileShareDocumentPanel::onClosePermissionDlg()
     returnFromChild(permissionDlg.data());
 }
 
+// The enterprise-creation dialog does not exist in this module yet: the page's request is logged.
 void KFileShareDocumentPanel::onShowCreateEnterpriseDlg(QVariantMap params)
 {
-#ifdef MARLO_HAS_ENTERPRISE_DLG
-    if (!createEnterpriseDlg) {
-        createEnterpriseDlg = QSharedPointer<KCreateEnterpriseDlg>(
-            new KCreateEnterpriseDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
-            [](KCreateEnterpriseDlg *child) { delete child; });
-        connectChild(createEnterpriseDlg.data(), SLOT(onCloseCreateEnterpriseDlg()));
-    }
-    placeChildAndHide(createEnterpriseDlg.data());
-    createEnterpriseDlg->setParams(params);
-    createEnterpriseDlg->showDlg();
-#else
     Q_UNUSED(params);
     KxLoggerLite::writeInfo(logTag,
         QStringLiteral("%1: no enterprise dialog")
             .arg(QString::fromLatin1(dialog->metaObject()->className())));
-#endif
-}
-
-void KFileShareDocumentPanel::onCloseCreateEnterpriseDlg()
-{
-#ifdef MARLO_HAS_ENTERPRISE_DLG
-    returnFromChild(createEnterpriseDlg.data());
-#else
-    returnFromChild(nullptr);
-#endif
 }
 
 // ---- Locating the document ----

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QVariantMap>
 
-class KCreateEnterpriseDlg;
 class KPermissionDlg;
 class KSelectContactDlg;
 class KShareCommonDlg;
@@ -70,7 +69,6 @@ private slots:
     void onShowContactsDlg();
     void onCloseContactDlg();
     void onShowCreateEnterpriseDlg(QVariantMap params);
-    void onCloseCreateEnterpriseDlg();
     void onOpenFileLocation(QString fileId, QString groupId);
     void onUpdateFileInfo(KShareFileInfo record);
     void onGetCloudFileInfoFinished(QString callId, QString fileId, QString groupId);
@@ -93,7 +91,6 @@ private:
     MarloJsHandler *jsHandler = nullptr;
     QSharedPointer<KSelectContactDlg> contactDlg;
     QSharedPointer<KPermissionDlg> permissionDlg;
-    QSharedPointer<KCreateEnterpriseDlg> createEnterpriseDlg;
     bool sharedFile = false;
     QString fileDownTaskCallId;
     QString cloudFileInfoCallId;
