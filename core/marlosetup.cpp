@@ -334,6 +334,17 @@ int MarloSetUp::requestFolderShare20(QWidget *parent, const QString &fileId, con
     return 0;
 }
 
+int MarloSetUp::requestFolderShare20Plus(quintptr window, const KCreatedFolderInfo &folder,
+    const QString &name, const QString &appName, const QMap<QString, QString> &params,
+    const QString &type)
+{
+    QWidget *parent = window ? QWidget::find(WId(window)) : nullptr;
+    const QString folderName = name.isEmpty() ? folder.name : name;
+    requestFolderShare20Plus(parent, folder.folderId, folder.groupId, folder.linkGroupId,
+        folderName, QString(), appName, params, type);
+    return 0;
+}
+
 int MarloSetUp::requestFolderShare20Plus(QWidget *parent, const QString &fileId,
     const QString &groupId, const QString &linkGroupId, const QString &folderName,
     const QString &folderPath, const QString &appName, QMap<QString, QString> params,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "foldershare/kcreatedfolderinfo.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QList>
@@ -74,6 +75,10 @@ public:
     int requestFolderShare20Plus(QWidget *parent, const QString &fileId, const QString &groupId,
         const QString &linkGroupId, const QString &folderName, const QString &folderPath,
         const QString &appName, QMap<QString, QString> params, const QString &type);
+    // The form the share-folder pages call with the folder they have just created.
+    int requestFolderShare20Plus(quintptr window, const KCreatedFolderInfo &folder,
+        const QString &name, const QString &appName, const QMap<QString, QString> &params,
+        const QString &type);
     void setCancelShareInfo(const QString &text, bool showCanceled);
     int requestCancelShareFolder(QWidget *parent, const QString &fileId, const QString &groupId,
         const QString &folderName, const QString &appName);

@@ -24,6 +24,7 @@ private slots:
     void featureList();
     void folderShareTypeAndProcess_data();
     void folderShareTypeAndProcess();
+    void createdFolderRequestOpensItsFolder();
     void commonParameters_data();
     void commonParameters();
     void sentToShareFolderSwitchedOff();
@@ -194,6 +195,26 @@ void TestExports::folderShareTypeAndProcess()
     QCOMPARE(dialog->reportGroupId, QString());
     QCOMPARE(dialog->reportSource, source);
     QCOMPARE(dialog->source, source);
+}
+
+// The share-folder pages hand over the folder they have just created.
+void TestExports::createdFolderRequestOpensItsFolder()
+{
+    const KCreatedFolderInfo folder { "created-1", "lg9", "g9", "Field Team" };
+    const QMap<QString, QString> params { { "process", "create" }, { "source", "tmpl" } };
+    QCOMPARE(MarloSetUp::instance()->requestFolderShare20Plus(
+                 0, folder, QString(), SetUpFixture::appName, params, "invite_member"),
+        0);
+
+    MarloSetUp *setUp = MarloSetUp::instance();
+    QCOMPARE(int(setUp->requestKind()), 2);
+    QCOMPARE(int(setUp->requestCode()), 2);
+    KFolderShareDlg20 *dialog = folderDialog(folder.folderId);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->fileInfo().groupId, folder.groupId);
+    QCOMPARE(dialog->fileInfo().linkGroupId, folder.linkGroupId);
+    QCOMPARE(dialog->fileInfo().fileName, folder.name);
+    QCOMPARE(dialog->reportProcess, QStringLiteral("create"));
 }
 
 void TestExports::commonParameters_data()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The share folder that a page has just created, as its "createLinkFolder" reply describes it.
+struct KCreatedFolderInfo
+{
+    QString folderId;
+    QString linkGroupId;
+    QString groupId;
+    QString name;
+};
