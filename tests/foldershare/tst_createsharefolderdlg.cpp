@@ -1,6 +1,8 @@
 #include "foldershare/kcreatesharefolderdlg.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
 #include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+#include "support/pagefixtures.h"
 
 #include "core/pageurls.h"
 #include "win/hosthome.h"
@@ -22,11 +24,6 @@
 namespace {
 
 const QString bridgeName = QStringLiteral("clientAPI");
-
-QJsonObject objectOf(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 QString compact(const QJsonValue &value)
 {
@@ -88,12 +85,7 @@ private:
 
 void TestCreateShareFolderDlg::init()
 {
-    QDir(win::hostHomeDir()).removeRecursively();
-    KLiteStyle::setDpiScaleForTest(1.0);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("u-7");
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
+    QVERIFY(SignedInHome::reset());
     peer = std::make_unique<FakeNuboPeer>();
 }
 
@@ -122,10 +114,7 @@ KCreateShareFolderDlg *TestCreateShareFolderDlg::makeDialog(int mode)
 
 QJsonValue TestCreateShareFolderDlg::answerOf(const QString &callId) const
 {
-    const QList<KxFakeWebPage::Answer> answers = page()->answersTo(callId);
-    if (answers.size() != 1)
-        return QJsonValue(QJsonValue::Undefined);
-    return answers.first().ok ? answers.first().value : QJsonValue(QStringLiteral("error"));
+    return PageFixtures::singleAnswer(page(), callId);
 }
 
 void TestCreateShareFolderDlg::pageUrlPerMode_data()
@@ -192,7 +181,7 @@ void TestCreateShareFolderDlg::valuesForThePage()
     QList<QSize> sizes;
     connect(dialog->jsHandler(), &KCreateShareFolderJsHandler::sigChangeDlgSize, this,
         [&sizes](int w, int h) { sizes << QSize(w, h); });
-    page()->call(bridgeName, "setDlgSize", objectOf(R"({"width":500,"height":310})"));
+    page()->call(bridgeName, "setDlgSize", PageFixtures::objectOf(R"({"width":500,"height":310})"));
     QCOMPARE(sizes, QList<QSize> { QSize(500, 310) });
     QCOMPARE(dialog->size(), QSize(500, 310));
     QVERIFY(peer->requests().isEmpty());
@@ -220,7 +209,7 @@ void TestCreateShareFolderDlg::createLinkFolderRequest()
     QFETCH(QString, sent);
 
     makeDialog();
-    QCOMPARE(compact(answerOf(page()->call(bridgeName, "createLinkFolder", objectOf(args)))), answer);
+    QCOMPARE(compact(answerOf(page()->call(bridgeName, "createLinkFolder", PageFixtures::objectOf(args)))), answer);
     if (sent.isEmpty()) {
         QVERIFY(!peer->waitForRequests(1, 200));
         return;
@@ -262,7 +251,7 @@ void TestCreateShareFolderDlg::createLinkFolderReply()
     QFETCH(QString, event);
 
     makeDialog();
-    page()->call(bridgeName, "createLinkFolder", objectOf(R"({"folderName":"Team"})"));
+    page()->call(bridgeName, "createLinkFolder", PageFixtures::objectOf(R"({"folderName":"Team"})"));
     QVERIFY(peer->waitForRequests(1));
     NuboIpcResult result;
     result.code = code;
@@ -298,7 +287,7 @@ void TestCreateShareFolderDlg::folderReportAndRefresh()
     QFETCH(QString, sent);
 
     makeDialog();
-    page()->call(bridgeName, "shareFolderUpload", objectOf(args));
+    page()->call(bridgeName, "shareFolderUpload", PageFixtures::objectOf(args));
     const KShareFileInfo info = dialog->fileInfo();
     QCOMPARE(QStringList({ info.fileName, info.fileId, info.groupId, info.linkGroupId }).join('|'),
         record);
@@ -333,11 +322,11 @@ void TestCreateShareFolderDlg::closeDlg()
 
     makeDialog();
     page()->call(bridgeName, "shareFolderUpload",
-        objectOf(R"({"succeed":true,"linkgroupid":"lg-3","groupid":"g-3","folderid":"d-3","name":"Team"})"));
+        PageFixtures::objectOf(R"({"succeed":true,"linkgroupid":"lg-3","groupid":"g-3","folderid":"d-3","name":"Team"})"));
     QVERIFY(peer->waitForRequests(1));
     peer->clear();
 
-    page()->call(bridgeName, "closeDlg", objectOf(args));
+    page()->call(bridgeName, "closeDlg", PageFixtures::objectOf(args));
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->currentPageUrl(), QString());

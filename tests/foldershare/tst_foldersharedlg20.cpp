@@ -1,5 +1,7 @@
 #include "foldershare/kfoldersharedlg20.h"
 #include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+#include "support/nuborequesttext.h"
 
 #include "core/pageurls.h"
 #include "hux/kcmc.h"
@@ -40,17 +42,9 @@ KShareFileInfo folderRecord(const QString &fileId, const QString &groupId,
     return record;
 }
 
-// One request as the cloud process sees it: the remote method, then its arguments ("k=v"
-// entries of a generic request's map in key order, the texts of a string-list request).
+// One request as the cloud process sees it; a disk-opening request shows its fields in order.
 QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &request)
 {
-    if (request.structName == QLatin1String("NuboIpcArg")) {
-        const auto arg = peer.decode<orvix::nubo::NuboIpcArg>(request);
-        QStringList entries;
-        for (const auto &entry : arg.argMap)
-            entries << QString::fromStdString(entry.first + "=" + entry.second);
-        return request.ipcMethod() + QLatin1Char(' ') + entries.join(QLatin1Char(';'));
-    }
     if (request.structName == QLatin1String("OpenVirtualCloudDiskArg")) {
         const auto arg = peer.decode<orvix::nubo::OpenVirtualCloudDiskArg>(request);
         QStringList extra;
@@ -63,7 +57,7 @@ QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &reque
                       arg.createWhenNoExists ? QStringLiteral("create") : QStringLiteral("nocreate"),
                       extra.join(QLatin1Char(';')));
     }
-    return request.method + QLatin1Char(' ') + request.args.join(QLatin1Char('|'));
+    return NuboRequestText::of(peer, request);
 }
 
 QStringList requestTexts(const FakeNuboPeer &peer)
@@ -143,13 +137,7 @@ void TestFolderShareDlg20::initTestCase()
 
 void TestFolderShareDlg20::init()
 {
-    QDir(win::hostHomeDir()).removeRecursively();
-    KLiteStyle::setDpiScaleForTest(1.0);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("u-7");
-    login.sessionId = QStringLiteral("s-7");
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
+    QVERIFY(SignedInHome::reset(QStringLiteral("s-7")));
     hux::ksafe::KProcess::clearStartsForTest();
     peer = std::make_unique<FakeNuboPeer>();
 }

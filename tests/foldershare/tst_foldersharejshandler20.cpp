@@ -2,6 +2,9 @@
 #include "foldershare/kfoldersharedlg20.h"
 #include "foldershare/kfoldersharewebwidget20.h"
 #include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+#include "support/nuborequesttext.h"
+#include "support/pagefixtures.h"
 
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
@@ -43,11 +46,6 @@ public:
     QStringList opened;
 };
 
-QJsonObject objectOf(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
 QString compact(const QJsonValue &value)
 {
     if (value.isObject())
@@ -57,26 +55,6 @@ QString compact(const QJsonValue &value)
     if (value.isNull())
         return QStringLiteral("null");
     return value.toVariant().toString();
-}
-
-QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &request)
-{
-    if (request.structName == QLatin1String("NuboIpcArg")) {
-        const auto arg = peer.decode<orvix::nubo::NuboIpcArg>(request);
-        QStringList entries;
-        for (const auto &entry : arg.argMap)
-            entries << QString::fromStdString(entry.first + "=" + entry.second);
-        return request.ipcMethod() + QLatin1Char(' ') + entries.join(QLatin1Char(';'));
-    }
-    return request.method + QLatin1Char(' ') + request.args.join(QLatin1Char('|'));
-}
-
-QStringList requestTexts(const FakeNuboPeer &peer)
-{
-    QStringList texts;
-    for (const FakeNuboPeer::Request &request : peer.requests())
-        texts << requestText(peer, request);
-    return texts;
 }
 
 // The launcher's arguments, tab-separated, each Base64 page argument shown decoded in braces.
@@ -147,13 +125,7 @@ void TestFolderShareJsHandler20::initTestCase()
 
 void TestFolderShareJsHandler20::init()
 {
-    QDir(win::hostHomeDir()).removeRecursively();
-    KLiteStyle::setDpiScaleForTest(1.0);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("u-7");
-    login.sessionId = sessionId;
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
+    QVERIFY(SignedInHome::reset(sessionId));
     QSettings(win::hostHomeFile(QStringLiteral("settings/domains.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("domains/feedback"), QStringLiteral("https://feedback.orvix.example/?"));
     hux::ksafe::KProcess::clearStartsForTest();
@@ -223,10 +195,7 @@ KFolderShareJsHandler20 *TestFolderShareJsHandler20::handler() const
 
 QJsonValue TestFolderShareJsHandler20::answerOf(const QString &callId) const
 {
-    const QList<KxFakeWebPage::Answer> answers = page()->answersTo(callId);
-    if (answers.size() != 1)
-        return QJsonValue(QJsonValue::Undefined);
-    return answers.first().ok ? answers.first().value : QJsonValue(QStringLiteral("error"));
+    return PageFixtures::singleAnswer(page(), callId);
 }
 
 void TestFolderShareJsHandler20::pageMethods_data()
@@ -305,14 +274,14 @@ void TestFolderShareJsHandler20::pageMethods()
     QFETCH(QStringList, signalsSeen);
     QFETCH(QStringList, sent);
 
-    const QString callId = page()->call(bridgeName, method, objectOf(args));
+    const QString callId = page()->call(bridgeName, method, PageFixtures::objectOf(args));
     QCoreApplication::processEvents();
     QCOMPARE(compact(answerOf(callId)), answer);
     QCOMPARE(signalLog, signalsSeen);
     if (!sent.isEmpty())
         QVERIFY(peer->waitForRequests(sent.size()));
     QTest::qWait(20);
-    QCOMPARE(requestTexts(*peer), sent);
+    QCOMPARE(NuboRequestText::all(*peer), sent);
 }
 
 void TestFolderShareJsHandler20::withoutDialog_data()
@@ -361,7 +330,7 @@ void TestFolderShareJsHandler20::setDlgSizeCentres()
     QFETCH(bool, centred);
 
     dialog->move(3, 3);
-    page()->call(bridgeName, QStringLiteral("setDlgSize"), objectOf(args));
+    page()->call(bridgeName, QStringLiteral("setDlgSize"), PageFixtures::objectOf(args));
     QCoreApplication::processEvents();
     QCOMPARE(dialog->size(), QSize(400, 300));
     QCOMPARE(dialog->dlgSize(), QSize(400, 300));
@@ -435,7 +404,7 @@ void TestFolderShareJsHandler20::launcher()
     QFETCH(QString, started);
     QFETCH(int, accountPages);
 
-    page()->call(bridgeName, method, objectOf(args));
+    page()->call(bridgeName, method, PageFixtures::objectOf(args));
     QCoreApplication::processEvents();
     const QList<hux::ksafe::KProcess::Start> starts = hux::ksafe::KProcess::startsForTest();
     if (started.isEmpty()) {
@@ -470,7 +439,7 @@ void TestFolderShareJsHandler20::invitePageInPlaceKeepsPageType()
     // A later refresh still speaks of the page the dialog was opened with.
     page()->call(bridgeName, QStringLiteral("refreshAttributePanel"));
     QVERIFY(peer->waitForRequests(1));
-    QVERIFY(requestTexts(*peer).first().contains(QLatin1String("actType=share;")));
+    QVERIFY(NuboRequestText::all(*peer).first().contains(QLatin1String("actType=share;")));
 }
 
 void TestFolderShareJsHandler20::transferConfirmInPlaceEncodesValues()

@@ -1,5 +1,7 @@
 #include "foldershare/kcreatesharefolderdlg.h"
 #include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+#include "support/fakelauncher.h"
 
 #include "hux/huxdirs.h"
 #include "services/modalchannel/kwindowmodal.h"
@@ -164,27 +166,16 @@ private:
 
 void TestSendToFolder::init()
 {
-    QDir(win::hostHomeDir()).removeRecursively();
-    KLiteStyle::setDpiScaleForTest(1.0);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("u-7");
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
+    QVERIFY(SignedInHome::reset());
 
     // A launcher of our own beside the test writes down the arguments it was started with.
     logDir = std::make_unique<QTemporaryDir>();
-    const QByteArray log = QFile::encodeName(launcherLog());
-    QFile program(hux::dirs::launchExePath());
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write("#!/bin/sh\nprintf '%s\\t' \"$@\" > '" + log + ".part' && mv '" + log + ".part' '"
-        + log + "'\n");
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(FakeLauncher::install(launcherLog()));
 }
 
 void TestSendToFolder::cleanup()
 {
-    QFile::remove(hux::dirs::launchExePath());
+    FakeLauncher::remove();
     cutIpc(false);
     KLiteStyle::setDpiScaleForTest(0);
 }

@@ -1,4 +1,5 @@
 #include "webviewtestbridge.h"
+#include "support/pagefixtures.h"
 
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -42,18 +43,7 @@ private:
         QString evaluate(const QString &expression)
         {
             auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
-            QString value;
-            bool done = false;
-            view->page()->runJavaScript(
-                QStringLiteral("(function(){ var v = %1; return v === undefined ? 'undefined' : JSON.stringify(v); })()")
-                    .arg(expression),
-                [&](const QVariant &result) {
-                    value = result.toString();
-                    done = true;
-                });
-            for (int waited = 0; !done && waited < 10000; waited += 20)
-                QTest::qWait(20);
-            return value;
+            return PageFixtures::evaluate(view->page(), expression);
         }
     };
 

@@ -4,6 +4,8 @@
 #include "nuboipc/nuboipc.h"
 #include "nuboipc/nuboipcendpoint.h"
 
+#include "support/nubosimprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -24,25 +26,19 @@ private slots:
     void subscribedDownloadIsFollowedToItsEnd();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestTransferSim::initTestCase()
 {
     QVERIFY(NuboIpcInit(false));
-    const QString program = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim");
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, QStringList());
-    QVERIFY2(sim.waitForStarted(5000), qPrintable(program));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
+    const QString error = sim.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestTransferSim::cleanupTestCase()
 {
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    sim.stop();
 }
 
 void TestTransferSim::subscribedDownloadIsFollowedToItsEnd()

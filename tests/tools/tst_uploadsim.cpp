@@ -9,6 +9,9 @@
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
+#include "support/nubosimprocess.h"
+#include "support/pagefixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -46,7 +49,7 @@ private:
     QList<int> stateRuns() const;
 
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
     std::unique_ptr<KxWebViewContainer> container;
     MarloJsHandler *handler = nullptr;
 };
@@ -55,19 +58,13 @@ void TestUploadSim::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(NuboIpcInit(false));
-    const QString program = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim");
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, QStringList());
-    QVERIFY2(sim.waitForStarted(5000), qPrintable(program));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
+    const QString error = sim.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestUploadSim::cleanupTestCase()
 {
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    sim.stop();
 }
 
 void TestUploadSim::init()
@@ -75,9 +72,7 @@ void TestUploadSim::init()
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);
-    container->createBrowser(
-        QUrl::fromLocalFile(QDir(hux::dirs::resources(QStringLiteral("marlo")))
-                                .filePath(QStringLiteral("mui/default/res/marlo/web/index.html"))));
+    container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
 }
 

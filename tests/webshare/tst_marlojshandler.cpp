@@ -1,5 +1,8 @@
 #include "webshare/marlojshandler.h"
 #include "support/fakenubopeer.h"
+#include "support/fakelauncher.h"
+#include "support/nuborequesttext.h"
+#include "support/pagefixtures.h"
 
 #include "core/ksharefileinfo.h"
 #include "core/settingsreaders.h"
@@ -39,32 +42,6 @@ class CloudServiceProxy : public KCloudSvrProxy
 public:
     void onNuboEvent(const QString &, const QVariantMap &) override { }
 };
-
-QUrl sharePage()
-{
-    return QUrl::fromLocalFile(
-        QDir(hux::dirs::resources(QStringLiteral("marlo")))
-            .filePath(QStringLiteral("mui/default/res/marlo/web/index.html")));
-}
-
-QJsonObject objectOf(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// One request as the cloud process sees it: the remote method, then its arguments ("k=v"
-// entries of a generic request's map, the list of a string-list request).
-QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &request)
-{
-    if (request.structName == QLatin1String("NuboIpcArg")) {
-        const auto arg = peer.decode<orvix::nubo::NuboIpcArg>(request);
-        QStringList entries;
-        for (const auto &entry : arg.argMap)
-            entries << QString::fromStdString(entry.first + "=" + entry.second);
-        return request.ipcMethod() + QLatin1Char(' ') + entries.join(QLatin1Char(';'));
-    }
-    return request.method + QLatin1Char(' ') + request.args.join(QLatin1Char('|'));
-}
 
 KShareFileInfo sampleRecord()
 {
@@ -136,7 +113,7 @@ void TestMarloJsHandler::init()
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);
-    container->createBrowser(sharePage());
+    container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
     handler->setFileInfo(sampleRecord());
     signalLog.clear();
@@ -177,10 +154,7 @@ void TestMarloJsHandler::cleanup()
 
 QJsonValue TestMarloJsHandler::answerOf(const QString &callId) const
 {
-    const QList<KxFakeWebPage::Answer> answers = container->fakePage()->answersTo(callId);
-    if (answers.size() != 1)
-        return QJsonValue(QJsonValue::Undefined);
-    return answers.first().ok ? answers.first().value : QJsonValue(QStringLiteral("error"));
+    return PageFixtures::singleAnswer(container->fakePage(), callId);
 }
 
 void TestMarloJsHandler::pageMethods_data()
@@ -388,11 +362,11 @@ void TestMarloJsHandler::pageMethods()
     record.appName = appName;
     handler->setFileInfo(record);
 
-    const QString callId = container->fakePage()->call(bridgeName, method, objectOf(args));
+    const QString callId = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
     if (answer == QLatin1String("none"))
         QVERIFY(container->fakePage()->answersTo(callId).isEmpty());
     else
-        QCOMPARE(answerOf(callId), QJsonValue(objectOf(answer)));
+        QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
     QCOMPARE(signalLog, signalsSeen);
 
     if (!sent.isEmpty())
@@ -400,7 +374,7 @@ void TestMarloJsHandler::pageMethods()
     QTest::qWait(20);
     QStringList seen;
     for (const FakeNuboPeer::Request &request : peer->requests())
-        seen << requestText(*peer, request);
+        seen << NuboRequestText::of(*peer, request);
     QCOMPARE(seen, sent);
 }
 
@@ -463,7 +437,7 @@ void TestMarloJsHandler::fileData()
     QJsonObject data = answerOf(callId).toObject().value(QStringLiteral("result")).toObject();
     QVERIFY(data.take(QStringLiteral("fileIcon")).isString());
     QVERIFY(data.take(QStringLiteral("diskFreeSize")).isDouble());
-    QCOMPARE(data, objectOf(expected));
+    QCOMPARE(data, PageFixtures::objectOf(expected));
     QCOMPARE(updates.count(), 1);
     QCOMPARE(updates.first().first().value<KShareFileInfo>().fileId, recordFileId);
     QCOMPARE(handler->currentFileInfo().fileId, recordFileId);
@@ -496,16 +470,16 @@ void TestMarloJsHandler::eventsReachThePage()
     handler->sendRefreshPage();
 
     QCOMPARE(page->events(QStringLiteral("event.newFileShare.notifyOpenFileLocationFinished")),
-        QList<QJsonValue> { objectOf(R"({"resultCode":0,"errorTips":""})") });
+        QList<QJsonValue> { PageFixtures::objectOf(R"({"resultCode":0,"errorTips":""})") });
     QCOMPARE(page->events(QStringLiteral("refreshPageListener")),
-        QList<QJsonValue> { objectOf(R"({"bOk":true})") });
+        QList<QJsonValue> { PageFixtures::objectOf(R"({"bOk":true})") });
 }
 
 void TestMarloJsHandler::listenerCallbacks()
 {
     KxFakeWebPage *page = container->fakePage();
     page->call(bridgeName, QStringLiteral("addRefreshPageListener"),
-        objectOf(R"({"callbackName":"onRefresh"})"));
+        PageFixtures::objectOf(R"({"callbackName":"onRefresh"})"));
     page->call(bridgeName, QStringLiteral("addVipTypeChangeListener"), QJsonObject());
     handler->sendRefreshPage();
     emit cloudService.eventNotify(QStringLiteral("vipInfoChanged"));
@@ -533,7 +507,7 @@ void TestMarloJsHandler::vipChanges()
         = container->fakePage()->events(QStringLiteral("vipInfoChangedListener"));
     QCOMPARE(events.size(), pushed);
     if (pushed)
-        QCOMPARE(events.first(), QJsonValue(objectOf(R"({"result":true})")));
+        QCOMPARE(events.first(), QJsonValue(PageFixtures::objectOf(R"({"result":true})")));
 }
 
 void TestMarloJsHandler::deviceList()
@@ -567,16 +541,16 @@ void TestMarloJsHandler::deviceList()
         = container->fakePage()->events(event).first().toObject().value("result").toArray();
     QCOMPARE(devices.size(), 3);
     QCOMPARE(devices.at(0).toObject(),
-        objectOf(QStringLiteral(
+        PageFixtures::objectOf(QStringLiteral(
             R"({"appId":"","userId":"","deviceId":"%1","deviceName":"Desk","deviceType":"",)"
             R"("osType":"","status":0,"currentDevice":true})")
                      .arg(local.toLower())));
     QCOMPARE(devices.at(1).toObject(),
-        objectOf(
+        PageFixtures::objectOf(
             R"({"appId":"","userId":"","deviceId":"","deviceName":"","deviceType":"","osType":"linux",)"
             R"("status":1,"currentDevice":false})"));
     QCOMPARE(devices.at(2).toObject(),
-        objectOf(
+        PageFixtures::objectOf(
             R"({"appId":"a","userId":"u","deviceId":"other","deviceName":"Phone","deviceType":"mobile",)"
             R"("osType":"android","status":2,"currentDevice":false})"));
 }
@@ -597,7 +571,7 @@ void TestMarloJsHandler::transferReply()
     QFETCH(int, code);
     QFETCH(bool, result);
     container->fakePage()->call(
-        bridgeName, QStringLiteral("transferFile"), objectOf(R"({"file":{"file_id":"f"}})"));
+        bridgeName, QStringLiteral("transferFile"), PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
     QVERIFY(peer->waitForRequests(1));
     NuboIpcResult reply;
     reply.code = code;
@@ -614,9 +588,9 @@ void TestMarloJsHandler::clickCounter()
     KNuboIpcLoginCache login;
     QVERIFY(saveLoginCache(login));
     QCOMPARE(answerOf(page->call(bridgeName, QStringLiteral("increaseContinueSendBtnClickCount"))),
-        QJsonValue(objectOf(R"({"callstatus":"error"})")));
+        QJsonValue(PageFixtures::objectOf(R"({"callstatus":"error"})")));
     QCOMPARE(answerOf(page->call(bridgeName, QStringLiteral("getContinueSendBtnClickCount"))),
-        QJsonValue(objectOf(R"({"callstatus":"error"})")));
+        QJsonValue(PageFixtures::objectOf(R"({"callstatus":"error"})")));
 
     for (const QString &user : { QStringLiteral("u-1"), QStringLiteral("u-2") }) {
         login.isLogined = true;
@@ -626,14 +600,14 @@ void TestMarloJsHandler::clickCounter()
         for (int i = 0; i < clicks; ++i)
             QCOMPARE(answerOf(page->call(
                          bridgeName, QStringLiteral("increaseContinueSendBtnClickCount"))),
-                QJsonValue(objectOf(R"({"callstatus":"ok"})")));
+                QJsonValue(PageFixtures::objectOf(R"({"callstatus":"ok"})")));
     }
     login.userId = QStringLiteral("u-1");
     QVERIFY(saveLoginCache(login));
     QCOMPARE(answerOf(page->call(bridgeName, QStringLiteral("getContinueSendBtnClickCount"))),
-        QJsonValue(objectOf(R"({"callstatus":"ok","clickCount":3})")));
+        QJsonValue(PageFixtures::objectOf(R"({"callstatus":"ok","clickCount":3})")));
     QCOMPARE(answerOf(page->call(bridgeName, QStringLiteral("getContinueSendBtnClickCount"))),
-        QJsonValue(objectOf(R"({"callstatus":"ok","clickCount":3})")));
+        QJsonValue(PageFixtures::objectOf(R"({"callstatus":"ok","clickCount":3})")));
     QVERIFY(saveLoginCache(KNuboIpcLoginCache()));
 }
 
@@ -642,12 +616,12 @@ void TestMarloJsHandler::preloadReport()
     handler->startPreloadTimer();
     QVERIFY(!handler->needReloadPreload());
     container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), objectOf(R"({"isfinished":false})"));
+        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":false})"));
     QVERIFY(!handler->isPreloadFinished());
     QVERIFY(handler->needReloadPreload());
     QVERIFY(!handler->needReloadPreload());
     container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), objectOf(R"({"isfinished":true})"));
+        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":true})"));
     QVERIFY(handler->isPreloadFinished());
     QVERIFY(!handler->needReloadPreload());
     handler->resetPreloadState();
@@ -726,15 +700,9 @@ void TestMarloJsHandler::launcherCommands()
     // A launcher of our own beside the test writes down the arguments it was started with.
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("started.txt"));
-    const QString launcher = hux::dirs::launchExePath();
-    QFile program(launcher);
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write("#!/bin/sh\nprintf '%s\\t' \"$@\" > '" + QFile::encodeName(log) + ".part' && mv '"
-        + QFile::encodeName(log) + ".part' '" + QFile::encodeName(log) + "'\n");
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(FakeLauncher::install(log));
 
-    container->fakePage()->call(bridgeName, method, objectOf(args));
+    container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
     QString line;
     QFile output(log);
     for (int waited = 0; waited < (started.isEmpty() ? 300 : 5000) && !output.exists();
@@ -742,7 +710,7 @@ void TestMarloJsHandler::launcherCommands()
         QTest::qWait(20);
     if (output.open(QIODevice::ReadOnly))
         line = QString::fromUtf8(output.readAll());
-    QFile::remove(launcher);
+    FakeLauncher::remove();
     line.chop(line.endsWith(QLatin1Char('\t')) ? 1 : 0);
 
     QStringList parts = line.split(QLatin1Char('\t'));

@@ -1,5 +1,6 @@
 #include "webshare/marlojshandler.h"
 #include "support/fakenubopeer.h"
+#include "support/pagefixtures.h"
 
 #include "core/ksharefileinfo.h"
 #include "hux/huxdirs.h"
@@ -28,18 +29,6 @@ namespace {
 
 const QString bridgeName = QStringLiteral("clientAPI");
 const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
-
-QUrl sharePage()
-{
-    return QUrl::fromLocalFile(
-        QDir(hux::dirs::resources(QStringLiteral("marlo")))
-            .filePath(QStringLiteral("mui/default/res/marlo/web/index.html")));
-}
-
-QJsonObject objectOf(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 // "k=v;k=v" as a map of texts.
 QMap<QString, QString> pairsOf(const QString &text)
@@ -156,7 +145,7 @@ void TestShareFileData::init()
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);
-    container->createBrowser(sharePage());
+    container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
 }
 
@@ -269,7 +258,7 @@ void TestShareFileData::fileDataRoads()
     handler->setFileInfo(record);
     peer->onMethod(
         QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            const QString id = objectOf(r.args.value(0)).value(QStringLiteral("fileId")).toString();
+            const QString id = PageFixtures::objectOf(r.args.value(0)).value(QStringLiteral("fileId")).toString();
             p.replyRpc(r, true,
                 { { "result", QStringLiteral(R"({"fileId":"%1","fileSize":12})").arg(id) } });
         });
@@ -659,13 +648,13 @@ void TestShareFileData::createEnterpriseEntryWithHostCapability()
     const QString callId = container->fakePage()->call(
         bridgeName, QStringLiteral("checkSupportCreateEnterpriseEntry"));
     QCOMPARE(container->fakePage()->answersTo(callId).first().value,
-        QJsonValue(objectOf(R"({"result":{"status":false}})")));
+        QJsonValue(PageFixtures::objectOf(R"({"result":{"status":false}})")));
 
     zeqlite::setSupportedForTest(8, false);
     const QString second = container->fakePage()->call(
         bridgeName, QStringLiteral("checkSupportCreateEnterpriseEntry"));
     QCOMPARE(container->fakePage()->answersTo(second).first().value,
-        QJsonValue(objectOf(R"({"result":{"status":true}})")));
+        QJsonValue(PageFixtures::objectOf(R"({"result":{"status":true}})")));
 }
 
 int main(int argc, char **argv)

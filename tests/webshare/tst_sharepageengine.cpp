@@ -1,5 +1,6 @@
 #include "webshare/marlojshandler.h"
 #include "support/fakenubopeer.h"
+#include "support/pagefixtures.h"
 
 #include "core/ksharefileinfo.h"
 #include "core/pageurls.h"
@@ -21,26 +22,7 @@ class TestSharePageEngine : public QObject
 
 private slots:
     void sharePageTalksToTheBridge();
-
-private:
-    QString evaluate(QWebEnginePage *page, const QString &expression);
 };
-
-QString TestSharePageEngine::evaluate(QWebEnginePage *page, const QString &expression)
-{
-    QString value;
-    bool done = false;
-    page->runJavaScript(QStringLiteral("(function(){ var v = %1; return v === undefined ? "
-                                       "'undefined' : JSON.stringify(v); })()")
-                            .arg(expression),
-        [&](const QVariant &result) {
-            value = result.toString();
-            done = true;
-        });
-    for (int waited = 0; !done && waited < 10000; waited += 20)
-        QTest::qWait(20);
-    return value;
-}
 
 void TestSharePageEngine::sharePageTalksToTheBridge()
 {
@@ -74,36 +56,36 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QVERIFY(view);
     QWebEnginePage *page = view->page();
 
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('fileId').textContent"),
+    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
-    QCOMPARE(evaluate(page, "document.getElementById('fileName').textContent"),
+    QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('fileName').textContent"),
         QStringLiteral("\"Plan 2024.docx\""));
-    QCOMPARE(evaluate(page, "window.sharePageState.fileData.fileSize"), QStringLiteral("4096"));
+    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.fileData.fileSize"), QStringLiteral("4096"));
     QCOMPARE(peer.requests().size(), 1);
     QCOMPARE(peer.requests().first().args, QStringList { R"({"fileId":"f-77"})" });
 
-    evaluate(page, "document.getElementById('larger').click()");
+    PageFixtures::evaluate(page, "document.getElementById('larger').click()");
     QTRY_COMPARE_WITH_TIMEOUT(sizes.count(), 1, 10000);
     QCOMPARE(sizes.first(), (QList<QVariant> { 820, 620 }));
 
     handler->sendRefreshPage();
     QTRY_COMPARE_WITH_TIMEOUT(
-        evaluate(page, "window.sharePageState.refreshed"), QStringLiteral("{\"bOk\":true}"), 10000);
+        PageFixtures::evaluate(page, "window.sharePageState.refreshed"), QStringLiteral("{\"bOk\":true}"), 10000);
     handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
         QStringLiteral(R"({"fileId":"f-77","uploadState":4,"progress":0})"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        evaluate(page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
+        PageFixtures::evaluate(page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
         QStringLiteral("\"refreshPageListener,uploadRoamingFileEvent\""), 10000);
-    QCOMPARE(evaluate(page, "document.getElementById('upload').textContent"),
+    QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
         QStringLiteral("\"uploaded\""));
     // The page's upload button reaches the bridge; without a local copy it is told so at once.
-    evaluate(page, "document.getElementById('uploadFile').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('upload').textContent"),
+    PageFixtures::evaluate(page, "document.getElementById('uploadFile').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
         QStringLiteral("\"no local file\""), 10000);
 
-    evaluate(page, "document.getElementById('close').click()");
+    PageFixtures::evaluate(page, "document.getElementById('close').click()");
     QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
-    QCOMPARE(evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
+    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
 }
 
 int main(int argc, char **argv)

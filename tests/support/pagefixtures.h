@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+class KxFakeWebPage;
+class QWebEnginePage;
+
+// Helpers for tests that drive a web page: the shipped share page, JSON arguments, the one
+// answer the page got to a call, and the value of an expression on a live page.
+class PageFixtures
+{
+public:
+    // The share page in the module's resource folder.
+    static QUrl sharePage();
+    static QJsonObject objectOf(const QString &text);
+    // The single answer to callId; undefined when there is none or more than one, "error" when
+    // the call failed.
+    static QJsonValue singleAnswer(const KxFakeWebPage *page, const QString &callId);
+    // The value of a page expression, as JSON text ("undefined" while it has none); waits up to
+    // ten seconds for the page to run it.
+    static QString evaluate(QWebEnginePage *page, const QString &expression);
+};
