@@ -108,6 +108,16 @@ bool pluginEntrySetting(const QString &key)
 }
 
 // The launcher runs only when it is there and may be executed; its path is the host's own.
+// The page's "url" argument when it is an address with a host, else an empty text.
+QString pageUrlArgument(KxWebViewJSContext &context)
+{
+    const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
+                             .value(QStringLiteral("url"))
+                             .toString();
+    const QUrl url(text, QUrl::TolerantMode);
+    return url.isValid() && !url.host().isEmpty() ? text : QString();
+}
+
 bool startLauncher(const QStringList &arguments)
 {
     const QString launcher = hux::dirs::launchExePath();
@@ -304,11 +314,8 @@ void MarloJsHandler::openPayment(KxWebViewJSContext &context)
 
 void MarloJsHandler::innerOpenUrl(KxWebViewJSContext &context)
 {
-    const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
-                             .value(QStringLiteral("url"))
-                             .toString();
-    const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
+    const QString text = pageUrlArgument(context);
+    if (text.isEmpty())
         return;
     startLauncher({ QStringLiteral("/velmar"),
         QStringLiteral("plugin://pageBrowser?") + QString::fromLatin1(text.toUtf8().toBase64()),
@@ -317,11 +324,8 @@ void MarloJsHandler::innerOpenUrl(KxWebViewJSContext &context)
 
 void MarloJsHandler::openCloudDocUrl(KxWebViewJSContext &context)
 {
-    const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
-                             .value(QStringLiteral("url"))
-                             .toString();
-    const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
+    const QString text = pageUrlArgument(context);
+    if (text.isEmpty())
         return;
     startLauncher(
         { QStringLiteral("/velmar"), QStringLiteral("plugin://pageCloudDocs?url=%1").arg(text),
