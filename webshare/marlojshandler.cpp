@@ -2,7 +2,7 @@
 
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
-#include "core/marlosetup.h"
+#include "core/ksharecontext.h"
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/uihelpers.h"
@@ -360,7 +360,7 @@ void MarloJsHandler::showVerifyDlg(KxWebViewJSContext &)
 {
     emit sigHideDlg();
     KUserSecureIdentityService::instance()->showVerifyDialog(
-        nullptr, MarloSetUp::instance()->appName(), QString());
+        nullptr, KShareContext::instance()->appName(), QString());
 }
 
 // Capability and environment queries.
@@ -529,8 +529,8 @@ void MarloJsHandler::startShareFile(KxWebViewJSContext &context)
 void MarloJsHandler::getFpcAddMobileDeviceEmergencySwitch(KxWebViewJSContext &context)
 {
     const QString name = QStringLiteral("MarloJsHandler::getFpcAddMobileDeviceEmergencySwitch");
-    MarloSetUp *setUp = MarloSetUp::instance();
-    if (!setUp) {
+    const KShareContext *setUp = KShareContext::instance();
+    if (!setUp->isFilled()) {
         context.result()["result"] = false;
         KxLoggerLite::writeError(
             logTag, QStringLiteral("%1 : failed! instance is nullpt").arg(name));
@@ -1149,8 +1149,8 @@ void MarloJsHandler::isDifferentAccountFileShareEnabled(KxWebViewJSContext &cont
 {
     const QString name = QStringLiteral("MarloJsHandler::isDifferentAccountFileShareEnabled");
     context.result()["switch"] = false;
-    MarloSetUp *setUp = MarloSetUp::instance();
-    if (!setUp) {
+    const KShareContext *setUp = KShareContext::instance();
+    if (!setUp->isFilled()) {
         KxLoggerLite::writeError(
             logTag, QStringLiteral("%1 : failed! instance is nullpt").arg(name));
         return;

@@ -1,4 +1,5 @@
 #include "webshare/marlojshandler.h"
+#include "core/ksharecontext.h"
 #include "support/fakenubopeer.h"
 #include "support/fakelauncher.h"
 #include "support/nuborequesttext.h"
@@ -98,6 +99,8 @@ private:
 void TestMarloJsHandler::initTestCase()
 {
     KCoreApplication::instance()->setAccountSDK(&cloudService);
+    // The set-up object fills the share context when it exists; these cases play that.
+    KShareContext::instance()->markFilled();
 
     hux::KPluginsSettings plugins;
     plugins.setValue(QStringLiteral("marlo/supportSendToPhoneEntry"), false);

@@ -1,6 +1,6 @@
 #include "setupfixture.h"
 
-#include "core/marlosetup.h"
+#include "entry/marlosetup.h"
 #include "foldershare/kfoldersharedlg20.h"
 #include "nuboipc/nuboipcrecords.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/khostmessagecallback.h"
 #include "core/marlomodule.h"
-#include "core/marlosetup.h"
+#include "entry/marlosetup.h"
 #include "core/settingsreaders.h"
 #include "ui/preload/preloadexports.h"
 #include "win/wintypes.h"

@@ -1,6 +1,6 @@
 #include "setupfixture.h"
 
-#include "core/marlosetup.h"
+#include "entry/marlosetup.h"
 #include "hux/kcmc.h"
 #include "ipc/kusersecureidentitydlg.h"
 #include "ipc/kusersecureidentityservice.h"

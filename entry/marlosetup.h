@@ -118,8 +118,8 @@ public:
     bool isWaitingForIdentity() const { return identityWait; }
     bool isWaitingForLogin() const { return loginRequested; }
 
-    bool addMobileDeviceEmergencySwitch() const { return addMobileDeviceSwitch; }
-    bool crossAccountTransferEnabled() const { return crossAccountTransferSwitch; }
+    bool addMobileDeviceEmergencySwitch() const;
+    bool crossAccountTransferEnabled() const;
     QString appName() const { return hostAppName; }
     static QString bizSrcFromEntry(const QString &appName, const QString &source);
     bool identitySceneGate();
@@ -155,6 +155,7 @@ private slots:
 private:
     MarloSetUp();
     ~MarloSetUp() override;
+    void setHostAppName(const QString &name);
 
     void fpcCfgInit();
     void loadFpcAddMobileDevice();
@@ -254,8 +255,6 @@ private:
     QTimer sentDlgTimer;
     QString cancelShareText;
     bool showSharingCanceled = false;
-    bool addMobileDeviceSwitch = false;
-    bool crossAccountTransferSwitch = false;
 
     // The document road acts only on the answers to its own outstanding requests.
     bool methodListAsked = false;

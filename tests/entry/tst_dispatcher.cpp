@@ -1,7 +1,7 @@
 #include "setupfixture.h"
 
 #include "classicshare/kfilesharingdlg.h"
-#include "core/marlosetup.h"
+#include "entry/marlosetup.h"
 #include "foldershare/kfoldersharedlg20.h"
 #include "hux/huxi18n.h"
 #include "hux/huxproduct.h"

@@ -1,8 +1,9 @@
-#include "core/marlosetup.h"
+#include "entry/marlosetup.h"
 
 #include "classicshare/kfilesharingdlg.h"
 #include "core/hostapphelpers.h"
 #include "core/ksendfileitem.h"
+#include "core/ksharecontext.h"
 #include "core/marlomodule.h"
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
@@ -213,12 +214,29 @@ MarloSetUp::MarloSetUp()
 {
     connect(KNuboIpcClient::instance(), &KNuboIpcClient::sigSupportNewShare, this,
         &MarloSetUp::onSupportNewShare);
+    KShareContext::instance()->markFilled();
     fpcCfgInit();
 }
 
 MarloSetUp::~MarloSetUp()
 {
     clearSendFiles();
+}
+
+void MarloSetUp::setHostAppName(const QString &name)
+{
+    hostAppName = name;
+    KShareContext::instance()->setAppName(name);
+}
+
+bool MarloSetUp::addMobileDeviceEmergencySwitch() const
+{
+    return KShareContext::instance()->addMobileDeviceSwitch;
+}
+
+bool MarloSetUp::crossAccountTransferEnabled() const
+{
+    return KShareContext::instance()->crossAccountTransferSwitch;
 }
 
 void MarloSetUp::init()
@@ -285,7 +303,7 @@ int MarloSetUp::requestFileShare(QWidget *parent, const QString &fileId, const Q
     this->fileId = fileId;
     this->fileName = fileName;
     this->filePath = filePath;
-    hostAppName = appName;
+    setHostAppName(appName);
     this->fileSize = fileSize;
     this->lastModifyTime = lastModifyTime;
     this->firstShowSetting = firstShowSetting;
@@ -312,7 +330,7 @@ int MarloSetUp::requestFolderShare(QWidget *parent, const QString &groupId, cons
     this->fileId = fileId;
     fileName = folderName;
     filePath = folderPath;
-    hostAppName = appName;
+    setHostAppName(appName);
     this->fileSize = fileSize;
     this->lastModifyTime = lastModifyTime;
     this->firstShowSetting = firstShowSetting;
@@ -406,7 +424,7 @@ int MarloSetUp::requestCancelShareFolder(QWidget *parent, const QString &fileId,
     this->fileId = fileId;
     this->groupId = groupId;
     fileName = folderName;
-    hostAppName = appName;
+    setHostAppName(appName);
     createFolderShareDlg20();
     nameCaller();
     finishRequest();
@@ -423,7 +441,7 @@ int MarloSetUp::requestTransferShareFolderOwner(QWidget *parent, const QString &
     fileName = folderName;
     extraFlag = flag;
     this->source = source;
-    hostAppName = appName;
+    setHostAppName(appName);
     createFolderShareDlg20();
     nameCaller();
     finishRequest();
@@ -476,7 +494,7 @@ void MarloSetUp::clearSendFiles()
 void MarloSetUp::requestSendFile(const std::map<std::string, std::string> &params)
 {
     clearSendFiles();
-    hostAppName = utf8Value(params, "appName");
+    setHostAppName(utf8Value(params, "appName"));
     source = utf8Value(params, "source");
     modalConnectName = utf8Value(params, "modalConnectName");
 
@@ -578,7 +596,7 @@ void MarloSetUp::setFolderRecord(const QString &fileId, const QString &groupId,
     this->linkGroupId = linkGroupId;
     fileName = folderName;
     filePath = folderPath;
-    hostAppName = appName;
+    setHostAppName(appName);
 }
 
 int MarloSetUp::setName(const QString &name)
@@ -876,7 +894,8 @@ void MarloSetUp::loadFpcAddMobileDevice()
     loadFpcSwitch(0x3041, QStringLiteral("newshare_addMobileDevice_emergency_switch"),
         QStringLiteral("MarloSetUp::loadFpcAddMobileDevice"),
         QStringLiteral("%1 : newshare_addMobileDevice_emergency_switch error"),
-        QStringLiteral("%1 : newshare_addMobileDevice_emergency_switch:%2"), addMobileDeviceSwitch);
+        QStringLiteral("%1 : newshare_addMobileDevice_emergency_switch:%2"),
+        KShareContext::instance()->addMobileDeviceSwitch);
 }
 
 void MarloSetUp::loadFpcCrossAccountTransfer()
@@ -884,7 +903,8 @@ void MarloSetUp::loadFpcCrossAccountTransfer()
     loadFpcSwitch(0x502d, QStringLiteral("crossAccountTransferSwitch"),
         QStringLiteral("MarloSetUp::loadFpcCrossAccountTransfer"),
         QStringLiteral("%1 : crossAccountTransfer_switch error"),
-        QStringLiteral("%1 : crossAccountTransfer_switch:%2"), crossAccountTransferSwitch);
+        QStringLiteral("%1 : crossAccountTransfer_switch:%2"),
+        KShareContext::instance()->crossAccountTransferSwitch);
 }
 
 bool MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &operation,

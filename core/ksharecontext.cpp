@@ -1,0 +1,7 @@
+#include "core/ksharecontext.h"
+
+KShareContext *KShareContext::instance()
+{
+    static KShareContext context;
+    return &context;
+}
