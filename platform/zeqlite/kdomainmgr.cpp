@@ -1,5 +1,6 @@
 #include "zeqlite/kdomainmgr.h"
 
+#include "hux/kprocess.h"
 #include "win/hosthome.h"
 
 #include <QMap>
@@ -23,6 +24,13 @@ const QMap<QString, QString> &defaultDomains()
     };
     return domains;
 }
+
+// The host's URL check (hux) accepts https addresses on the domains this manager knows.
+const bool cloudUrlRuleInstalled = [] {
+    hux::ksafe::KProcess::setCloudUrlRule(
+        [](const QUrl &url) { return KDomainMgr().isCloudUrl(url); });
+    return true;
+}();
 
 } // namespace
 
