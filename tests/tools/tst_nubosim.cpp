@@ -38,27 +38,27 @@ public:
 public slots:
     void onGetFileIdByFilePath(bool ok, const QString &id, const GetFileIdByFilePathResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onGetLinkInfo(bool ok, const QString &id, const GetLinkInfoResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onGetCloudFileInfo(bool ok, const QString &id, const GetCloudFileInfoResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onNuboIpcCall(bool ok, const QString &id, const NuboIpcResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onRemoveGroup(bool ok, const QString &id, const RemoveGroupResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onRpc(bool ok, const QString &id, const KRpcResponse &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
 };
 
@@ -75,6 +75,7 @@ private slots:
     void genericRequests();
     void stringListRequests();
     void unknownRequestsFail();
+    void secondProcessHandsItsCommandOver();
     void loginCommandPushesLoginStatusChange();
     void malformedFramesDoNotCrashIt_data();
     void malformedFramesDoNotCrashIt();
@@ -109,7 +110,9 @@ void TestNuboSim::initTestCase()
                      "status": "open", "period": 86400, "createTime": 1700000000,
                      "members": [ { "id": "u2", "name": "Other", "permission": "read" } ] } ],
         "groups": [ { "id": "g1", "name": "Team", "status": "normal" } ]
-    })").arg(documentPath).toUtf8();
+    })")
+                                .arg(documentPath)
+                                .toUtf8();
     const QString seedPath = dir.filePath("seed.json");
     QFile seedFile(seedPath);
     QVERIFY(seedFile.open(QIODevice::WriteOnly));
@@ -121,7 +124,7 @@ void TestNuboSim::initTestCase()
 
     const QString program = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim");
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, {"--seed", seedPath});
+    sim.start(program, { "--seed", seedPath });
     QVERIFY2(sim.waitForStarted(5000), qPrintable(program));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
 }
@@ -152,8 +155,8 @@ QString TestNuboSim::callGeneric(SimReceiver &receiver, const char *method)
 {
     orvix::nubo::NuboIpcArg arg;
     arg.method = method;
-    return NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver,
-                             "onNuboIpcCall");
+    return NuboIpcAsynCallEx(
+        "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onNuboIpcCall");
 }
 
 void TestNuboSim::typedRequestsAnswerFromTheSeed()
@@ -162,8 +165,7 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     orvix::nubo::GetFileIdByFilePathArg byPath;
     byPath.currentFilePath = documentPath.toStdString();
     const QString id = NuboIpcAsynCallEx("getFileIdByFilePath",
-                                         QGenericArgument("GetFileIdByFilePathArg", &byPath),
-                                         &receiver, "onGetFileIdByFilePath");
+        QGenericArgument("GetFileIdByFilePathArg", &byPath), &receiver, "onGetFileIdByFilePath");
     QVERIFY(!id.isEmpty());
     Reply reply = waitForReply(receiver);
     QVERIFY(reply.ok);
@@ -174,8 +176,8 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     orvix::nubo::GetLinkInfoArg link;
     link.userId = "u1";
     link.fileId = "f1";
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &link), &receiver,
-                      "onGetLinkInfo");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &link), &receiver, "onGetLinkInfo");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     const auto info = reply.record.value<GetLinkInfoResult>();
@@ -192,7 +194,7 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     cloud.fileId = "f1";
     cloud.groudId = "g1";
     NuboIpcAsynCallEx("getCloudFileInfo", QGenericArgument("GetCloudFileInfoArg", &cloud),
-                      &receiver, "onGetCloudFileInfo");
+        &receiver, "onGetCloudFileInfo");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     const auto file = reply.record.value<GetCloudFileInfoResult>();
@@ -229,7 +231,7 @@ void TestNuboSim::genericRequests()
 void TestNuboSim::stringListRequests()
 {
     SimReceiver receiver;
-    NuboIpcAsynCall("getLightLink", {"f1"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getLightLink", { "f1" }, &receiver, "onRpc");
     Reply reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     auto values = reply.record.value<KRpcResponse>().values;
@@ -237,8 +239,8 @@ void TestNuboSim::stringListRequests()
     QCOMPARE(values.value("sid"), QStringLiteral("s1"));
     QVERIFY(values.value("url").endsWith("s1"));
 
-    const QString query = QStringList{documentPath, "false", "true", "t1"}.join('|');
-    NuboIpcAsynCall("getFileState", {"123", query}, &receiver, "onRpc");
+    const QString query = QStringList { documentPath, "false", "true", "t1" }.join('|');
+    NuboIpcAsynCall("getFileState", { "123", query }, &receiver, "onRpc");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     values = reply.record.value<KRpcResponse>().values;
@@ -247,7 +249,8 @@ void TestNuboSim::stringListRequests()
     QCOMPARE(record.size(), 21);
     QCOMPARE(record.at(14), QStringLiteral("f1"));
 
-    NuboIpcAsynCall("newFileSaveTask", {"::0:report.docx:g1:3", "123", "false"}, &receiver, "onRpc");
+    NuboIpcAsynCall(
+        "newFileSaveTask", { "::0:report.docx:g1:3", "123", "false" }, &receiver, "onRpc");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     QVERIFY(!reply.record.value<KRpcResponse>().values.value("taskid").isEmpty());
@@ -263,25 +266,38 @@ void TestNuboSim::unknownRequestsFail()
     reply = waitForReply(receiver);
     QVERIFY(reply.received && !reply.ok);
     orvix::nubo::RemoveGroupArg arg;
-    NuboIpcAsynCallEx("removeGroup", QGenericArgument("RemoveGroupArg", &arg), &receiver,
-                      "onRemoveGroup");
+    NuboIpcAsynCallEx(
+        "removeGroup", QGenericArgument("RemoveGroupArg", &arg), &receiver, "onRemoveGroup");
     reply = waitForReply(receiver);
     QVERIFY(reply.received && !reply.ok);
     QVERIFY(reply.record.canConvert<RemoveGroupResult>());
     QCOMPARE(sim.state(), QProcess::Running);
 }
 
+void TestNuboSim::secondProcessHandsItsCommandOver()
+{
+    QSignalSpy login(NuboIpcEventObject(), SIGNAL(LoginStatusChange()));
+    QProcess second;
+    second.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim"),
+        { "--command", "zeqnubo://type=openWebsite&jsStr=logintype:select|appName:y" });
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.readAllStandardError().contains("it took the command"), "no hand-over");
+    QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 5000);
+    QCOMPARE(sim.state(), QProcess::Running);
+}
+
 void TestNuboSim::loginCommandPushesLoginStatusChange()
 {
     QSignalSpy login(NuboIpcEventObject(), SIGNAL(LoginStatusChange()));
-    NuboIpcAsynCall("cmdNotify", {"zeqnubo://type=openWebsite&jsStr=logintype:select|appName:x"},
-                    nullptr, QString());
+    NuboIpcAsynCall("cmdNotify", { "zeqnubo://type=openWebsite&jsStr=logintype:select|appName:x" },
+        nullptr, QString());
     QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 5000);
 
     SimReceiver receiver;
-    NuboIpcAsynCall("getFileState", {"1", documentPath + "|false|true|"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getFileState", { "1", documentPath + "|false|true|" }, &receiver, "onRpc");
     QCOMPARE(waitForReply(receiver).record.value<KRpcResponse>().values.value("logined"),
-             QStringLiteral("true"));
+        QStringLiteral("true"));
 }
 
 void TestNuboSim::malformedFramesDoNotCrashIt_data()
@@ -290,7 +306,8 @@ void TestNuboSim::malformedFramesDoNotCrashIt_data()
     char header[4];
     qToBigEndian(quint32(NuboIpcFrame::maxBodySize + 1), header);
     QTest::newRow("oversized") << QByteArray(header, 4) + "xxxx";
-    const QByteArray frame = NuboIpcFrame::request("c", "getLinkInfo", "GetLinkInfoArg", "abc").encode();
+    const QByteArray frame
+        = NuboIpcFrame::request("c", "getLinkInfo", "GetLinkInfoArg", "abc").encode();
     QTest::newRow("truncated") << frame.left(frame.size() - 2);
     QByteArray garbage = frame;
     garbage[4] = '\x42';
@@ -354,7 +371,7 @@ void TestNuboSim::startedDetachedWithCommandLine()
 
     // The start command logged the sample user in before anyone asked.
     SimReceiver receiver;
-    NuboIpcAsynCall("getFileState", {"1", "/nowhere|false|true|"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getFileState", { "1", "/nowhere|false|true|" }, &receiver, "onRpc");
     const Reply reply = waitForReply(receiver);
     ::kill(pid, SIGKILL);
     QVERIFY(reply.received && reply.ok);

@@ -24,6 +24,9 @@
 
 namespace {
 
+// How long after a login newly connected hosts are still told of it.
+const int loginNewcomersMs = 5000;
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -40,8 +43,7 @@ void logLine(const QString &line)
     std::fflush(stderr);
 }
 
-template <class T>
-bool readArg(const NuboIpcFrame &request, T *arg)
+template <class T> bool readArg(const NuboIpcFrame &request, T *arg)
 {
     return nuboipc::fromBytes(request.payload, arg);
 }
@@ -50,21 +52,21 @@ bool readArg(const NuboIpcFrame &request, T *arg)
 // "data", Base64 of the JSON object {"fileInfo": [item]}.
 NuboIpcFrame transferEvent(const QString &type, const QJsonObject &item)
 {
-    const QJsonObject data{{QStringLiteral("fileInfo"), QJsonArray{item}}};
+    const QJsonObject data { { QStringLiteral("fileInfo"), QJsonArray { item } } };
     QMap<QString, QString> actions;
     actions.insert(QStringLiteral("type"), type);
     const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
     actions.insert(QStringLiteral("data"), QString::fromLatin1(json.toBase64()));
-    return NuboIpcFrame::event(QStringLiteral("signal_notifyActionsMapForReadMessage"),
-                               nuboipc::encodeStringMap(actions));
+    return NuboIpcFrame::event(
+        QStringLiteral("signal_notifyActionsMapForReadMessage"), nuboipc::encodeStringMap(actions));
 }
 
 } // namespace
 
 NuboSimServer::NuboSimServer(NuboSimModel *model, QObject *parent)
-    : QObject(parent), model(model)
-{
-}
+    : QObject(parent)
+    , model(model)
+{ }
 
 bool NuboSimServer::listen(const QString &name, QString *error)
 {
@@ -96,12 +98,11 @@ void NuboSimServer::onNewConnection()
             socket->deleteLater();
         });
         logLine(QStringLiteral("client connected"));
-        socket->write(NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
-        if (loginUnannounced) {
-            loginUnannounced = false;
+        socket->write(
+            NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
+        if (!loginNewcomers.hasExpired())
             socket->write(
-                    NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
-        }
+                NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
     }
 }
 
@@ -146,9 +147,10 @@ void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &requ
         answer = answerTyped(request);
         shown += QStringLiteral(" %1").arg(request.structName);
     }
-    logLine(QStringLiteral("%1 %2 -> %3%4")
-                .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-                     answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
+    logLine(
+        QStringLiteral("%1 %2 -> %3%4")
+            .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
     socket->write(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
 }
 
@@ -171,7 +173,8 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
-    if (method == QLatin1String("getLinkInfo") && request.structName == QLatin1String("GetLinkInfoArg")) {
+    if (method == QLatin1String("getLinkInfo")
+        && request.structName == QLatin1String("GetLinkInfoArg")) {
         orvix::nubo::GetLinkInfoArg arg;
         if (!readArg(request, &arg)) {
             answer.note = QStringLiteral("undecodable argument");
@@ -258,13 +261,15 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         const auto select = arg.extraParam.find("forceSelect");
         logLine(QStringLiteral("virtual disk opened at %1 from %2%3")
                     .arg(text(arg.cloudPath), text(arg.openFrom),
-                         select != arg.extraParam.end() && select->second == "true"
-                             ? QStringLiteral(", selected") : QString()));
+                        select != arg.extraParam.end() && select->second == "true"
+                            ? QStringLiteral(", selected")
+                            : QString()));
         answer.ok = true;
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
-    if (method == QLatin1String("createFile") && request.structName == QLatin1String("CreateFileArg")) {
+    if (method == QLatin1String("createFile")
+        && request.structName == QLatin1String("CreateFileArg")) {
         orvix::nubo::CreateFileArg arg;
         if (!readArg(request, &arg)) {
             answer.note = QStringLiteral("undecodable argument");
@@ -292,11 +297,11 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
     *ipcMethod = text(arg.method);
     NuboIpcResult result;
     if (arg.method == "getMethodList") {
-        for (const char *entry :
-             {"getMethodList()", "getNuboVersion()", "getRoamingFileStateEx(fileId,groupId,filePath)",
-              "uploadRoamingFile(filePath,groupId,parentId)", "updataFileMetadata(filePath)",
-              "refreshFolderItem(type,fileId,linkGroupId)", "showSaveToCloudDlg(argMap)",
-              "subscribeTransNotify(argMap)"})
+        for (const char *entry : { "getMethodList()", "getNuboVersion()",
+                 "getRoamingFileStateEx(fileId,groupId,filePath)",
+                 "uploadRoamingFile(filePath,groupId,parentId)", "updataFileMetadata(filePath)",
+                 "refreshFolderItem(type,fileId,linkGroupId)", "showSaveToCloudDlg(argMap)",
+                 "subscribeTransNotify(argMap)" })
             result.values.push_back(entry);
     } else if (arg.method == "getNuboVersion") {
         result.result["nuboVersion"] = utf8(model->version);
@@ -323,8 +328,8 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
         result.result = uploads.roamingState(it == arg.argMap.end() ? QString() : text(it->second));
     } else if (arg.method == "uploadRoamingFile") {
         const auto it = arg.argMap.find("filePath");
-        const bool started = uploads.start(it == arg.argMap.end() ? QString() : text(it->second),
-                                           false);
+        const bool started
+            = uploads.start(it == arg.argMap.end() ? QString() : text(it->second), false);
         result.result["bLocalFileExists"] = started ? "true" : "false";
     } else if (arg.method == "refreshAttributePanel" || arg.method == "refreshFolderItem") {
         const auto value = [&arg](const char *key) {
@@ -332,11 +337,11 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             return it == arg.argMap.end() ? QString() : text(it->second);
         };
         const bool panel = arg.method == "refreshAttributePanel";
-        logLine(QStringLiteral("%1 refreshed: %2 %3 %4")
-                    .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
-                         value(panel ? "fileid" : "fileId"),
-                         value(panel ? "groupid" : "linkGroupId"),
-                         value(panel ? "actType" : "type")));
+        logLine(
+            QStringLiteral("%1 refreshed: %2 %3 %4")
+                .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
+                    value(panel ? "fileid" : "fileId"), value(panel ? "groupid" : "linkGroupId"),
+                    value(panel ? "actType" : "type")));
     } else if (arg.method == "folderShareOption") {
         // The share folder's group: "quit" takes the user out, "dissolve" ends the share.
         const auto it = arg.argMap.find("groupId");
@@ -389,36 +394,39 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
             values.insert(QStringLiteral("parentFileId"), file->parentId);
         }
     } else if (method == QLatin1String("getFileState")
-               && !uploads.cloudCacheStateText(args.value(1).section(QLatin1Char('|'), 0, 0)).isEmpty()) {
+        && !uploads.cloudCacheStateText(args.value(1).section(QLatin1Char('|'), 0, 0)).isEmpty()) {
         // A document that is being uploaded from the cloud cache.
         const QString path = args.value(1).section(QLatin1Char('|'), 0, 0);
         values.insert(QStringLiteral("ResultCode"), QStringLiteral("0"));
         values.insert(path, uploads.cloudCacheStateText(path));
     } else if (method == QLatin1String("wakupUpload")) {
         values.insert(QStringLiteral("ResultCode"),
-                      uploads.start(first, true) ? QStringLiteral("0") : QStringLiteral("1"));
+            uploads.start(first, true) ? QStringLiteral("0") : QStringLiteral("1"));
     } else if (method == QLatin1String("uploadRightNow")) {
-        values.insert(QStringLiteral("code"), uploads.uploadRightNow(first, args.value(1))
-                                                  ? QStringLiteral("0")
-                                                  : QStringLiteral("1"));
+        values.insert(QStringLiteral("code"),
+            uploads.uploadRightNow(first, args.value(1)) ? QStringLiteral("0")
+                                                         : QStringLiteral("1"));
     } else if (method == QLatin1String("getFileInfo")) {
-        const QString fileId = QJsonDocument::fromJson(first.toUtf8()).object().value(QStringLiteral("fileId")).toString();
+        const QString fileId = QJsonDocument::fromJson(first.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("fileId"))
+                                   .toString();
         QJsonObject info;
         if (const NuboSimModel::File *file = model->fileById(fileId)) {
-            info = QJsonObject{{QStringLiteral("fileId"), file->fileId},
-                               {QStringLiteral("groupId"), file->groupId},
-                               {QStringLiteral("fileName"), file->name},
-                               {QStringLiteral("fileSize"), QString::number(file->size)},
-                               {QStringLiteral("filePath"), file->localPath}};
+            info = QJsonObject { { QStringLiteral("fileId"), file->fileId },
+                { QStringLiteral("groupId"), file->groupId },
+                { QStringLiteral("fileName"), file->name },
+                { QStringLiteral("fileSize"), QString::number(file->size) },
+                { QStringLiteral("filePath"), file->localPath } };
         } else if (!fileId.isEmpty()) {
-            info = QJsonObject{{QStringLiteral("error_code"), 1},
-                               {QStringLiteral("error_msg"), QStringLiteral("fileNotExists")}};
+            info = QJsonObject { { QStringLiteral("error_code"), 1 },
+                { QStringLiteral("error_msg"), QStringLiteral("fileNotExists") } };
         }
         values.insert(QStringLiteral("result"),
-                      QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+            QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     } else if (method == QLatin1String("getFileState")) {
         values.insert(QStringLiteral("logined"),
-                      model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+            model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
         if (!model->user.loggedIn)
             values.insert(QStringLiteral("error"), QString());
         // Request text: path|flag|flag|task id.
@@ -426,16 +434,14 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         const QString path = query.value(0);
         const NuboSimModel::File *file = model->fileByPath(path);
         // Status numbers of this stand-in: 5 in the cloud, 0 not uploaded.
-        QStringList record = {file ? QStringLiteral("5") : QStringLiteral("0"),
-                              file ? QStringLiteral("100") : QStringLiteral("0"),
-                              file ? file->cloudPath : QString(), QString(), QStringLiteral("false"),
-                              model->user.name, QStringLiteral("0"), QString(),
-                              QStringLiteral("false"), QStringLiteral("false"),
-                              QStringLiteral("false"), QString(), QStringLiteral("1"),
-                              query.value(3), file ? file->fileId : QString(),
-                              file ? file->groupId : QString(), file ? file->parentId : QString(),
-                              QStringLiteral("0"), QStringLiteral("0"), path,
-                              QString::number(file ? file->mtime : 0)};
+        QStringList record = { file ? QStringLiteral("5") : QStringLiteral("0"),
+            file ? QStringLiteral("100") : QStringLiteral("0"), file ? file->cloudPath : QString(),
+            QString(), QStringLiteral("false"), model->user.name, QStringLiteral("0"), QString(),
+            QStringLiteral("false"), QStringLiteral("false"), QStringLiteral("false"), QString(),
+            QStringLiteral("1"), query.value(3), file ? file->fileId : QString(),
+            file ? file->groupId : QString(), file ? file->parentId : QString(),
+            QStringLiteral("0"), QStringLiteral("0"), path,
+            QString::number(file ? file->mtime : 0) };
         values.insert(path, record.join(QLatin1Char('|')));
     } else if (method == QLatin1String("getLightLink")) {
         const NuboSimModel::Link *link = model->linkByFile(first);
@@ -444,7 +450,8 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
             values.insert(QStringLiteral("errormsg"), QStringLiteral("lightLinkNotExist"));
         } else {
             values.insert(QStringLiteral("code"), QStringLiteral("0"));
-            values.insert(QStringLiteral("checkCode"), link->checkCodeOn ? link->checkCode : QString());
+            values.insert(
+                QStringLiteral("checkCode"), link->checkCodeOn ? link->checkCode : QString());
             values.insert(QStringLiteral("url"), linkUrl(link->sid));
             values.insert(QStringLiteral("sid"), link->sid);
             values.insert(QStringLiteral("status"), link->status);
@@ -473,7 +480,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("error_description"), QString());
         values.insert(QStringLiteral("error_canretry"), QStringLiteral("false"));
         values.insert(QStringLiteral("fileCachePath"),
-                      win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
+            win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
     } else if (method == QLatin1String("startFileDownTask")) {
         const QString taskId = model->newId(QStringLiteral("down"));
         // First text: file id and group id joined by ":".
@@ -490,7 +497,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("userid"), model->user.id);
         values.insert(QStringLiteral("need_verify"), QStringLiteral("1"));
         values.insert(QStringLiteral("verify_result"),
-                      model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
+            model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (method == QLatin1String("redirect")) {
         // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
         values.insert(QStringLiteral("url"), first);
@@ -524,11 +531,21 @@ void NuboSimServer::handleCommand(const QString &line)
         if (!saveLoginCache(record))
             logLine(QStringLiteral("cannot write the login record"));
         logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
-        // A login asked on the start command line happens before any host has connected; the
-        // first host to connect hears of it then.
-        loginUnannounced = readers.isEmpty();
-        broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+        announceLogin();
+    } else if (line.contains(QLatin1String("logintype:select"))) {
+        // The login page of a logged-in user closes at once: the host that asked hears so.
+        logLine(QStringLiteral("user %1 is logged in already").arg(model->user.id));
+        announceLogin();
     }
+}
+
+void NuboSimServer::announceLogin()
+{
+    // The host that asked may not be connected yet (a login on the start command line comes
+    // before any host, a handed-over one from a host the process does not know): hosts that
+    // connect a little later hear of it too.
+    loginNewcomers.setRemainingTime(loginNewcomersMs);
+    broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
 }
 
 void NuboSimServer::broadcast(const NuboIpcFrame &event)
@@ -543,8 +560,8 @@ QString NuboSimServer::linkUrl(const QString &sid) const
     return QStringLiteral("https://cloud.example/l/%1").arg(sid);
 }
 
-void NuboSimServer::startTransfer(const QString &taskId, const QString &fileId,
-                                  const QString &groupId, bool fails)
+void NuboSimServer::startTransfer(
+    const QString &taskId, const QString &fileId, const QString &groupId, bool fails)
 {
     // Status numbers of this stand-in: 0 created, 2 transferring, 5 failed, 7 finished.
     struct Step
@@ -553,26 +570,25 @@ void NuboSimServer::startTransfer(const QString &taskId, const QString &fileId,
         int status;
         int progress;
     };
-    QList<Step> steps{{"notifyTransTaskCreation", 0, 0}};
+    QList<Step> steps { { "notifyTransTaskCreation", 0, 0 } };
     if (!fails)
-        steps.append({"notifyTransFileStateChanged", 2, 50});
-    steps.append({"notifyTransFileStateChanged", fails ? 5 : 7, fails ? 0 : 100});
+        steps.append({ "notifyTransFileStateChanged", 2, 50 });
+    steps.append({ "notifyTransFileStateChanged", fails ? 5 : 7, fails ? 0 : 100 });
     const int stepMs = 150;
     int delay = 0;
     for (const Step &step : steps) {
         delay += stepMs;
         const bool failed = step.status == 5;
-        const QJsonObject item{{QStringLiteral("taskID"), taskId},
-                               {QStringLiteral("fileId"), fileId},
-                               {QStringLiteral("groupId"), groupId},
-                               {QStringLiteral("status"), step.status},
-                               {QStringLiteral("progress"), step.progress},
-                               {QStringLiteral("errorCode"), failed ? 1 : 0},
-                               {QStringLiteral("errorTips"),
-                                failed ? QStringLiteral("fileNotExists") : QString()}};
+        const QJsonObject item { { QStringLiteral("taskID"), taskId },
+            { QStringLiteral("fileId"), fileId }, { QStringLiteral("groupId"), groupId },
+            { QStringLiteral("status"), step.status },
+            { QStringLiteral("progress"), step.progress },
+            { QStringLiteral("errorCode"), failed ? 1 : 0 },
+            { QStringLiteral("errorTips"), failed ? QStringLiteral("fileNotExists") : QString() } };
         const NuboIpcFrame frame = transferEvent(QString::fromLatin1(step.type), item);
-        const QString shown =
-            QStringLiteral("%1 %2 status %3").arg(QLatin1String(step.type), taskId).arg(step.status);
+        const QString shown = QStringLiteral("%1 %2 status %3")
+                                  .arg(QLatin1String(step.type), taskId)
+                                  .arg(step.status);
         QTimer::singleShot(delay, this, [this, frame, shown] {
             if (transferSubscribers.isEmpty())
                 return;

@@ -6,6 +6,7 @@
 #include "nuboipc/nuboipcframe.h"
 #include "nuboipc/nuboipcframereader.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -26,7 +27,8 @@ public:
     void handleCommand(const QString &line);
 
 private:
-    bool loginUnannounced = false;
+    // Hosts that connect before it expires are told of the last login.
+    QDeadlineTimer loginNewcomers { 0 };
     struct Answer
     {
         bool ok = false;
@@ -40,11 +42,12 @@ private:
     Answer answerTyped(const NuboIpcFrame &request);
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
+    void announceLogin();
     void broadcast(const NuboIpcFrame &event);
     QString linkUrl(const QString &sid) const;
     // Pushes the transfer notifications of one task over time while anyone subscribes.
-    void startTransfer(const QString &taskId, const QString &fileId, const QString &groupId,
-                       bool fails);
+    void startTransfer(
+        const QString &taskId, const QString &fileId, const QString &groupId, bool fails);
 
     NuboSimModel *model;
     NuboSimUploads uploads { model };
