@@ -18,6 +18,9 @@ const QMap<QString, QString> &defaultDomains()
         {QStringLiteral("skymart"), QStringLiteral("https://www.orvix.example")},
         {QStringLiteral("get"), QStringLiteral("https://get.orvix.example")},
         {QStringLiteral("js1pcfgcache"), QStringLiteral("https://cache.orvix.example")},
+        {QStringLiteral("info"), QStringLiteral("https://info.orvix.example")},
+        {QStringLiteral("infodyn"), QStringLiteral("https://infodyn.orvix.example")},
+        {QStringLiteral("nubo"), QStringLiteral("https://nubo.orvix.example")},
     };
     return domains;
 }
