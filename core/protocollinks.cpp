@@ -1,6 +1,7 @@
 #include "core/protocollinks.h"
 
 #include "hux/kcc.h"
+#include "hux/kprocess.h"
 #include "zeqlite/kaesencrypt.h"
 
 #include <QCryptographicHash>
@@ -156,4 +157,27 @@ QString appendCertToken(const QString &commandLine, qint64 expireTime)
     }
     words[index] = insertIntoLink(link, parameters);
     return words.join(QLatin1Char(' '));
+}
+
+bool openProtocolLink(const QString &link, const QString &tag)
+{
+    if (tag.isEmpty())
+        return false;
+    const QString tagged = appendBusinessFrom(link, tag);
+    if (!hux::ksafe::KProcess::checkUrl(tagged))
+        return false;
+    if (!isAppProtocolLink(tagged) && QUrl(tagged).host(QUrl::FullyDecoded).isEmpty())
+        return false;
+    // An address that does not parse cannot be opened; a handler of the host would take it.
+    const auto open = [](const QString &address) {
+        const QUrl url(address);
+        return url.isValid() && QDesktopServices::openUrl(url);
+    };
+    if (open(tagged))
+        return true;
+    if (tagged.contains(fourSlashes))
+        return false;
+    QString retried = tagged;
+    retried.replace(twoSlashes, fourSlashes);
+    return open(retried);
 }

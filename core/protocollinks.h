@@ -22,3 +22,6 @@
 [[nodiscard]] QString makeCertToken(
     const QString &command, const QString &extra, const QByteArray &initVector);
 [[nodiscard]] QString appendCertToken(const QString &commandLine, qint64 expireTime);
+
+// Tags the link and opens it once the host's URL check accepts it; true when it was opened.
+bool openProtocolLink(const QString &link, const QString &tag);

@@ -1,6 +1,7 @@
 #include "core/protocollinks.h"
 
 #include "hux/kcc.h"
+#include "support/urlopenrecorder.h"
 #include "zeqlite/kaesencrypt.h"
 
 #include <QCryptographicHash>
@@ -64,6 +65,8 @@ private slots:
     void keyOfWrongLength();
     void eachSigningDrawsANewVector();
     void cipherRefusesBadKeys();
+    void openLink_data();
+    void openLink();
 };
 
 void TestProtocolLinks::init()
@@ -269,6 +272,46 @@ void TestProtocolLinks::cipherRefusesBadKeys()
         KAesEncrypt::aesEncryptCBCMode(good, QByteArray(17, 'v'), QStringLiteral("t")), QString());
     QCOMPARE(KAesEncrypt::generateAesKey(0), QByteArray());
     QCOMPARE(KAesEncrypt::generateAesKey(16).size(), 16);
+}
+
+void TestProtocolLinks::openLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("opened");
+
+    // A suite link does not parse as an address with "://"; its ":////" form is tried once.
+    QTest::newRow("suite link, retried")
+        << "zeqlink://page=home"
+        << "ent" << QStringList { "zeqlink:////page=home&business_from=ent" };
+    QTest::newRow("four slashes at once")
+        << "zeqapp:////page=home/"
+        << "ent" << QStringList { "zeqapp:////page=home&business_from=ent/" };
+    QTest::newRow("cloud page") << "https://account.orvix.example/v1/a?b=1"
+                                << "ent"
+                                << QStringList { "https://account.orvix.example/v1/a?b=1" };
+    QTest::newRow("empty tag") << "zeqlink://page=home"
+                               << "" << QStringList();
+    QTest::newRow("refused by the check") << "https://elsewhere.example/"
+                                          << "ent" << QStringList();
+    QTest::newRow("plain http") << "http://account.orvix.example/"
+                                << "ent" << QStringList();
+    QTest::newRow("bare path") << "/tmp/page.html"
+                               << "ent" << QStringList();
+    QTest::newRow("no scheme") << "page=home&cmd=c"
+                               << "ent" << QStringList();
+    QTest::newRow("empty") << ""
+                           << "ent" << QStringList();
+}
+
+void TestProtocolLinks::openLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, opened);
+    UrlOpenRecorder recorder;
+    QCOMPARE(openProtocolLink(link, tag), !opened.isEmpty());
+    QCOMPARE(recorder.opened(), opened);
 }
 
 QTEST_GUILESS_MAIN(TestProtocolLinks)

@@ -1,6 +1,7 @@
 #include "core/protocollinks.h"
 
 #include "hux/kcc.h"
+#include "support/urlopenrecorder.h"
 
 #include <QtTest>
 
@@ -28,6 +29,10 @@ void TestProtocolLinksOff::linksStayAsGiven()
     const QString link = QStringLiteral("zeqnubo://type=zeqlaunch&cmd=c/");
     QCOMPARE(appendBusinessFrom(link, QStringLiteral("ent")), link);
     QCOMPARE(appendCertToken(link, 5), link);
+
+    UrlOpenRecorder recorder;
+    QVERIFY(openProtocolLink(QStringLiteral("zeqlink:////page=home"), QStringLiteral("ent")));
+    QCOMPARE(recorder.opened(), QStringList { QStringLiteral("zeqlink:////page=home") });
 }
 
 QTEST_GUILESS_MAIN(TestProtocolLinksOff)
