@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// The host runtime's process starter.
+class QUrl;
+
+// The host runtime's process starter and its safety checks.
 namespace hux {
 namespace ksafe {
 
@@ -19,10 +21,23 @@ public:
     };
 
     // Starts the program without waiting for it. This stand-in records every call and starts
-    // only programs of this installation (beside the running program or the host's libraries)
-    // that exist and may be executed; false when nothing was started.
+    // only programs that checkApplicationSafe accepts; false when nothing was started.
     static bool StartDetach(const QString &program, const QStringList &arguments,
         const QString &workingDirectory = QString());
+
+    // True for a program of this installation (beside the running program or the host's
+    // libraries) that exists and may be executed.
+    [[nodiscard]] static bool checkApplicationSafe(const QString &program);
+
+    // True for an address the host lets the suite open: an https address on a cloud domain, or a
+    // link of the suite's own schemes ("zeqnubo://", "zeqlink://", "zeqapp://"). Addresses with
+    // user information, an encoded or hidden authority, blanks or control characters are refused.
+    [[nodiscard]] static bool checkUrl(const QString &url);
+
+    // The cloud-domain rule belongs to the domain manager of the UI library above this one; it
+    // installs the rule when it is loaded. Without a rule no https address is accepted.
+    using CloudUrlRule = bool (*)(const QUrl &url);
+    static void setCloudUrlRule(CloudUrlRule rule);
 
     static QList<Start> startsForTest();
     static void clearStartsForTest();
