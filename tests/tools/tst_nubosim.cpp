@@ -60,6 +60,18 @@ public slots:
     {
         replies.append({ ok, id, QVariant::fromValue(r) });
     }
+    void onMakeLinkV3(bool ok, const QString &id, const MakeLinkV3Result &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
+    void onChangeLinkSetting(bool ok, const QString &id, const ChangeLinkSettingResult &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
+    void onSetLinkChkCode(bool ok, const QString &id, const SetLinkChkCodeResult &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
 };
 
 class TestNuboSim : public QObject
@@ -74,6 +86,7 @@ private slots:
     void genericRequests_data();
     void genericRequests();
     void stringListRequests();
+    void linkLifecycleWithEvents();
     void unknownRequestsFail();
     void secondProcessHandsItsCommandOver();
     void loginCommandPushesLoginStatusChange();
@@ -105,7 +118,8 @@ void TestNuboSim::initTestCase()
         "user": { "id": "u1", "name": "Tester", "loggedIn": false },
         "files": [ { "fileId": "f1", "groupId": "g1", "parentId": "0", "name": "report.docx",
                      "localPath": "%1", "cloudPath": "Space\\report.docx",
-                     "cloudIdPath": "0\\f1", "size": 3 } ],
+                     "cloudIdPath": "0\\f1", "size": 3 },
+                   { "fileId": "f2", "groupId": "g1", "parentId": "0", "name": "notes.docx" } ],
         "links": [ { "fileId": "f1", "sid": "s1", "range": "anyone", "permission": "write",
                      "status": "open", "period": 86400, "createTime": 1700000000,
                      "members": [ { "id": "u2", "name": "Other", "permission": "read" } ] } ],
@@ -254,6 +268,77 @@ void TestNuboSim::stringListRequests()
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     QVERIFY(!reply.record.value<KRpcResponse>().values.value("taskid").isEmpty());
+}
+
+void TestNuboSim::linkLifecycleWithEvents()
+{
+    using StringMap = QMap<QString, QString>;
+    QSignalSpy events(
+        NuboIpcEventObject(), SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString, QString>)));
+    SimReceiver receiver;
+    const auto lightLink = [&] {
+        NuboIpcAsynCall("getLightLink", { "f2" }, &receiver, "onRpc");
+        const Reply reply = waitForReply(receiver);
+        return reply.record.value<KRpcResponse>().values;
+    };
+    // Each request is answered first, then announced.
+    const auto lastEvent = [&](const QString &method) {
+        const int before = events.size();
+        if (!waitForReply(receiver).ok)
+            return StringMap();
+        if (events.size() == before && !events.wait(5000))
+            return StringMap();
+        const StringMap event = events.last().first().value<StringMap>();
+        return event.value("#method#") == method ? event : StringMap();
+    };
+
+    StringMap link = lightLink();
+    QCOMPARE(link.value("code"), QStringLiteral("0"));
+    QVERIFY(!link.contains("sid"));
+
+    orvix::nubo::MakeLinkV3Arg make;
+    make.fileId = "f2";
+    NuboIpcAsynCallEx(
+        "makeLinkV3", QGenericArgument("MakeLinkV3Arg", &make), &receiver, "onMakeLinkV3");
+    StringMap event = lastEvent("makeLinkV3");
+    QCOMPARE(event.value("fileId"), QStringLiteral("f2"));
+    QCOMPARE(event.value("groupid"), QStringLiteral("g1"));
+    const QString sid = event.value("sid");
+    QVERIFY(!sid.isEmpty());
+
+    orvix::nubo::ChangeLinkSettingArg change;
+    change.linkSid = sid.toStdString();
+    change.period = "86400";
+    NuboIpcAsynCallEx("changeLinkSetting", QGenericArgument("ChangeLinkSettingArg", &change),
+        &receiver, "onChangeLinkSetting");
+    event = lastEvent("changeLinkSetting");
+    QCOMPARE(event.value("linkSid"), sid);
+    QCOMPARE(event.value("permission"), QStringLiteral("read"));
+
+    orvix::nubo::SetLinkChkCodeArg code;
+    code.linkSid = sid.toStdString();
+    code.bChkCode = true;
+    NuboIpcAsynCallEx("setLinkChkCode", QGenericArgument("SetLinkChkCodeArg", &code), &receiver,
+        "onSetLinkChkCode");
+    event = lastEvent("setLinkChkCode");
+    QVERIFY(!event.value("chkcode").isEmpty());
+    link = lightLink();
+    QCOMPARE(link.value("expire_period"), QStringLiteral("86400"));
+    QCOMPARE(link.value("checkCode"), event.value("chkcode"));
+
+    NuboIpcAsynCall("closeLinkV3", { "f2" }, &receiver, "onRpc");
+    QVERIFY(!lastEvent("closeLinkV3").isEmpty());
+    link = lightLink();
+    QCOMPARE(link.value("sid"), sid);
+    QCOMPARE(link.value("status"), QStringLiteral("close"));
+
+    // Making a link again after closing opens it with a new sid.
+    NuboIpcAsynCallEx(
+        "makeLinkV3", QGenericArgument("MakeLinkV3Arg", &make), &receiver, "onMakeLinkV3");
+    event = lastEvent("makeLinkV3");
+    QVERIFY(!event.value("sid").isEmpty());
+    QVERIFY(event.value("sid") != sid);
+    QCOMPARE(event.value("status"), QStringLiteral("open"));
 }
 
 void TestNuboSim::unknownRequestsFail()

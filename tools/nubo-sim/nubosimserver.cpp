@@ -11,6 +11,9 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QJsonArray>
@@ -208,7 +211,8 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
                 result.status = utf8(link->status);
                 result.range = utf8(link->range);
                 result.checkCode = link->checkCodeOn ? utf8(link->checkCode) : std::string();
-                result.state = utf8(QStringLiteral("ok****%1").arg(linkUrl(link->sid)));
+                result.state
+                    = utf8(QStringLiteral("ok****%1").arg(NuboSimLinks::linkUrl(link->sid)));
                 for (const NuboSimModel::Member &m : link->members) {
                     LinkMemberItem item;
                     item.id = utf8(m.id);
@@ -277,6 +281,69 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         }
         answer.ok = true;
         answer.record = nuboipc::toBytes(nubosimfolders::createFile(model, arg, &answer.note));
+        return answer;
+    }
+    if (links.answerTyped(
+            method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = true;
+        return answer;
+    }
+    if (method == QLatin1String("orvixBoxAsynCommandLine")
+        && request.structName == QLatin1String("OrvixBoxAsynCommandLineArg")) {
+        orvix::nubo::OrvixBoxAsynCommandLineArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.note = QStringLiteral("commandline=%1").arg(text(arg.commandline));
+        model->commands.append(text(arg.commandline));
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(NuboIpcResult());
+        return answer;
+    }
+    if (method == QLatin1String("copyFileToCloudCache")
+        && request.structName == QLatin1String("CopyFileToCloudCacheArg")) {
+        orvix::nubo::CopyFileToCloudCacheArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.note
+            = QStringLiteral("currentFilePath=%1 cacheFilePath=%2 taskId=%3")
+                  .arg(text(arg.currentFilePath), text(arg.cacheFilePath), text(arg.taskId));
+        CopyFileToCloudCacheResult result;
+        if (!copyIntoCloudCache(text(arg.currentFilePath), text(arg.cacheFilePath))) {
+            result.code = 1;
+            result.msg = "copyFailed";
+        }
+        answer.ok = result.code == 0;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    if (method == QLatin1String("notifyAllClientActionsMap")
+        && request.structName == QLatin1String("NotifyActionsMapArg")) {
+        orvix::nubo::NotifyActionsMapArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        QStringList fields;
+        for (const auto &entry : arg.mapArgs)
+            fields << QStringLiteral("%1=%2").arg(QString::fromLocal8Bit(entry.first.c_str()),
+                QString::fromLocal8Bit(entry.second.c_str()));
+        answer.note
+            = QStringLiteral("nActionType=%1 %2").arg(arg.nActionType).arg(fields.join(' '));
+        const auto value = [&arg](const char *key) {
+            const auto it = arg.mapArgs.find(key);
+            return it == arg.mapArgs.end() ? QString() : QString::fromLocal8Bit(it->second.c_str());
+        };
+        NotifyAllClientActionsMapResult result;
+        if (!copyIntoCloudCache(value("currentFilePath"), value("fileCachePath"))) {
+            result.code = 1;
+            result.msg = "saveFailed";
+        }
+        answer.ok = result.code == 0;
+        answer.record = nuboipc::toBytes(result);
         return answer;
     }
     QString why;
@@ -385,7 +452,9 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
     const QStringList &args = request.args;
     const QString first = args.value(0);
     QMap<QString, QString> values;
-    if (method == QLatin1String("cmdNotify")) {
+    if (links.answerList(method, args, &values, &answer.note)) {
+        // The document's share link.
+    } else if (method == QLatin1String("cmdNotify")) {
         handleCommand(args.join(QLatin1Char(' ')));
     } else if (method == QLatin1String("getFileInfoByFileId")) {
         if (const NuboSimModel::File *file = model->fileById(first)) {
@@ -398,6 +467,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         // A document that is being uploaded from the cloud cache.
         const QString path = args.value(1).section(QLatin1Char('|'), 0, 0);
         values.insert(QStringLiteral("ResultCode"), QStringLiteral("0"));
+        values.insert(QStringLiteral("logined"), QStringLiteral("true"));
         values.insert(path, uploads.cloudCacheStateText(path));
     } else if (method == QLatin1String("wakupUpload")) {
         values.insert(QStringLiteral("ResultCode"),
@@ -443,33 +513,6 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
             QStringLiteral("0"), QStringLiteral("0"), path,
             QString::number(file ? file->mtime : 0) };
         values.insert(path, record.join(QLatin1Char('|')));
-    } else if (method == QLatin1String("getLightLink")) {
-        const NuboSimModel::Link *link = model->linkByFile(first);
-        if (!link || link->status != QLatin1String("open")) {
-            values.insert(QStringLiteral("code"), QStringLiteral("2"));
-            values.insert(QStringLiteral("errormsg"), QStringLiteral("lightLinkNotExist"));
-        } else {
-            values.insert(QStringLiteral("code"), QStringLiteral("0"));
-            values.insert(
-                QStringLiteral("checkCode"), link->checkCodeOn ? link->checkCode : QString());
-            values.insert(QStringLiteral("url"), linkUrl(link->sid));
-            values.insert(QStringLiteral("sid"), link->sid);
-            values.insert(QStringLiteral("status"), link->status);
-            const qint64 expire = link->period > 0 ? link->createTime + link->period : 0;
-            values.insert(QStringLiteral("expire_time"), QString::number(expire));
-            values.insert(QStringLiteral("expire_period"), QString::number(link->period));
-            values.insert(QStringLiteral("permission"), link->permission);
-            values.insert(QStringLiteral("creatorId"), model->user.id);
-            values.insert(QStringLiteral("creatorName"), model->user.name);
-            values.insert(QStringLiteral("ranges"), link->range);
-        }
-    } else if (method == QLatin1String("closeLinkV3")) {
-        NuboSimModel::Link *link = model->linkBySid(first);
-        if (!link)
-            link = model->linkByFile(first);
-        values.insert(QStringLiteral("code"), link ? QStringLiteral("0") : QStringLiteral("2"));
-        if (link)
-            link->status = QStringLiteral("close");
     } else if (method == QLatin1String("newFileSaveTask")) {
         // Task text: two texts, a number, the name, the group id and the size, joined by ":".
         const QStringList task = first.split(QLatin1Char(':'));
@@ -502,7 +545,53 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
         values.insert(QStringLiteral("url"), first);
     } else if (method == QLatin1String("testUpload")) {
-        values.insert(QStringLiteral("code"), QStringLiteral("0"));
+        // The file's name picks the answer: "test19" too big, "test32" no space, "test23" a
+        // name that exists in the cloud; any other name may be uploaded.
+        const QString name = args.value(2).toLower();
+        QString code = QStringLiteral("0");
+        for (const char *scenario : { "test19", "test32", "test23" }) {
+            if (name.contains(QLatin1String(scenario)))
+                code = QString::fromLatin1(scenario + 4);
+        }
+        values.insert(QStringLiteral("code"), code);
+        if (code != QLatin1String("0"))
+            values.insert(QStringLiteral("errormsg"), QStringLiteral("testUpload %1").arg(code));
+    } else if (method == QLatin1String("authHttpCall")) {
+        const QString response = links.authHttpResponse(first, &answer.note);
+        values.insert(QStringLiteral("response"), response);
+        if (response.isEmpty()) {
+            answer.note += QStringLiteral(" (unknown path)");
+            return answer;
+        }
+    } else if (method == QLatin1String("sendAuthHttpRequest")) {
+        // Type, base address, path, data and content type, as the settings page sends them.
+        answer.note = QStringLiteral("type=%1 urlbase=%2 urlapi=%3 data=%4")
+                          .arg(first, args.value(1), args.value(2), args.value(3));
+        const QString fileId = args.value(2).section(QLatin1Char('/'), -1);
+        NuboSimModel::Link *link = model->linkByFile(fileId);
+        if (!link) {
+            values.insert(QStringLiteral("statusCode"), QStringLiteral("404"));
+            values.insert(
+                QStringLiteral("contentData"), QStringLiteral("{\"result\":\"linkNotExists\"}"));
+        } else {
+            if (first == QLatin1String("PUT")) {
+                const QJsonObject change = QJsonDocument::fromJson(args.value(3).toUtf8()).object();
+                if (change.contains(QStringLiteral("period")))
+                    link->period = change.value(QStringLiteral("period")).toVariant().toLongLong();
+                if (change.contains(QStringLiteral("range")))
+                    link->range = change.value(QStringLiteral("range")).toString();
+            }
+            const QJsonObject content { { QStringLiteral("result"), QStringLiteral("ok") },
+                { QStringLiteral("sid"), link->sid }, { QStringLiteral("range"), link->range },
+                { QStringLiteral("permission"), link->permission },
+                { QStringLiteral("period"), link->period },
+                { QStringLiteral("status"), link->status } };
+            values.insert(QStringLiteral("statusCode"), QStringLiteral("200"));
+            values.insert(QStringLiteral("contentData"),
+                QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+        }
+    } else if (method == QLatin1String("activeTrayIcon")) {
+        answer.note = QStringLiteral("tray icon activated");
     } else if (method == QLatin1String("showUpgradeVip")) {
         values.insert(QStringLiteral("code"), QStringLiteral("0"));
     } else {
@@ -555,9 +644,35 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
         it.key()->write(bytes);
 }
 
-QString NuboSimServer::linkUrl(const QString &sid) const
+void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)
 {
-    return QStringLiteral("https://cloud.example/l/%1").arg(sid);
+    QStringList fields;
+    for (auto it = event.constBegin(); it != event.constEnd(); ++it)
+        fields << QStringLiteral("%1=%2").arg(it.key(), it.value());
+    const NuboIpcFrame frame = NuboIpcFrame::event(
+        QStringLiteral("signal_notifyActionsMapForShareFile"), nuboipc::encodeStringMap(event));
+    QTimer::singleShot(0, this, [this, frame, fields] {
+        logLine(QStringLiteral("share-file event: %1").arg(fields.join(QLatin1Char(' '))));
+        broadcast(frame);
+    });
+}
+
+bool NuboSimServer::copyIntoCloudCache(const QString &from, const QString &cachePath)
+{
+    if (cachePath.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    QFile::remove(cachePath);
+    if (QFileInfo(from).isFile()) {
+        if (!QFile::copy(from, cachePath))
+            return false;
+    } else {
+        // A document never saved: the host writes it out for the first time.
+        QFile created(cachePath);
+        if (!created.open(QIODevice::WriteOnly) || created.write("new document") < 0)
+            return false;
+    }
+    return uploads.start(cachePath, true);
 }
 
 void NuboSimServer::startTransfer(
