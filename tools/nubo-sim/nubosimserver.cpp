@@ -1,4 +1,5 @@
 #include "nubosimserver.h"
+#include "nubosimidentity.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 
@@ -104,6 +105,9 @@ void NuboSimServer::onNewConnection()
             loginUnannounced = false;
             socket->write(
                 NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+            socket->write(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+                nubosimidentity::loginThumbnailEvent(*model))
+                              .encode());
         }
     }
 }
@@ -283,6 +287,11 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         return answer;
     }
     if (links.answerTyped(
+            method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = true;
+        return answer;
+    }
+    if (nubosimidentity::answerTyped(
             method, request.structName, request.payload, &answer.record, &answer.note)) {
         answer.ok = true;
         return answer;
@@ -541,8 +550,8 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("verify_result"),
             model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (method == QLatin1String("redirect")) {
-        // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
-        values.insert(QStringLiteral("url"), first);
+        // Signing the page in is the cloud's; the verification page is a stand-in page here.
+        values.insert(QStringLiteral("url"), nubosimidentity::redirectUrl(first));
     } else if (method == QLatin1String("testUpload")) {
         // The file's name picks the answer: "test19" too big, "test32" no space, "test23" a
         // name that exists in the cloud; any other name may be uploaded.
@@ -623,6 +632,8 @@ void NuboSimServer::handleCommand(const QString &line)
         // first host to connect hears of it then.
         loginUnannounced = readers.isEmpty();
         broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+        broadcast(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+            nubosimidentity::loginThumbnailEvent(*model)));
     }
 }
 
