@@ -50,7 +50,9 @@ void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, boo
 }
 
 KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo, bool deferWebView)
-    : QDialog(parent, Qt::FramelessWindowHint), shareFileInfo(fileInfo), deferWebView(deferWebView)
+    : QDialog(parent, Qt::FramelessWindowHint)
+    , shareFileInfo(fileInfo)
+    , deferWebView(deferWebView)
 {
     if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr()) {
         connect(account, &KCloudSvrProxy::loginStatusChanged, this,
@@ -89,13 +91,14 @@ KShareCommonDlg::~KShareCommonDlg()
 
 KxWebViewContainer *KShareCommonDlg::createContainer()
 {
-    return new KxWebViewContainer(this, 0, QStringLiteral("kshare_common_dialog"), 0,
-        QStringLiteral("velmarimg"));
+    return new KxWebViewContainer(
+        this, 0, QStringLiteral("kshare_common_dialog"), 0, QStringLiteral("velmarimg"));
 }
 
 void KShareCommonDlg::connectContainer()
 {
-    connect(container, &KxWebViewContainer::browserCreated, this, &KShareCommonDlg::onBrowserCreated);
+    connect(
+        container, &KxWebViewContainer::browserCreated, this, &KShareCommonDlg::onBrowserCreated);
     connect(container, &KxWebViewContainer::loadFinished, this, &KShareCommonDlg::onLoadFinished);
     connect(container, &KxWebViewContainer::loadStart, this, &KShareCommonDlg::onLoadStart);
     connect(container, &KxWebViewContainer::chromeWidgetWinMessage, this,
@@ -196,6 +199,8 @@ void KShareCommonDlg::setVisible(bool visible)
         initialized = true;
         init();
     }
+    if (visible)
+        closeStarted = false;
     // QDialog's own operation: hiding through it is what ends a running exec().
     QDialog::setVisible(visible);
 }
@@ -328,8 +333,18 @@ void KShareCommonDlg::onLoginStatusChange()
         done(1);
 }
 
+bool KShareCommonDlg::beginClose()
+{
+    if (closeStarted)
+        return false;
+    closeStarted = true;
+    return true;
+}
+
 void KShareCommonDlg::onCloseShareDlg()
 {
+    if (!beginClose())
+        return;
     emit sigCloseShareDialog();
     done(1);
 }
