@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLibrary>
@@ -234,7 +235,8 @@ void showToast(int kind, const QString &text, int x, int y)
     toast->setContentsMargins(padding, padding / 2, padding, padding / 2);
     toast->setStyleSheet(kind == 1
             ? QStringLiteral("QLabel { background: #FFF1F0; color: #E0312E; border-radius: 4px; }")
-            : QStringLiteral("QLabel { background: #FFFFFF; color: #333333; border-radius: 4px; }"));
+            : QStringLiteral(
+                "QLabel { background: #FFFFFF; color: #333333; border-radius: 4px; }"));
     toast->adjustSize();
 
     const QWidget *active = QApplication::activeWindow();
@@ -249,4 +251,15 @@ void showToast(int kind, const QString &text, int x, int y)
     toast->show();
     raiseWindow(toast);
     QTimer::singleShot(2000, toast, &QWidget::close);
+}
+
+QString elidedTextForWidget(
+    QWidget *widget, const QString &text, int maxWidth, Qt::TextElideMode mode)
+{
+    if (!widget)
+        return text;
+    const QFontMetrics metrics(widget->font());
+    if (metrics.horizontalAdvance(text) <= maxWidth)
+        return text;
+    return metrics.elidedText(text, mode, maxWidth);
 }

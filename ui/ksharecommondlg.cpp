@@ -34,11 +34,6 @@ void logInfo(const QString &text)
     KxLoggerLite::writeInfo(logTag, text);
 }
 
-int scaled(int length)
-{
-    return int(KLiteStyle::dpiScaled(length));
-}
-
 } // namespace
 
 void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, bool flag)
@@ -63,7 +58,8 @@ KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo
             ? QStringLiteral(":/icons/pdf_format.ico")
             : QStringLiteral(":/icons/orvix_logo.ico")));
 
-    shadow = new KLiteShadowBorderToFramelessWindow(this, this, false, scaled(4), scaled(20));
+    shadow = new KLiteShadowBorderToFramelessWindow(
+        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
     shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
 
@@ -358,7 +354,7 @@ void KShareCommonDlg::onChangeDlgSize(int width, int height)
 {
     if (width == 0 || height == 0)
         return;
-    const QSize newSize(scaled(width), scaled(height));
+    const QSize newSize(KLiteStyle::dpiScaled(width), KLiteStyle::dpiScaled(height));
     const QRect old = geometry();
     if (newSize == old.size())
         return;

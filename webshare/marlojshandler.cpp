@@ -5,6 +5,7 @@
 #include "core/ksharecontext.h"
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
+#include "core/sharelinktexts.h"
 #include "core/suitelauncher.h"
 #include "core/uihelpers.h"
 #include "hux/huxproduct.h"
@@ -463,32 +464,17 @@ void MarloJsHandler::checkFileTypeSupportSendAsFile(KxWebViewJSContext &context)
 
 QString MarloJsHandler::computeShareFrom()
 {
-    static const QStringList panelEntries
-        = QStringLiteral("FileStatePanel;RecentFilePanel;RecentFilePanelRClickMenu;TabRClickMenu;"
-                         "FileTraditionMenu;StartMenu;TaskPanel;CTHome;topRightShare")
-              .split(QLatin1Char(';'));
-    static const QString cloudDiskEntries = QStringLiteral("cloudDiskRClick;cloudDiskTopBarClick");
-
     QString entry = fileInfo.appName;
     const int colon = fileInfo.appName.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         entry = fileInfo.appName.mid(colon + 1);
         fileInfo.appName = fileInfo.appName.left(colon);
     }
-    int code = 0;
-    if (panelEntries.contains(entry))
-        code = 1;
-    else if (entry == QLatin1String("newFileClose"))
-        code = 2;
-    else if (entry == QLatin1String("orvixoffice"))
-        code = 3;
-    else if (entry == QLatin1String("fileRClick"))
-        code = 4;
-    else if (cloudDiskEntries.contains(entry))
-        code = 5;
-    else if (entry.startsWith(QLatin1String("orvixbox")))
-        code = 6;
-    return code == 0 ? QStringLiteral("?f=101") : QStringLiteral("?f=1%1%2").arg(code).arg(3);
+    ShareQueryRule rule;
+    rule.withTopRightShare = true;
+    rule.cloudDiskBySubstring = true;
+    rule.lastDigit = 3;
+    return shareSourceQuery(entry, rule);
 }
 
 void MarloJsHandler::getShareFrom(KxWebViewJSContext &context)

@@ -23,5 +23,15 @@ void setFuncSwitchForTest(const QString &name, bool state)
     store.setValue(name, state);
 }
 
+QString getORVIXDriveShortName()
+{
+    return QStringLiteral("Orvix Drive");
+}
+
+QString getORVIXDriveDisplayName()
+{
+    return QStringLiteral("Orvix Cloud Drive");
+}
+
 } // namespace product
 } // namespace hux

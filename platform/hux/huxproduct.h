@@ -15,5 +15,9 @@ bool getFuncSwitchState(
 
 void setFuncSwitchForTest(const QString &name, bool state);
 
+// The cloud drive product's names, as its texts show them ("%1 space not enough,").
+QString getORVIXDriveShortName();
+QString getORVIXDriveDisplayName();
+
 } // namespace product
 } // namespace hux

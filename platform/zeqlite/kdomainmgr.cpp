@@ -12,13 +12,18 @@ const QMap<QString, QString> &defaultDomains()
 {
     // Plain names under a reserved top-level domain: nothing resolves them by accident.
     static const QMap<QString, QString> domains = {
-        {QStringLiteral("drive"), QStringLiteral("https://drive.orvix.example")},
-        {QStringLiteral("account"), QStringLiteral("https://account.orvix.example")},
-        {QStringLiteral("folia"), QStringLiteral("https://docs.orvix.example")},
-        {QStringLiteral("folia_api_spec"), QStringLiteral("https://api.docs.orvix.example")},
-        {QStringLiteral("skymart"), QStringLiteral("https://www.orvix.example")},
-        {QStringLiteral("get"), QStringLiteral("https://get.orvix.example")},
-        {QStringLiteral("js1pcfgcache"), QStringLiteral("https://cache.orvix.example")},
+        { QStringLiteral("drive"), QStringLiteral("https://drive.orvix.example") },
+        { QStringLiteral("account"), QStringLiteral("https://account.orvix.example") },
+        { QStringLiteral("folia"), QStringLiteral("https://docs.orvix.example") },
+        { QStringLiteral("folia_api_spec"), QStringLiteral("https://api.docs.orvix.example") },
+        { QStringLiteral("skymart"), QStringLiteral("https://www.orvix.example") },
+        { QStringLiteral("get"), QStringLiteral("https://get.orvix.example") },
+        { QStringLiteral("js1pcfgcache"), QStringLiteral("https://cache.orvix.example") },
+        { QStringLiteral("pan"), QStringLiteral("https://pan.orvix.example") },
+        { QStringLiteral("cp"), QStringLiteral("https://cp.orvix.example") },
+        { QStringLiteral("info"), QStringLiteral("https://info.orvix.example") },
+        { QStringLiteral("infodyn"), QStringLiteral("https://infodyn.orvix.example") },
+        { QStringLiteral("nubo"), QStringLiteral("https://nubo.orvix.example") },
     };
     return domains;
 }
@@ -87,10 +92,10 @@ bool KDomainMgr::isCloudUrl(const QUrl &url) const
             return true;
     }
 
-    const QString base =
-        settings.value(QStringLiteral("general/cloudDomain"), QStringLiteral("orvix.example"))
-            .toString()
-            .toLower();
+    const QString base
+        = settings.value(QStringLiteral("general/cloudDomain"), QStringLiteral("orvix.example"))
+              .toString()
+              .toLower();
     if (base.isEmpty() || url.scheme() != QLatin1String("https"))
         return false;
     return host == base || host.endsWith(QLatin1Char('.') + base);

@@ -68,6 +68,7 @@ private slots:
     void iconDataUrls();
     void imageFileToBase64();
     void raiseWindowMakesTopmostThenNot();
+    void elidedText();
 };
 
 void TestUiHelpers::init()
@@ -253,6 +254,23 @@ void TestUiHelpers::raiseWindowMakesTopmostThenNot()
     QCOMPARE(ops.at(1).window, id);
     QCOMPARE(ops.at(0).op, QStringLiteral("setWindowTopmost"));
     QCOMPARE(ops.at(1).op, QStringLiteral("clearWindowTopmost"));
+}
+
+void TestUiHelpers::elidedText()
+{
+    QWidget label;
+    QFont font = label.font();
+    font.setPixelSize(12);
+    label.setFont(font);
+    const QString name = QStringLiteral("quarterly-report-of-the-northern-region-2026.docx");
+    const int full = QFontMetrics(font).horizontalAdvance(name);
+    QCOMPARE(elidedTextForWidget(&label, name, full, Qt::ElideMiddle), name);
+
+    const QString shortened = elidedTextForWidget(&label, name, full / 2, Qt::ElideMiddle);
+    QVERIFY(shortened.contains(QChar(0x2026)));
+    QVERIFY(shortened.startsWith(QLatin1String("quar")));
+    QVERIFY(shortened.endsWith(QLatin1String(".docx")));
+    QVERIFY(QFontMetrics(font).horizontalAdvance(shortened) <= full / 2);
 }
 
 QTEST_MAIN(TestUiHelpers)

@@ -38,27 +38,39 @@ public:
 public slots:
     void onGetFileIdByFilePath(bool ok, const QString &id, const GetFileIdByFilePathResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onGetLinkInfo(bool ok, const QString &id, const GetLinkInfoResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onGetCloudFileInfo(bool ok, const QString &id, const GetCloudFileInfoResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onNuboIpcCall(bool ok, const QString &id, const NuboIpcResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onRemoveGroup(bool ok, const QString &id, const RemoveGroupResult &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
     void onRpc(bool ok, const QString &id, const KRpcResponse &r)
     {
-        replies.append({ok, id, QVariant::fromValue(r)});
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
+    void onMakeLinkV3(bool ok, const QString &id, const MakeLinkV3Result &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
+    void onChangeLinkSetting(bool ok, const QString &id, const ChangeLinkSettingResult &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
+    }
+    void onSetLinkChkCode(bool ok, const QString &id, const SetLinkChkCodeResult &r)
+    {
+        replies.append({ ok, id, QVariant::fromValue(r) });
     }
 };
 
@@ -74,6 +86,7 @@ private slots:
     void genericRequests_data();
     void genericRequests();
     void stringListRequests();
+    void linkLifecycleWithEvents();
     void unknownRequestsFail();
     void loginCommandPushesLoginStatusChange();
     void malformedFramesDoNotCrashIt_data();
@@ -104,12 +117,15 @@ void TestNuboSim::initTestCase()
         "user": { "id": "u1", "name": "Tester", "loggedIn": false },
         "files": [ { "fileId": "f1", "groupId": "g1", "parentId": "0", "name": "report.docx",
                      "localPath": "%1", "cloudPath": "Space\\report.docx",
-                     "cloudIdPath": "0\\f1", "size": 3 } ],
+                     "cloudIdPath": "0\\f1", "size": 3 },
+                   { "fileId": "f2", "groupId": "g1", "parentId": "0", "name": "notes.docx" } ],
         "links": [ { "fileId": "f1", "sid": "s1", "range": "anyone", "permission": "write",
                      "status": "open", "period": 86400, "createTime": 1700000000,
                      "members": [ { "id": "u2", "name": "Other", "permission": "read" } ] } ],
         "groups": [ { "id": "g1", "name": "Team", "status": "normal" } ]
-    })").arg(documentPath).toUtf8();
+    })")
+                                .arg(documentPath)
+                                .toUtf8();
     const QString seedPath = dir.filePath("seed.json");
     QFile seedFile(seedPath);
     QVERIFY(seedFile.open(QIODevice::WriteOnly));
@@ -121,7 +137,7 @@ void TestNuboSim::initTestCase()
 
     const QString program = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim");
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, {"--seed", seedPath});
+    sim.start(program, { "--seed", seedPath });
     QVERIFY2(sim.waitForStarted(5000), qPrintable(program));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
 }
@@ -152,8 +168,8 @@ QString TestNuboSim::callGeneric(SimReceiver &receiver, const char *method)
 {
     orvix::nubo::NuboIpcArg arg;
     arg.method = method;
-    return NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver,
-                             "onNuboIpcCall");
+    return NuboIpcAsynCallEx(
+        "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onNuboIpcCall");
 }
 
 void TestNuboSim::typedRequestsAnswerFromTheSeed()
@@ -162,8 +178,7 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     orvix::nubo::GetFileIdByFilePathArg byPath;
     byPath.currentFilePath = documentPath.toStdString();
     const QString id = NuboIpcAsynCallEx("getFileIdByFilePath",
-                                         QGenericArgument("GetFileIdByFilePathArg", &byPath),
-                                         &receiver, "onGetFileIdByFilePath");
+        QGenericArgument("GetFileIdByFilePathArg", &byPath), &receiver, "onGetFileIdByFilePath");
     QVERIFY(!id.isEmpty());
     Reply reply = waitForReply(receiver);
     QVERIFY(reply.ok);
@@ -174,8 +189,8 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     orvix::nubo::GetLinkInfoArg link;
     link.userId = "u1";
     link.fileId = "f1";
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &link), &receiver,
-                      "onGetLinkInfo");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &link), &receiver, "onGetLinkInfo");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     const auto info = reply.record.value<GetLinkInfoResult>();
@@ -192,7 +207,7 @@ void TestNuboSim::typedRequestsAnswerFromTheSeed()
     cloud.fileId = "f1";
     cloud.groudId = "g1";
     NuboIpcAsynCallEx("getCloudFileInfo", QGenericArgument("GetCloudFileInfoArg", &cloud),
-                      &receiver, "onGetCloudFileInfo");
+        &receiver, "onGetCloudFileInfo");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     const auto file = reply.record.value<GetCloudFileInfoResult>();
@@ -229,7 +244,7 @@ void TestNuboSim::genericRequests()
 void TestNuboSim::stringListRequests()
 {
     SimReceiver receiver;
-    NuboIpcAsynCall("getLightLink", {"f1"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getLightLink", { "f1" }, &receiver, "onRpc");
     Reply reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     auto values = reply.record.value<KRpcResponse>().values;
@@ -237,8 +252,8 @@ void TestNuboSim::stringListRequests()
     QCOMPARE(values.value("sid"), QStringLiteral("s1"));
     QVERIFY(values.value("url").endsWith("s1"));
 
-    const QString query = QStringList{documentPath, "false", "true", "t1"}.join('|');
-    NuboIpcAsynCall("getFileState", {"123", query}, &receiver, "onRpc");
+    const QString query = QStringList { documentPath, "false", "true", "t1" }.join('|');
+    NuboIpcAsynCall("getFileState", { "123", query }, &receiver, "onRpc");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     values = reply.record.value<KRpcResponse>().values;
@@ -247,10 +262,82 @@ void TestNuboSim::stringListRequests()
     QCOMPARE(record.size(), 21);
     QCOMPARE(record.at(14), QStringLiteral("f1"));
 
-    NuboIpcAsynCall("newFileSaveTask", {"::0:report.docx:g1:3", "123", "false"}, &receiver, "onRpc");
+    NuboIpcAsynCall(
+        "newFileSaveTask", { "::0:report.docx:g1:3", "123", "false" }, &receiver, "onRpc");
     reply = waitForReply(receiver);
     QVERIFY(reply.ok);
     QVERIFY(!reply.record.value<KRpcResponse>().values.value("taskid").isEmpty());
+}
+
+void TestNuboSim::linkLifecycleWithEvents()
+{
+    using StringMap = QMap<QString, QString>;
+    QSignalSpy events(
+        NuboIpcEventObject(), SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString, QString>)));
+    SimReceiver receiver;
+    const auto lightLink = [&] {
+        NuboIpcAsynCall("getLightLink", { "f2" }, &receiver, "onRpc");
+        const Reply reply = waitForReply(receiver);
+        return reply.record.value<KRpcResponse>().values;
+    };
+    // Each request is answered first, then announced.
+    const auto lastEvent = [&](const QString &method) {
+        const int before = events.size();
+        if (!waitForReply(receiver).ok)
+            return StringMap();
+        if (events.size() == before && !events.wait(5000))
+            return StringMap();
+        const StringMap event = events.last().first().value<StringMap>();
+        return event.value("#method#") == method ? event : StringMap();
+    };
+
+    StringMap link = lightLink();
+    QCOMPARE(link.value("code"), QStringLiteral("0"));
+    QVERIFY(!link.contains("sid"));
+
+    orvix::nubo::MakeLinkV3Arg make;
+    make.fileId = "f2";
+    NuboIpcAsynCallEx(
+        "makeLinkV3", QGenericArgument("MakeLinkV3Arg", &make), &receiver, "onMakeLinkV3");
+    StringMap event = lastEvent("makeLinkV3");
+    QCOMPARE(event.value("fileId"), QStringLiteral("f2"));
+    QCOMPARE(event.value("groupid"), QStringLiteral("g1"));
+    const QString sid = event.value("sid");
+    QVERIFY(!sid.isEmpty());
+
+    orvix::nubo::ChangeLinkSettingArg change;
+    change.linkSid = sid.toStdString();
+    change.period = "86400";
+    NuboIpcAsynCallEx("changeLinkSetting", QGenericArgument("ChangeLinkSettingArg", &change),
+        &receiver, "onChangeLinkSetting");
+    event = lastEvent("changeLinkSetting");
+    QCOMPARE(event.value("linkSid"), sid);
+    QCOMPARE(event.value("permission"), QStringLiteral("read"));
+
+    orvix::nubo::SetLinkChkCodeArg code;
+    code.linkSid = sid.toStdString();
+    code.bChkCode = true;
+    NuboIpcAsynCallEx("setLinkChkCode", QGenericArgument("SetLinkChkCodeArg", &code), &receiver,
+        "onSetLinkChkCode");
+    event = lastEvent("setLinkChkCode");
+    QVERIFY(!event.value("chkcode").isEmpty());
+    link = lightLink();
+    QCOMPARE(link.value("expire_period"), QStringLiteral("86400"));
+    QCOMPARE(link.value("checkCode"), event.value("chkcode"));
+
+    NuboIpcAsynCall("closeLinkV3", { "f2" }, &receiver, "onRpc");
+    QVERIFY(!lastEvent("closeLinkV3").isEmpty());
+    link = lightLink();
+    QCOMPARE(link.value("sid"), sid);
+    QCOMPARE(link.value("status"), QStringLiteral("close"));
+
+    // Making a link again after closing opens it with a new sid.
+    NuboIpcAsynCallEx(
+        "makeLinkV3", QGenericArgument("MakeLinkV3Arg", &make), &receiver, "onMakeLinkV3");
+    event = lastEvent("makeLinkV3");
+    QVERIFY(!event.value("sid").isEmpty());
+    QVERIFY(event.value("sid") != sid);
+    QCOMPARE(event.value("status"), QStringLiteral("open"));
 }
 
 void TestNuboSim::unknownRequestsFail()
@@ -263,8 +350,8 @@ void TestNuboSim::unknownRequestsFail()
     reply = waitForReply(receiver);
     QVERIFY(reply.received && !reply.ok);
     orvix::nubo::RemoveGroupArg arg;
-    NuboIpcAsynCallEx("removeGroup", QGenericArgument("RemoveGroupArg", &arg), &receiver,
-                      "onRemoveGroup");
+    NuboIpcAsynCallEx(
+        "removeGroup", QGenericArgument("RemoveGroupArg", &arg), &receiver, "onRemoveGroup");
     reply = waitForReply(receiver);
     QVERIFY(reply.received && !reply.ok);
     QVERIFY(reply.record.canConvert<RemoveGroupResult>());
@@ -274,14 +361,14 @@ void TestNuboSim::unknownRequestsFail()
 void TestNuboSim::loginCommandPushesLoginStatusChange()
 {
     QSignalSpy login(NuboIpcEventObject(), SIGNAL(LoginStatusChange()));
-    NuboIpcAsynCall("cmdNotify", {"zeqnubo://type=openWebsite&jsStr=logintype:select|appName:x"},
-                    nullptr, QString());
+    NuboIpcAsynCall("cmdNotify", { "zeqnubo://type=openWebsite&jsStr=logintype:select|appName:x" },
+        nullptr, QString());
     QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 5000);
 
     SimReceiver receiver;
-    NuboIpcAsynCall("getFileState", {"1", documentPath + "|false|true|"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getFileState", { "1", documentPath + "|false|true|" }, &receiver, "onRpc");
     QCOMPARE(waitForReply(receiver).record.value<KRpcResponse>().values.value("logined"),
-             QStringLiteral("true"));
+        QStringLiteral("true"));
 }
 
 void TestNuboSim::malformedFramesDoNotCrashIt_data()
@@ -290,7 +377,8 @@ void TestNuboSim::malformedFramesDoNotCrashIt_data()
     char header[4];
     qToBigEndian(quint32(NuboIpcFrame::maxBodySize + 1), header);
     QTest::newRow("oversized") << QByteArray(header, 4) + "xxxx";
-    const QByteArray frame = NuboIpcFrame::request("c", "getLinkInfo", "GetLinkInfoArg", "abc").encode();
+    const QByteArray frame
+        = NuboIpcFrame::request("c", "getLinkInfo", "GetLinkInfoArg", "abc").encode();
     QTest::newRow("truncated") << frame.left(frame.size() - 2);
     QByteArray garbage = frame;
     garbage[4] = '\x42';
@@ -354,7 +442,7 @@ void TestNuboSim::startedDetachedWithCommandLine()
 
     // The start command logged the sample user in before anyone asked.
     SimReceiver receiver;
-    NuboIpcAsynCall("getFileState", {"1", "/nowhere|false|true|"}, &receiver, "onRpc");
+    NuboIpcAsynCall("getFileState", { "1", "/nowhere|false|true|" }, &receiver, "onRpc");
     const Reply reply = waitForReply(receiver);
     ::kill(pid, SIGKILL);
     QVERIFY(reply.received && reply.ok);

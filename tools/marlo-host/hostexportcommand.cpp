@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
@@ -28,23 +29,23 @@ namespace hostexport {
 namespace {
 
 // The exports' C signatures, as the module declares them.
-using ShowFileSharingDlg = int (*)(QWidget *, QString, QString, QString, QString, qint64, qint64,
-    bool, qint64, QString);
-using ShowFolderSharingDlg = int (*)(QWidget *, QString, QString, QString, QString, QString,
-    qint64, qint64, bool, qint64);
-using ShowFolderSharingDlg20 = int (*)(QWidget *, QString, QString, QString, QString, QString,
-    QString);
-using ShowFolderSharingDlg20Plus = int (*)(QWidget *, QString, QString, QString, QString,
-    QString, QString, QString, QString);
+using ShowFileSharingDlg
+    = int (*)(QWidget *, QString, QString, QString, QString, qint64, qint64, bool, qint64, QString);
+using ShowFolderSharingDlg
+    = int (*)(QWidget *, QString, QString, QString, QString, QString, qint64, qint64, bool, qint64);
+using ShowFolderSharingDlg20
+    = int (*)(QWidget *, QString, QString, QString, QString, QString, QString);
+using ShowFolderSharingDlg20Plus
+    = int (*)(QWidget *, QString, QString, QString, QString, QString, QString, QString, QString);
 using ShowCreateSharingFolderDlg = int (*)(QWidget *, QString, QString);
 using ShowCreateShareFolderTmplDlg = int (*)(QWidget *, QString, QString, QString, QString);
-using ShowCreateSharingFolderSendFileDlg = int (*)(
-    QWidget *, const std::map<std::string, std::string> &);
+using ShowCreateSharingFolderSendFileDlg
+    = int (*)(QWidget *, const std::map<std::string, std::string> &);
 using ShowCancelSharingFolderDlg = int (*)(QWidget *, QString, QString, QString, QString);
-using ShowTransferShareFolderOwnerDlg = int (*)(QWidget *, QString, QString, QString, bool,
-    QString, QString);
-using ShowHasBeenSentToShareFolderDlg = int (*)(
-    const QString &, const QString &, const QString &, const QString &);
+using ShowTransferShareFolderOwnerDlg
+    = int (*)(QWidget *, QString, QString, QString, bool, QString, QString);
+using ShowHasBeenSentToShareFolderDlg
+    = int (*)(const QString &, const QString &, const QString &, const QString &);
 using ShowUserIdentityVerifyDialog = int (*)(QWidget *, QString, QString);
 using ShowFileSharingDlgCommon = int (*)(QWidget *, const QMap<QString, QString> &);
 
@@ -63,9 +64,10 @@ const char *const callableExports[] = {
     "showFileSharingDlgCommon",
 };
 
-const char *const callOptionNames[] = { "file", "file-id", "group-id", "link-group-id", "name",
-    "app", "type", "source", "parent-id", "parent-path", "parent-path-id", "title", "scene",
-    "flag", "quit-after", "screenshot" };
+// How long the host waits, after the export returned, for a window of the add-on to appear
+// or to come back before it quits; and how often it looks.
+const int noWindowGraceMs = 3000;
+const int windowPollMs = 100;
 
 QTextStream &out()
 {
@@ -83,7 +85,6 @@ public:
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog && dialog->isWindow() && !reported.contains(dialog)) {
                 reported.insert(dialog);
-                seen = true;
                 out() << "shown " << dialog->metaObject()->className() << Qt::endl;
                 runPageScript(dialog);
                 takeScreenshot(dialog);
@@ -92,17 +93,17 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    bool allClosed() const
+    // Whether a window of the add-on is still there: anything but the host's own window.
+    bool windowLeft(const QWidget *host) const
     {
-        if (!seen)
-            return false;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget == host)
+                continue;
             // The creation dialog hides while it sends files and is gone when it is done.
-            if (qobject_cast<QDialog *>(widget)
-                && (widget->isVisible() || widget->inherits("KCreateShareFolderDlg")))
-                return false;
+            if (widget->isVisible() || widget->inherits("KCreateShareFolderDlg"))
+                return true;
         }
-        return true;
+        return false;
     }
 
     static void closeAll()
@@ -155,7 +156,6 @@ public:
     QString screenshotPath;
     bool screenshotTaken = false;
     QString pageScript;
-    bool seen = false;
     QSet<QObject *> reported;
 };
 
@@ -165,8 +165,8 @@ QString text(const QCommandLineParser &parser, const char *name, const QString &
     return parser.isSet(key) ? parser.value(key) : fallback;
 }
 
-int callExport(QLibrary &module, const QString &name, const QCommandLineParser &parser,
-    QWidget *host)
+int callExport(
+    QLibrary &module, const QString &name, const QCommandLineParser &parser, QWidget *host)
 {
     const QByteArray symbol = name.toLatin1();
     QFunctionPointer function = module.resolve(symbol.constData());
@@ -185,15 +185,15 @@ int callExport(QLibrary &module, const QString &name, const QCommandLineParser &
     const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
 
     if (name == QLatin1String("showFileSharingDlg"))
-        return reinterpret_cast<ShowFileSharingDlg>(function)(host, fileId, displayName, file, app,
-            size, modified, false, 0, QString());
+        return reinterpret_cast<ShowFileSharingDlg>(function)(
+            host, fileId, displayName, file, app, size, modified, false, 0, QString());
     if (name == QLatin1String("showFolderSharingDlg"))
         return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
             text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
             false, 0);
     if (name == QLatin1String("showFolderSharingDlg20"))
-        return reinterpret_cast<ShowFolderSharingDlg20>(function)(host, fileId, groupId,
-            linkGroupId, displayName, file, app);
+        return reinterpret_cast<ShowFolderSharingDlg20>(function)(
+            host, fileId, groupId, linkGroupId, displayName, file, app);
     if (name == QLatin1String("showFolderSharingDlg20Plus"))
         return reinterpret_cast<ShowFolderSharingDlg20Plus>(function)(host, fileId, groupId,
             linkGroupId, displayName, file, app, source,
@@ -215,9 +215,8 @@ int callExport(QLibrary &module, const QString &name, const QCommandLineParser &
             sizes << QString::number(entry.exists() ? entry.size() : 0);
         }
         // The host hands the files over as lists joined by "|".
-        const auto join = [](const QStringList &list) {
-            return list.join(QLatin1Char('|')).toStdString();
-        };
+        const auto join
+            = [](const QStringList &list) { return list.join(QLatin1Char('|')).toStdString(); };
         const std::map<std::string, std::string> params = {
             { "appName", app.toStdString() },
             { "source", source.toStdString() },
@@ -260,60 +259,6 @@ int callExport(QLibrary &module, const QString &name, const QCommandLineParser &
 
 } // namespace
 
-QList<QCommandLineOption> options()
-{
-    return {
-        { QStringLiteral("file"),
-            QStringLiteral("Document or folder PATH for --export (repeat it to send several files)."),
-            QStringLiteral("PATH") },
-        { QStringLiteral("file-id"), QStringLiteral("Cloud file id for --export."),
-            QStringLiteral("ID") },
-        { QStringLiteral("group-id"), QStringLiteral("Cloud group id for --export."),
-            QStringLiteral("ID") },
-        { QStringLiteral("link-group-id"), QStringLiteral("Link group id for --export."),
-            QStringLiteral("ID") },
-        { QStringLiteral("name"),
-            QStringLiteral("Document or folder name (default: the file name of --file)."),
-            QStringLiteral("NAME") },
-        { QStringLiteral("app"), QStringLiteral("Calling application name (default: orvix)."),
-            QStringLiteral("APP") },
-        { QStringLiteral("type"),
-            QStringLiteral("Page type of showFolderSharingDlg20Plus (default: share)."),
-            QStringLiteral("TYPE") },
-        { QStringLiteral("source"), QStringLiteral("Entry point text."), QStringLiteral("TEXT") },
-        { QStringLiteral("parent-id"), QStringLiteral("Parent folder id (default: 0)."),
-            QStringLiteral("ID") },
-        { QStringLiteral("parent-path"), QStringLiteral("Parent folder path."),
-            QStringLiteral("PATH") },
-        { QStringLiteral("parent-path-id"), QStringLiteral("Parent folder id path."),
-            QStringLiteral("IDS") },
-        { QStringLiteral("title"), QStringLiteral("Title of showHasBeenSentToShareFolderDlg."),
-            QStringLiteral("TEXT") },
-        { QStringLiteral("scene"),
-            QStringLiteral("Scene of showUserIdentityVerifyDialog (default: 15)."),
-            QStringLiteral("CODE") },
-        { QStringLiteral("flag"), QStringLiteral("The flag of showTransferShareFolderOwnerDlg.") },
-        { QStringLiteral("quit-after"),
-            QStringLiteral("Close every dialog and quit after MS milliseconds."),
-            QStringLiteral("MS") },
-        { QStringLiteral("screenshot"),
-            QStringLiteral("Save a picture of the screen to FILE once the first dialog's page has loaded."),
-            QStringLiteral("FILE") },
-        { QStringLiteral("page-script"),
-            QStringLiteral("JavaScript run once in the page of each dialog shown, after it loads."),
-            QStringLiteral("JS") },
-    };
-}
-
-bool wantsCall(const QCommandLineParser &parser)
-{
-    for (const char *name : callOptionNames) {
-        if (parser.isSet(QString::fromLatin1(name)))
-            return true;
-    }
-    return false;
-}
-
 bool isCallable(const QString &name)
 {
     for (const char *known : callableExports) {
@@ -355,21 +300,26 @@ int run(QLibrary &module, const QCommandLineParser &parser)
             QCoreApplication::quit();
         });
     }
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, qApp, [&watcher] {
-        if (watcher.allClosed())
-            QCoreApplication::quit();
-    });
-    poll.start(100);
-
     const int result = callExport(module, name, parser, &host);
     out() << name << " -> " << result << Qt::endl;
     if (result == -100) {
         out() << name << ": missing" << Qt::endl;
         return 1;
     }
-    if (result != 0 || quitRequested || watcher.allClosed())
+    if (result != 0 || quitRequested)
         return result == 0 ? 0 : 1;
+    // A dialog may still open after the export returned (a login first, an answer of the
+    // cloud process): the host quits once no window of the add-on was left for a while.
+    QElapsedTimer noWindow;
+    noWindow.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&watcher, &host, &noWindow] {
+        if (watcher.windowLeft(&host))
+            noWindow.restart();
+        else if (noWindow.elapsed() >= noWindowGraceMs)
+            QCoreApplication::quit();
+    });
+    poll.start(windowPollMs);
     QApplication::exec();
     qApp->removeEventFilter(&watcher);
     return 0;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QCommandLineOption>
-#include <QList>
+#include <QString>
 
 class QCommandLineParser;
 class QLibrary;
@@ -10,9 +9,6 @@ class QLibrary;
 // application would, and runs until the dialogs it opened are closed.
 namespace hostexport {
 
-QList<QCommandLineOption> options();
-// Whether the command line asks to call the export rather than only to look it up.
-bool wantsCall(const QCommandLineParser &parser);
 // The export's name must be one that this host knows how to call.
 bool isCallable(const QString &name);
 int run(QLibrary &module, const QCommandLineParser &parser);

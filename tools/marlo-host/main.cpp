@@ -1,5 +1,6 @@
 #include "core/khostmessagecallback.h"
 #include "hostexportcommand.h"
+#include "hostoptions.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcoreapplication.h"
 
@@ -10,8 +11,11 @@
 
 namespace {
 
-using AcceptHostMessageFunction = int (*)(void *, void *, const WCHAR *, void *,
-                                          KHostMessageCallback *);
+// A command line the host refuses, as most command-line tools report it.
+const int usageExitCode = 2;
+
+using AcceptHostMessageFunction
+    = int (*)(void *, void *, const WCHAR *, void *, KHostMessageCallback *);
 
 class CountingCallback : public KHostMessageCallback
 {
@@ -44,9 +48,8 @@ int runDemo(QLibrary &module)
     };
     for (const QString &message : messages) {
         CountingCallback callback;
-        const int answer = accept(nullptr, nullptr,
-                                  reinterpret_cast<const WCHAR *>(message.utf16()), nullptr,
-                                  &callback);
+        const int answer = accept(
+            nullptr, nullptr, reinterpret_cast<const WCHAR *>(message.utf16()), nullptr, &callback);
         out() << "AcceptHostMessage \"" << message << "\" -> " << answer
               << " callbacks=" << callback.count << Qt::endl;
     }
@@ -57,37 +60,42 @@ int runDemo(QLibrary &module)
 
 int main(int argc, char **argv)
 {
-    KCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Stand-in host that loads libmarlo.so"));
-    parser.addHelpOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Send the host lifecycle messages and exit."));
-    const QCommandLineOption exportName(QStringLiteral("export"),
-                                        QStringLiteral("Check that the module exports NAME."),
-                                        QStringLiteral("NAME"));
-    parser.addOption(demo);
-    parser.addOption(exportName);
-    // With any of these, --export calls the export instead of only looking it up.
-    for (const QCommandLineOption &option : hostexport::options())
-        parser.addOption(option);
-    parser.process(app);
+    hostoptions::Result parsed;
+    {
+        // Reads the command line without a display, so that --help and a refusal need none.
+        QCoreApplication reader(argc, argv);
+        parsed = hostoptions::parse(parser, QCoreApplication::arguments());
+    }
+    if (parsed.outcome == hostoptions::Outcome::Help) {
+        out() << parsed.message;
+        return 0;
+    }
+    if (parsed.outcome == hostoptions::Outcome::Refused) {
+        QTextStream(stderr) << "marlo-host: " << parsed.message << Qt::endl;
+        return usageExitCode;
+    }
+    // Qt sees only the program name: every option on the command line is the host's.
+    int qtArgc = 1;
+    KCoreApplication app(qtArgc, argv);
 
     QLibrary module(QDir(QCoreApplication::applicationDirPath())
-                            .absoluteFilePath(QStringLiteral("../lib/libmarlo.so")));
+                        .absoluteFilePath(QStringLiteral("../lib/libmarlo.so")));
     if (!module.load()) {
         out() << "cannot load libmarlo.so: " << module.errorString() << Qt::endl;
         return 1;
     }
-    if (parser.isSet(exportName) && hostexport::wantsCall(parser))
+    const bool exportSet = parser.isSet(QStringLiteral("export"));
+    if (exportSet && hostoptions::wantsCall(parser))
         return hostexport::run(module, parser);
-    if (parser.isSet(exportName)) {
-        const QString name = parser.value(exportName);
+    if (exportSet) {
+        const QString name = parser.value(QStringLiteral("export"));
         const bool found = module.resolve(name.toLatin1().constData()) != nullptr;
         out() << name << ": " << (found ? "found" : "missing") << Qt::endl;
         return found ? 0 : 1;
     }
-    if (parser.isSet(demo))
+    if (parser.isSet(QStringLiteral("demo")))
         return runDemo(module);
-    parser.showHelp(0);
+    out() << parser.helpText();
+    return 0;
 }

@@ -72,6 +72,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
         link.createTime = qint64(o.value(QStringLiteral("createTime")).toDouble());
         link.checkCode = o.value(QStringLiteral("checkCode")).toString();
         link.checkCodeOn = !link.checkCode.isEmpty();
+        link.creatorId = o.value(QStringLiteral("creatorId")).toString();
         link.members = membersFrom(o.value(QStringLiteral("members")));
         links.append(link);
     }
@@ -89,6 +90,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
     const QJsonObject limits = root.value(QStringLiteral("limits")).toObject();
     diskFull = limits.value(QStringLiteral("diskFull")).toBool();
     fileSizeLimit = qint64(limits.value(QStringLiteral("fileSizeLimit")).toDouble());
+    linkLimit = limits.value(QStringLiteral("linkLimit")).toInt();
     return true;
 }
 
@@ -149,6 +151,11 @@ NuboSimModel::Link &NuboSimModel::makeLink(const QString &fileId)
     link.createTime = QDateTime::currentSecsSinceEpoch();
     links.append(link);
     return links.last();
+}
+
+QString NuboSimModel::newFileId()
+{
+    return QString::number(++fileCounter);
 }
 
 QString NuboSimModel::newId(const QString &prefix)

@@ -30,6 +30,8 @@ public:
     struct Link
     {
         QString fileId, sid, range, permission, status, checkCode;
+        // Empty for the current user.
+        QString creatorId;
         qint64 period = 0;
         qint64 createTime = 0;
         bool checkCodeOn = false;
@@ -54,6 +56,8 @@ public:
     // Seeded limits of the drive ("limits": {"diskFull": bool, "fileSizeLimit": bytes}).
     bool diskFull = false;
     qint64 fileSizeLimit = 0;
+    // The most links the user may have ("limits": {"linkLimit": n}); 0 for no limit.
+    int linkLimit = 0;
 
     File *fileById(const QString &fileId);
     File *fileByPath(const QString &localPath);
@@ -63,7 +67,10 @@ public:
     // A new link of the file with a fresh sid, open to the company for reading.
     Link &makeLink(const QString &fileId);
     QString newId(const QString &prefix);
+    // A cloud file id as the cloud gives them: a decimal number.
+    QString newFileId();
 
 private:
     int counter = 0;
+    qint64 fileCounter = 300000;
 };

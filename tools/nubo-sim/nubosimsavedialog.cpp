@@ -46,7 +46,7 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
         name = QStringLiteral("New document");
 
     NuboSimModel::File file;
-    file.fileId = model->newId(QStringLiteral("f"));
+    file.fileId = model->newFileId();
     file.groupId = QStringLiteral("g200");
     file.parentId = QStringLiteral("0");
     file.name = name;

@@ -11,6 +11,9 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QJsonArray>
@@ -40,8 +43,7 @@ void logLine(const QString &line)
     std::fflush(stderr);
 }
 
-template <class T>
-bool readArg(const NuboIpcFrame &request, T *arg)
+template <class T> bool readArg(const NuboIpcFrame &request, T *arg)
 {
     return nuboipc::fromBytes(request.payload, arg);
 }
@@ -50,21 +52,21 @@ bool readArg(const NuboIpcFrame &request, T *arg)
 // "data", Base64 of the JSON object {"fileInfo": [item]}.
 NuboIpcFrame transferEvent(const QString &type, const QJsonObject &item)
 {
-    const QJsonObject data{{QStringLiteral("fileInfo"), QJsonArray{item}}};
+    const QJsonObject data { { QStringLiteral("fileInfo"), QJsonArray { item } } };
     QMap<QString, QString> actions;
     actions.insert(QStringLiteral("type"), type);
     const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
     actions.insert(QStringLiteral("data"), QString::fromLatin1(json.toBase64()));
-    return NuboIpcFrame::event(QStringLiteral("signal_notifyActionsMapForReadMessage"),
-                               nuboipc::encodeStringMap(actions));
+    return NuboIpcFrame::event(
+        QStringLiteral("signal_notifyActionsMapForReadMessage"), nuboipc::encodeStringMap(actions));
 }
 
 } // namespace
 
 NuboSimServer::NuboSimServer(NuboSimModel *model, QObject *parent)
-    : QObject(parent), model(model)
-{
-}
+    : QObject(parent)
+    , model(model)
+{ }
 
 bool NuboSimServer::listen(const QString &name, QString *error)
 {
@@ -96,11 +98,12 @@ void NuboSimServer::onNewConnection()
             socket->deleteLater();
         });
         logLine(QStringLiteral("client connected"));
-        socket->write(NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
+        socket->write(
+            NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
         if (loginUnannounced) {
             loginUnannounced = false;
             socket->write(
-                    NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+                NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
         }
     }
 }
@@ -146,9 +149,10 @@ void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &requ
         answer = answerTyped(request);
         shown += QStringLiteral(" %1").arg(request.structName);
     }
-    logLine(QStringLiteral("%1 %2 -> %3%4")
-                .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-                     answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
+    logLine(
+        QStringLiteral("%1 %2 -> %3%4")
+            .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+                answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
     socket->write(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
 }
 
@@ -171,7 +175,8 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
-    if (method == QLatin1String("getLinkInfo") && request.structName == QLatin1String("GetLinkInfoArg")) {
+    if (method == QLatin1String("getLinkInfo")
+        && request.structName == QLatin1String("GetLinkInfoArg")) {
         orvix::nubo::GetLinkInfoArg arg;
         if (!readArg(request, &arg)) {
             answer.note = QStringLiteral("undecodable argument");
@@ -205,7 +210,8 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
                 result.status = utf8(link->status);
                 result.range = utf8(link->range);
                 result.checkCode = link->checkCodeOn ? utf8(link->checkCode) : std::string();
-                result.state = utf8(QStringLiteral("ok****%1").arg(linkUrl(link->sid)));
+                result.state
+                    = utf8(QStringLiteral("ok****%1").arg(NuboSimLinks::linkUrl(link->sid)));
                 for (const NuboSimModel::Member &m : link->members) {
                     LinkMemberItem item;
                     item.id = utf8(m.id);
@@ -258,13 +264,15 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         const auto select = arg.extraParam.find("forceSelect");
         logLine(QStringLiteral("virtual disk opened at %1 from %2%3")
                     .arg(text(arg.cloudPath), text(arg.openFrom),
-                         select != arg.extraParam.end() && select->second == "true"
-                             ? QStringLiteral(", selected") : QString()));
+                        select != arg.extraParam.end() && select->second == "true"
+                            ? QStringLiteral(", selected")
+                            : QString()));
         answer.ok = true;
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
-    if (method == QLatin1String("createFile") && request.structName == QLatin1String("CreateFileArg")) {
+    if (method == QLatin1String("createFile")
+        && request.structName == QLatin1String("CreateFileArg")) {
         orvix::nubo::CreateFileArg arg;
         if (!readArg(request, &arg)) {
             answer.note = QStringLiteral("undecodable argument");
@@ -272,6 +280,69 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         }
         answer.ok = true;
         answer.record = nuboipc::toBytes(nubosimfolders::createFile(model, arg, &answer.note));
+        return answer;
+    }
+    if (links.answerTyped(
+            method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = true;
+        return answer;
+    }
+    if (method == QLatin1String("orvixBoxAsynCommandLine")
+        && request.structName == QLatin1String("OrvixBoxAsynCommandLineArg")) {
+        orvix::nubo::OrvixBoxAsynCommandLineArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.note = QStringLiteral("commandline=%1").arg(text(arg.commandline));
+        model->commands.append(text(arg.commandline));
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(NuboIpcResult());
+        return answer;
+    }
+    if (method == QLatin1String("copyFileToCloudCache")
+        && request.structName == QLatin1String("CopyFileToCloudCacheArg")) {
+        orvix::nubo::CopyFileToCloudCacheArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.note
+            = QStringLiteral("currentFilePath=%1 cacheFilePath=%2 taskId=%3")
+                  .arg(text(arg.currentFilePath), text(arg.cacheFilePath), text(arg.taskId));
+        CopyFileToCloudCacheResult result;
+        if (!copyIntoCloudCache(text(arg.currentFilePath), text(arg.cacheFilePath))) {
+            result.code = 1;
+            result.msg = "copyFailed";
+        }
+        answer.ok = result.code == 0;
+        answer.record = nuboipc::toBytes(result);
+        return answer;
+    }
+    if (method == QLatin1String("notifyAllClientActionsMap")
+        && request.structName == QLatin1String("NotifyActionsMapArg")) {
+        orvix::nubo::NotifyActionsMapArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        QStringList fields;
+        for (const auto &entry : arg.mapArgs)
+            fields << QStringLiteral("%1=%2").arg(QString::fromLocal8Bit(entry.first.c_str()),
+                QString::fromLocal8Bit(entry.second.c_str()));
+        answer.note
+            = QStringLiteral("nActionType=%1 %2").arg(arg.nActionType).arg(fields.join(' '));
+        const auto value = [&arg](const char *key) {
+            const auto it = arg.mapArgs.find(key);
+            return it == arg.mapArgs.end() ? QString() : QString::fromLocal8Bit(it->second.c_str());
+        };
+        NotifyAllClientActionsMapResult result;
+        if (!copyIntoCloudCache(value("currentFilePath"), value("fileCachePath"))) {
+            result.code = 1;
+            result.msg = "saveFailed";
+        }
+        answer.ok = result.code == 0;
+        answer.record = nuboipc::toBytes(result);
         return answer;
     }
     QString why;
@@ -292,11 +363,11 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
     *ipcMethod = text(arg.method);
     NuboIpcResult result;
     if (arg.method == "getMethodList") {
-        for (const char *entry :
-             {"getMethodList()", "getNuboVersion()", "getRoamingFileStateEx(fileId,groupId,filePath)",
-              "uploadRoamingFile(filePath,groupId,parentId)", "updataFileMetadata(filePath)",
-              "refreshFolderItem(type,fileId,linkGroupId)", "showSaveToCloudDlg(argMap)",
-              "subscribeTransNotify(argMap)"})
+        for (const char *entry : { "getMethodList()", "getNuboVersion()",
+                 "getRoamingFileStateEx(fileId,groupId,filePath)",
+                 "uploadRoamingFile(filePath,groupId,parentId)", "updataFileMetadata(filePath)",
+                 "refreshFolderItem(type,fileId,linkGroupId)", "showSaveToCloudDlg(argMap)",
+                 "subscribeTransNotify(argMap)" })
             result.values.push_back(entry);
     } else if (arg.method == "getNuboVersion") {
         result.result["nuboVersion"] = utf8(model->version);
@@ -323,8 +394,8 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
         result.result = uploads.roamingState(it == arg.argMap.end() ? QString() : text(it->second));
     } else if (arg.method == "uploadRoamingFile") {
         const auto it = arg.argMap.find("filePath");
-        const bool started = uploads.start(it == arg.argMap.end() ? QString() : text(it->second),
-                                           false);
+        const bool started
+            = uploads.start(it == arg.argMap.end() ? QString() : text(it->second), false);
         result.result["bLocalFileExists"] = started ? "true" : "false";
     } else if (arg.method == "refreshAttributePanel" || arg.method == "refreshFolderItem") {
         const auto value = [&arg](const char *key) {
@@ -332,11 +403,11 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             return it == arg.argMap.end() ? QString() : text(it->second);
         };
         const bool panel = arg.method == "refreshAttributePanel";
-        logLine(QStringLiteral("%1 refreshed: %2 %3 %4")
-                    .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
-                         value(panel ? "fileid" : "fileId"),
-                         value(panel ? "groupid" : "linkGroupId"),
-                         value(panel ? "actType" : "type")));
+        logLine(
+            QStringLiteral("%1 refreshed: %2 %3 %4")
+                .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
+                    value(panel ? "fileid" : "fileId"), value(panel ? "groupid" : "linkGroupId"),
+                    value(panel ? "actType" : "type")));
     } else if (arg.method == "folderShareOption") {
         // The share folder's group: "quit" takes the user out, "dissolve" ends the share.
         const auto it = arg.argMap.find("groupId");
@@ -380,7 +451,9 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
     const QStringList &args = request.args;
     const QString first = args.value(0);
     QMap<QString, QString> values;
-    if (method == QLatin1String("cmdNotify")) {
+    if (links.answerList(method, args, &values, &answer.note)) {
+        // The document's share link.
+    } else if (method == QLatin1String("cmdNotify")) {
         handleCommand(args.join(QLatin1Char(' ')));
     } else if (method == QLatin1String("getFileInfoByFileId")) {
         if (const NuboSimModel::File *file = model->fileById(first)) {
@@ -389,36 +462,40 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
             values.insert(QStringLiteral("parentFileId"), file->parentId);
         }
     } else if (method == QLatin1String("getFileState")
-               && !uploads.cloudCacheStateText(args.value(1).section(QLatin1Char('|'), 0, 0)).isEmpty()) {
+        && !uploads.cloudCacheStateText(args.value(1).section(QLatin1Char('|'), 0, 0)).isEmpty()) {
         // A document that is being uploaded from the cloud cache.
         const QString path = args.value(1).section(QLatin1Char('|'), 0, 0);
         values.insert(QStringLiteral("ResultCode"), QStringLiteral("0"));
+        values.insert(QStringLiteral("logined"), QStringLiteral("true"));
         values.insert(path, uploads.cloudCacheStateText(path));
     } else if (method == QLatin1String("wakupUpload")) {
         values.insert(QStringLiteral("ResultCode"),
-                      uploads.start(first, true) ? QStringLiteral("0") : QStringLiteral("1"));
+            uploads.start(first, true) ? QStringLiteral("0") : QStringLiteral("1"));
     } else if (method == QLatin1String("uploadRightNow")) {
-        values.insert(QStringLiteral("code"), uploads.uploadRightNow(first, args.value(1))
-                                                  ? QStringLiteral("0")
-                                                  : QStringLiteral("1"));
+        values.insert(QStringLiteral("code"),
+            uploads.uploadRightNow(first, args.value(1)) ? QStringLiteral("0")
+                                                         : QStringLiteral("1"));
     } else if (method == QLatin1String("getFileInfo")) {
-        const QString fileId = QJsonDocument::fromJson(first.toUtf8()).object().value(QStringLiteral("fileId")).toString();
+        const QString fileId = QJsonDocument::fromJson(first.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("fileId"))
+                                   .toString();
         QJsonObject info;
         if (const NuboSimModel::File *file = model->fileById(fileId)) {
-            info = QJsonObject{{QStringLiteral("fileId"), file->fileId},
-                               {QStringLiteral("groupId"), file->groupId},
-                               {QStringLiteral("fileName"), file->name},
-                               {QStringLiteral("fileSize"), QString::number(file->size)},
-                               {QStringLiteral("filePath"), file->localPath}};
+            info = QJsonObject { { QStringLiteral("fileId"), file->fileId },
+                { QStringLiteral("groupId"), file->groupId },
+                { QStringLiteral("fileName"), file->name },
+                { QStringLiteral("fileSize"), QString::number(file->size) },
+                { QStringLiteral("filePath"), file->localPath } };
         } else if (!fileId.isEmpty()) {
-            info = QJsonObject{{QStringLiteral("error_code"), 1},
-                               {QStringLiteral("error_msg"), QStringLiteral("fileNotExists")}};
+            info = QJsonObject { { QStringLiteral("error_code"), 1 },
+                { QStringLiteral("error_msg"), QStringLiteral("fileNotExists") } };
         }
         values.insert(QStringLiteral("result"),
-                      QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+            QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     } else if (method == QLatin1String("getFileState")) {
         values.insert(QStringLiteral("logined"),
-                      model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
+            model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
         if (!model->user.loggedIn)
             values.insert(QStringLiteral("error"), QString());
         // Request text: path|flag|flag|task id.
@@ -426,43 +503,15 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         const QString path = query.value(0);
         const NuboSimModel::File *file = model->fileByPath(path);
         // Status numbers of this stand-in: 5 in the cloud, 0 not uploaded.
-        QStringList record = {file ? QStringLiteral("5") : QStringLiteral("0"),
-                              file ? QStringLiteral("100") : QStringLiteral("0"),
-                              file ? file->cloudPath : QString(), QString(), QStringLiteral("false"),
-                              model->user.name, QStringLiteral("0"), QString(),
-                              QStringLiteral("false"), QStringLiteral("false"),
-                              QStringLiteral("false"), QString(), QStringLiteral("1"),
-                              query.value(3), file ? file->fileId : QString(),
-                              file ? file->groupId : QString(), file ? file->parentId : QString(),
-                              QStringLiteral("0"), QStringLiteral("0"), path,
-                              QString::number(file ? file->mtime : 0)};
+        QStringList record = { file ? QStringLiteral("5") : QStringLiteral("0"),
+            file ? QStringLiteral("100") : QStringLiteral("0"), file ? file->cloudPath : QString(),
+            QString(), QStringLiteral("false"), model->user.name, QStringLiteral("0"), QString(),
+            QStringLiteral("false"), QStringLiteral("false"), QStringLiteral("false"), QString(),
+            QStringLiteral("1"), query.value(3), file ? file->fileId : QString(),
+            file ? file->groupId : QString(), file ? file->parentId : QString(),
+            QStringLiteral("0"), QStringLiteral("0"), path,
+            QString::number(file ? file->mtime : 0) };
         values.insert(path, record.join(QLatin1Char('|')));
-    } else if (method == QLatin1String("getLightLink")) {
-        const NuboSimModel::Link *link = model->linkByFile(first);
-        if (!link || link->status != QLatin1String("open")) {
-            values.insert(QStringLiteral("code"), QStringLiteral("2"));
-            values.insert(QStringLiteral("errormsg"), QStringLiteral("lightLinkNotExist"));
-        } else {
-            values.insert(QStringLiteral("code"), QStringLiteral("0"));
-            values.insert(QStringLiteral("checkCode"), link->checkCodeOn ? link->checkCode : QString());
-            values.insert(QStringLiteral("url"), linkUrl(link->sid));
-            values.insert(QStringLiteral("sid"), link->sid);
-            values.insert(QStringLiteral("status"), link->status);
-            const qint64 expire = link->period > 0 ? link->createTime + link->period : 0;
-            values.insert(QStringLiteral("expire_time"), QString::number(expire));
-            values.insert(QStringLiteral("expire_period"), QString::number(link->period));
-            values.insert(QStringLiteral("permission"), link->permission);
-            values.insert(QStringLiteral("creatorId"), model->user.id);
-            values.insert(QStringLiteral("creatorName"), model->user.name);
-            values.insert(QStringLiteral("ranges"), link->range);
-        }
-    } else if (method == QLatin1String("closeLinkV3")) {
-        NuboSimModel::Link *link = model->linkBySid(first);
-        if (!link)
-            link = model->linkByFile(first);
-        values.insert(QStringLiteral("code"), link ? QStringLiteral("0") : QStringLiteral("2"));
-        if (link)
-            link->status = QStringLiteral("close");
     } else if (method == QLatin1String("newFileSaveTask")) {
         // Task text: two texts, a number, the name, the group id and the size, joined by ":".
         const QStringList task = first.split(QLatin1Char(':'));
@@ -473,7 +522,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("error_description"), QString());
         values.insert(QStringLiteral("error_canretry"), QStringLiteral("false"));
         values.insert(QStringLiteral("fileCachePath"),
-                      win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
+            win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(taskId, task.value(3))));
     } else if (method == QLatin1String("startFileDownTask")) {
         const QString taskId = model->newId(QStringLiteral("down"));
         // First text: file id and group id joined by ":".
@@ -490,12 +539,58 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("userid"), model->user.id);
         values.insert(QStringLiteral("need_verify"), QStringLiteral("1"));
         values.insert(QStringLiteral("verify_result"),
-                      model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
+            model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (method == QLatin1String("redirect")) {
         // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
         values.insert(QStringLiteral("url"), first);
     } else if (method == QLatin1String("testUpload")) {
-        values.insert(QStringLiteral("code"), QStringLiteral("0"));
+        // The file's name picks the answer: "test19" too big, "test32" no space, "test23" a
+        // name that exists in the cloud; any other name may be uploaded.
+        const QString name = args.value(2).toLower();
+        QString code = QStringLiteral("0");
+        for (const char *scenario : { "test19", "test32", "test23" }) {
+            if (name.contains(QLatin1String(scenario)))
+                code = QString::fromLatin1(scenario + 4);
+        }
+        values.insert(QStringLiteral("code"), code);
+        if (code != QLatin1String("0"))
+            values.insert(QStringLiteral("errormsg"), QStringLiteral("testUpload %1").arg(code));
+    } else if (method == QLatin1String("authHttpCall")) {
+        const QString response = links.authHttpResponse(first, &answer.note);
+        values.insert(QStringLiteral("response"), response);
+        if (response.isEmpty()) {
+            answer.note += QStringLiteral(" (unknown path)");
+            return answer;
+        }
+    } else if (method == QLatin1String("sendAuthHttpRequest")) {
+        // Type, base address, path, data and content type, as the settings page sends them.
+        answer.note = QStringLiteral("type=%1 urlbase=%2 urlapi=%3 data=%4")
+                          .arg(first, args.value(1), args.value(2), args.value(3));
+        const QString fileId = args.value(2).section(QLatin1Char('/'), -1);
+        NuboSimModel::Link *link = model->linkByFile(fileId);
+        if (!link) {
+            values.insert(QStringLiteral("statusCode"), QStringLiteral("404"));
+            values.insert(
+                QStringLiteral("contentData"), QStringLiteral("{\"result\":\"linkNotExists\"}"));
+        } else {
+            if (first == QLatin1String("PUT")) {
+                const QJsonObject change = QJsonDocument::fromJson(args.value(3).toUtf8()).object();
+                if (change.contains(QStringLiteral("period")))
+                    link->period = change.value(QStringLiteral("period")).toVariant().toLongLong();
+                if (change.contains(QStringLiteral("range")))
+                    link->range = change.value(QStringLiteral("range")).toString();
+            }
+            const QJsonObject content { { QStringLiteral("result"), QStringLiteral("ok") },
+                { QStringLiteral("sid"), link->sid }, { QStringLiteral("range"), link->range },
+                { QStringLiteral("permission"), link->permission },
+                { QStringLiteral("period"), link->period },
+                { QStringLiteral("status"), link->status } };
+            values.insert(QStringLiteral("statusCode"), QStringLiteral("200"));
+            values.insert(QStringLiteral("contentData"),
+                QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+        }
+    } else if (method == QLatin1String("activeTrayIcon")) {
+        answer.note = QStringLiteral("tray icon activated");
     } else if (method == QLatin1String("showUpgradeVip")) {
         values.insert(QStringLiteral("code"), QStringLiteral("0"));
     } else {
@@ -538,13 +633,39 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
         it.key()->write(bytes);
 }
 
-QString NuboSimServer::linkUrl(const QString &sid) const
+void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)
 {
-    return QStringLiteral("https://cloud.example/l/%1").arg(sid);
+    QStringList fields;
+    for (auto it = event.constBegin(); it != event.constEnd(); ++it)
+        fields << QStringLiteral("%1=%2").arg(it.key(), it.value());
+    const NuboIpcFrame frame = NuboIpcFrame::event(
+        QStringLiteral("signal_notifyActionsMapForShareFile"), nuboipc::encodeStringMap(event));
+    QTimer::singleShot(0, this, [this, frame, fields] {
+        logLine(QStringLiteral("share-file event: %1").arg(fields.join(QLatin1Char(' '))));
+        broadcast(frame);
+    });
 }
 
-void NuboSimServer::startTransfer(const QString &taskId, const QString &fileId,
-                                  const QString &groupId, bool fails)
+bool NuboSimServer::copyIntoCloudCache(const QString &from, const QString &cachePath)
+{
+    if (cachePath.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    QFile::remove(cachePath);
+    if (QFileInfo(from).isFile()) {
+        if (!QFile::copy(from, cachePath))
+            return false;
+    } else {
+        // A document never saved: the host writes it out for the first time.
+        QFile created(cachePath);
+        if (!created.open(QIODevice::WriteOnly) || created.write("new document") < 0)
+            return false;
+    }
+    return uploads.start(cachePath, true);
+}
+
+void NuboSimServer::startTransfer(
+    const QString &taskId, const QString &fileId, const QString &groupId, bool fails)
 {
     // Status numbers of this stand-in: 0 created, 2 transferring, 5 failed, 7 finished.
     struct Step
@@ -553,26 +674,25 @@ void NuboSimServer::startTransfer(const QString &taskId, const QString &fileId,
         int status;
         int progress;
     };
-    QList<Step> steps{{"notifyTransTaskCreation", 0, 0}};
+    QList<Step> steps { { "notifyTransTaskCreation", 0, 0 } };
     if (!fails)
-        steps.append({"notifyTransFileStateChanged", 2, 50});
-    steps.append({"notifyTransFileStateChanged", fails ? 5 : 7, fails ? 0 : 100});
+        steps.append({ "notifyTransFileStateChanged", 2, 50 });
+    steps.append({ "notifyTransFileStateChanged", fails ? 5 : 7, fails ? 0 : 100 });
     const int stepMs = 150;
     int delay = 0;
     for (const Step &step : steps) {
         delay += stepMs;
         const bool failed = step.status == 5;
-        const QJsonObject item{{QStringLiteral("taskID"), taskId},
-                               {QStringLiteral("fileId"), fileId},
-                               {QStringLiteral("groupId"), groupId},
-                               {QStringLiteral("status"), step.status},
-                               {QStringLiteral("progress"), step.progress},
-                               {QStringLiteral("errorCode"), failed ? 1 : 0},
-                               {QStringLiteral("errorTips"),
-                                failed ? QStringLiteral("fileNotExists") : QString()}};
+        const QJsonObject item { { QStringLiteral("taskID"), taskId },
+            { QStringLiteral("fileId"), fileId }, { QStringLiteral("groupId"), groupId },
+            { QStringLiteral("status"), step.status },
+            { QStringLiteral("progress"), step.progress },
+            { QStringLiteral("errorCode"), failed ? 1 : 0 },
+            { QStringLiteral("errorTips"), failed ? QStringLiteral("fileNotExists") : QString() } };
         const NuboIpcFrame frame = transferEvent(QString::fromLatin1(step.type), item);
-        const QString shown =
-            QStringLiteral("%1 %2 status %3").arg(QLatin1String(step.type), taskId).arg(step.status);
+        const QString shown = QStringLiteral("%1 %2 status %3")
+                                  .arg(QLatin1String(step.type), taskId)
+                                  .arg(step.status);
         QTimer::singleShot(delay, this, [this, frame, shown] {
             if (transferSubscribers.isEmpty())
                 return;

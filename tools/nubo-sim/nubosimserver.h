@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nubosimlinks.h"
 #include "nubosimmodel.h"
 #include "nubosimuploads.h"
 
@@ -41,13 +42,18 @@ private:
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
     void broadcast(const NuboIpcFrame &event);
-    QString linkUrl(const QString &sid) const;
+    // Announces a share-file action-map event after the reply now being written.
+    void postShareFileEvent(const QMap<QString, QString> &event);
+    // The stand-in host saves the document into the cloud cache, then it is uploaded from there.
+    bool copyIntoCloudCache(const QString &from, const QString &cachePath);
     // Pushes the transfer notifications of one task over time while anyone subscribes.
-    void startTransfer(const QString &taskId, const QString &fileId, const QString &groupId,
-                       bool fails);
+    void startTransfer(
+        const QString &taskId, const QString &fileId, const QString &groupId, bool fails);
 
     NuboSimModel *model;
     NuboSimUploads uploads { model };
+    NuboSimLinks links { model,
+        [this](const QMap<QString, QString> &event) { postShareFileEvent(event); } };
     QLocalServer *server = nullptr;
     QHash<QLocalSocket *, NuboIpcFrameReader> readers;
     // Subscriber names ("callFrom") of the transfer notifications.

@@ -50,7 +50,7 @@ NuboSimModel::File &addFile(NuboSimModel *model, const NuboSimModel::File &folde
                             const QString &name, const QString &localPath, qint64 size)
 {
     NuboSimModel::File file;
-    file.fileId = model->newId(QStringLiteral("f"));
+    file.fileId = model->newFileId();
     file.groupId = folder.groupId;
     file.parentId = folder.fileId;
     file.name = name;

@@ -16,7 +16,7 @@ QString scenarioOf(const QString &localPath)
 {
     const QString name = QFileInfo(localPath).completeBaseName().toLower();
     for (const char *scenario :
-         {"error19", "error32", "error18", "notask", "broken", "waiting", "longqueue"}) {
+        { "error19", "error32", "error18", "notask", "broken", "waiting", "longqueue" }) {
         if (name.contains(QLatin1String(scenario)))
             return QString::fromLatin1(scenario);
     }
@@ -30,9 +30,9 @@ std::string utf8(const QString &text)
 
 } // namespace
 
-NuboSimUploads::NuboSimUploads(NuboSimModel *model) : model(model)
-{
-}
+NuboSimUploads::NuboSimUploads(NuboSimModel *model)
+    : model(model)
+{ }
 
 bool NuboSimUploads::start(const QString &localPath, bool cloudCache)
 {
@@ -64,7 +64,7 @@ const NuboSimModel::File *NuboSimUploads::finish(const QString &localPath)
     NuboSimModel::File *file = model->fileByPath(localPath);
     if (!file) {
         NuboSimModel::File added;
-        added.fileId = model->newId(QStringLiteral("f"));
+        added.fileId = model->newFileId();
         added.groupId = QStringLiteral("g200");
         added.parentId = QStringLiteral("0");
         added.name = local.fileName();
@@ -192,8 +192,8 @@ QString NuboSimUploads::cloudCacheStateText(const QString &localPath)
     QStringList fields { QString::number(status), QString::number(now.progress),
         file ? file->cloudPath : QString(), QString(), QStringLiteral("false"), model->user.name,
         QString::number(now.error), now.description, QStringLiteral("false"),
-        QStringLiteral("false"), QStringLiteral("true"), QString(), QStringLiteral("1"),
-        it->taskId, file ? file->fileId : QString(), file ? file->groupId : QString(),
+        QStringLiteral("false"), QStringLiteral("true"), QString(), QStringLiteral("1"), it->taskId,
+        file ? file->fileId : QString(), file ? file->groupId : QString(),
         file ? file->parentId : QString(), QStringLiteral("0"), QStringLiteral("0"), localPath,
         QString::number(file ? file->size : 0), QString::number(file ? file->mtime : 0),
         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") };

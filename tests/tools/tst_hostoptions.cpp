@@ -1,0 +1,90 @@
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+// The stand-in host's command line, as a process: every option reaches the host (none is taken
+// by Qt), a bad value is refused with its message, and no run hangs.
+class TestHostOptions : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Display { Offscreen, X11, None };
+    Q_ENUM(Display)
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+};
+
+// Longer than any run here, so that a host that waits for ever fails instead of stalling.
+const int hostRunLimitMs = 20000;
+
+void TestHostOptions::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Display>("display");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    const QString identity = QStringLiteral("showUserIdentityVerifyDialog");
+    QTest::newRow("help without a display")
+        << QStringList { "--help" } << Display::None << 0 << "--quit-after <MS>";
+    QTest::newRow("negative quit-after")
+        << QStringList { "--export", identity, "--quit-after", "-5" } << Display::Offscreen << 2
+        << "marlo-host: --quit-after takes a number of milliseconds, 0 or more, not \"-5\"";
+    QTest::newRow("non-numeric quit-after") << QStringList { "--export", identity, "--quit-after",
+        "abc" } << Display::Offscreen << 2 << "not \"abc\"";
+    QTest::newRow("empty file") << QStringList { "--export", "showFileSharingDlg", "--file", "" }
+                                << Display::Offscreen << 2 << "--file needs a PATH";
+    QTest::newRow("unknown option")
+        << QStringList { "--bogus" } << Display::None << 2 << "Unknown option 'bogus'";
+    QTest::newRow("stray argument") << QStringList { "--export", identity, "extra" }
+                                    << Display::None << 2 << "unexpected argument \"extra\"";
+    QTest::newRow("export not callable")
+        << QStringList { "--export", "setName", "--file", "/tmp/a.docx" } << Display::Offscreen << 1
+        << "setName: not callable";
+    // The identity dialog opens only where the cloud asks for it: the host quits by itself.
+    QTest::newRow("export opening no window") << QStringList { "--export", identity, "--app",
+        "notepad" } << Display::Offscreen << 0 << identity + " -> 0";
+    // Qt on X11 would take --name and --title as its own, leaving no option that calls.
+    QTest::newRow("X11 names reach the export") << QStringList { "--export", identity, "--name",
+        "Plans", "--title", "Sent", "--app", "notepad" }
+                                                << Display::X11 << 0 << identity + " -> 0";
+}
+
+void TestHostOptions::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Display, display);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (display == Display::X11 && !environment.contains(QStringLiteral("DISPLAY")))
+        QSKIP("needs an X display");
+    if (display == Display::None)
+        environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        display == Display::Offscreen ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        arguments);
+    QVERIFY(host.waitForStarted(5000));
+    if (!host.waitForFinished(hostRunLimitMs)) {
+        host.kill();
+        host.waitForFinished(5000);
+        QFAIL("the host did not quit");
+    }
+    const QString text
+        = QString::fromUtf8(host.readAllStandardOutput() + host.readAllStandardError());
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(text.contains(output), qPrintable(text));
+    QCOMPARE(host.exitCode(), exitCode);
+}
+
+QTEST_GUILESS_MAIN(TestHostOptions)
+#include "tst_hostoptions.moc"
