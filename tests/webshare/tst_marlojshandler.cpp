@@ -15,6 +15,8 @@
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxfakewebpage.h"
@@ -71,6 +73,9 @@ private slots:
 
     void pageMethods_data();
     void pageMethods();
+    void crossAccountPanelClickIsPosted();
+    void fileTypeSendAsFile_data();
+    void fileTypeSendAsFile();
     void fileData_data();
     void fileData();
     void laterFileDataCallIsAnswered();
@@ -382,6 +387,52 @@ void TestMarloJsHandler::pageMethods()
     for (const FakeNuboPeer::Request &request : peer->requests())
         seen << NuboRequestText::of(*peer, request);
     QCOMPARE(seen, sent);
+}
+
+void TestMarloJsHandler::crossAccountPanelClickIsPosted()
+{
+    KDcInfoC dcInfo;
+    KDcInfoC::clearPostedEvents();
+    container->fakePage()->call(bridgeName, QStringLiteral("showCrossAccountSearchDevicePanel"),
+        PageFixtures::objectOf(R"({"file":{"file_id":"f-4","file_name":"c.pdf"}})"));
+    const QList<KDcInfoC::Event> posted = KDcInfoC::postedEvents();
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first().name, QStringLiteral("heelstransfer_click"));
+    QCOMPARE(posted.first().fields,
+        (QHash<QString, QString> { { QStringLiteral("version"), QStringLiteral("1") } }));
+    QCOMPARE(posted.first().probability, 1);
+    QVERIFY(posted.first().flag);
+    QVERIFY(peer->waitForRequests(1));
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("answer");
+    const QString unsupported = R"({"result":{"errorMsg":"The file type is not supported"}})";
+    QTest::newRow("empty name")
+        << ""
+        << R"({"result":{"errorMsg":"FileName is empty or kcoreApp is NULL"}})";
+    QTest::newRow("unknown suffix") << "notes.xyz" << unsupported;
+    QTest::newRow("no suffix") << "README" << unsupported;
+    QTest::newRow("known, travels as a file") << "Plan.v2.docx"
+                                              << R"({"result":{"status":true}})";
+    QTest::newRow("capitals ask in small letters") << "Plan.PDF"
+                                                   << R"({"result":{"status":true}})";
+    QTest::newRow("known, cloud only") << "Budget.cloudsheet"
+                                       << R"({"result":{"status":false}})";
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, answer);
+    KDocumentFormatService formats;
+    KCoreApplication::instance()->setDocumentFormatService(&formats);
+    const QString callId = container->fakePage()->call(bridgeName,
+        QStringLiteral("checkFileTypeSupportSendAsFile"), QJsonObject { { "fileName", fileName } });
+    KCoreApplication::instance()->setDocumentFormatService(nullptr);
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
 }
 
 void TestMarloJsHandler::fileData_data()
