@@ -12,6 +12,12 @@
 #include <QSet>
 
 class QLocalServer;
+class UploadShareFileResult;
+namespace orvix {
+namespace nubo {
+class UploadShareFileArg;
+}
+}
 class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
@@ -42,6 +48,10 @@ private:
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
     void broadcast(const NuboIpcFrame &event);
+    // The three steps of sharing a document's upload: 0 is it in the cloud, 1 upload the local
+    // file, 2 upload a never-saved document from a new cloud-cache copy.
+    UploadShareFileResult uploadShareFile(
+        const orvix::nubo::UploadShareFileArg &arg, QString *note);
     // Announces a share-file action-map event after the reply now being written.
     void postShareFileEvent(const QMap<QString, QString> &event);
     // The stand-in host saves the document into the cloud cache, then it is uploaded from there.
