@@ -7,6 +7,7 @@
 #include "nuboipc/nuboipcframe.h"
 #include "nuboipc/nuboipcframereader.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -33,7 +34,8 @@ public:
     void handleCommand(const QString &line);
 
 private:
-    bool loginUnannounced = false;
+    // Hosts that connect before it expires are told of the last login.
+    QDeadlineTimer loginNewcomers { 0 };
     struct Answer
     {
         bool ok = false;
@@ -47,6 +49,7 @@ private:
     Answer answerTyped(const NuboIpcFrame &request);
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
+    void announceLogin();
     void broadcast(const NuboIpcFrame &event);
     // The three steps of sharing a document's upload: 0 is it in the cloud, 1 upload the local
     // file, 2 upload a never-saved document from a new cloud-cache copy.
