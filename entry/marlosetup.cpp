@@ -73,11 +73,6 @@ QString utf8Value(const std::map<std::string, std::string> &params, const char *
     return found == params.end() ? QString() : QString::fromStdString(found->second);
 }
 
-int dpiScaled(int length)
-{
-    return int(KLiteStyle::dpiScaled(length));
-}
-
 // Removes every entry that refers to the dialog, and the entries whose dialog is gone.
 template <class Dialog>
 bool dropEntries(QMap<QString, QPointer<Dialog>> &registry, const QObject *dialog, bool firstOnly)
@@ -121,8 +116,7 @@ Dialog *openEntry(QMap<QString, QPointer<Dialog>> &byId, QMap<QString, QPointer<
 }
 
 // Runs showDlg, which may end the dialog (and delete it) before it returns; true while it lives.
-template <class Dialog>
-bool showDlgAndSurvive(Dialog *shown)
+template <class Dialog> bool showDlgAndSurvive(Dialog *shown)
 {
     QPointer<Dialog> dialog = shown;
     dialog->showDlg();
@@ -130,8 +124,7 @@ bool showDlgAndSurvive(Dialog *shown)
 }
 
 // Shows a dialog through showDlg and centres it while it lives.
-template <class Dialog>
-bool showDlgCentred(Dialog *dialog)
+template <class Dialog> bool showDlgCentred(Dialog *dialog)
 {
     if (!showDlgAndSurvive(dialog))
         return false;
@@ -140,16 +133,14 @@ bool showDlgCentred(Dialog *dialog)
 }
 
 // Shows a dialog through showDlg and brings it to the front, except in an office host.
-template <class Dialog>
-void showDlgAndRaise(Dialog *dialog, bool officeHost)
+template <class Dialog> void showDlgAndRaise(Dialog *dialog, bool officeHost)
 {
     if (showDlgAndSurvive(dialog) && !officeHost)
         raiseWindow(dialog);
 }
 
 // Shows a page dialog centred and brings it to the front, except in an office host.
-template <class Dialog>
-void showPageDlgCentred(Dialog *dialog, bool officeHost)
+template <class Dialog> void showPageDlgCentred(Dialog *dialog, bool officeHost)
 {
     dialog->show();
     dialog->moveWindowToScreenCenter();
@@ -820,9 +811,9 @@ QPoint MarloSetUp::identityErrorToastPosition() const
 {
     const QString text = tr("The network is abnormal. Please try again later.");
     QFont font = parentWidget ? parentWidget->font() : QFont();
-    font.setPixelSize(dpiScaled(12));
-    const int width = dpiScaled(90) + QFontMetrics(font).horizontalAdvance(text);
-    const int offset = dpiScaled(100);
+    font.setPixelSize(KLiteStyle::dpiScaled(12));
+    const int width = KLiteStyle::dpiScaled(90) + QFontMetrics(font).horizontalAdvance(text);
+    const int offset = KLiteStyle::dpiScaled(100);
 
     if (parentWidget) {
         const QPoint topLeft = parentWidget->mapToGlobal(QPoint(0, 0));
@@ -1165,8 +1156,7 @@ KPreloadFileShareDlg *MarloSetUp::takePreloadShareDlg(
     return dialog.data();
 }
 
-template <class Dialog>
-void MarloSetUp::passFolderRequest(Dialog *dialog) const
+template <class Dialog> void MarloSetUp::passFolderRequest(Dialog *dialog) const
 {
     dialog->setNseInfo(nseParentId, nseGroupId, nseHwnd);
     dialog->source = source;

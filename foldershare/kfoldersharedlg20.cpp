@@ -29,11 +29,6 @@ namespace {
 
 const QString pageName = QStringLiteral("KFolderShareDlg20");
 
-int scaled(int length)
-{
-    return int(KLiteStyle::dpiScaled(length));
-}
-
 // The part before the last backslash; empty without one.
 QString parentOf(const QString &path, bool *found)
 {
@@ -59,7 +54,8 @@ QScreen *screenOfWindow(const QWidget *widget)
 } // namespace
 
 KFolderShareDlg20::KFolderShareDlg20(QWidget *parent, const KShareFileInfo &folder)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), folder(folder)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , folder(folder)
 {
     setObjectName(pageName);
     setWindowTitle(tr("Orvix CloudDisk - Folder Sharing"));
@@ -72,7 +68,8 @@ KFolderShareDlg20::KFolderShareDlg20(QWidget *parent, const KShareFileInfo &fold
     layout->setSpacing(0);
     layout->addWidget(web);
 
-    shadow = new KLiteShadowBorderToFramelessWindow(this, this, false, scaled(4), scaled(20));
+    shadow = new KLiteShadowBorderToFramelessWindow(
+        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
     shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
 
@@ -115,7 +112,7 @@ void KFolderShareDlg20::setDlgSize(int width, int height)
 {
     if (width == 0 || height == 0)
         return;
-    const QSize target(scaled(width), scaled(height));
+    const QSize target(KLiteStyle::dpiScaled(width), KLiteStyle::dpiScaled(height));
     if (size() == target)
         return;
     setFixedSize(target);
@@ -193,9 +190,8 @@ void KFolderShareDlg20::refreshAttributePanel(const QString &groupId, const QStr
 {
     orvix::nubo::NuboIpcArg arg;
     arg.method = "refreshAttributePanel";
-    auto put = [&arg](const char *key, const QString &value) {
-        arg.argMap[key] = value.toStdString();
-    };
+    auto put
+        = [&arg](const char *key, const QString &value) { arg.argMap[key] = value.toStdString(); };
     put("userId", currentUserId());
     put("groupid", groupId.isEmpty() ? folder.linkGroupId : groupId);
     put("fileid", folder.fileId);
@@ -283,7 +279,8 @@ KxWebViewContainer *KFolderShareDlg20::webViewContainer() const
 
 QString KFolderShareDlg20::errorPagePath()
 {
-    return QUrl::fromLocalFile(localPagePath(QStringLiteral("mui/default/res/common/web/networkError.html")))
+    return QUrl::fromLocalFile(
+        localPagePath(QStringLiteral("mui/default/res/common/web/networkError.html")))
         .toString();
 }
 

@@ -1,17 +1,21 @@
 #include "foldershare/kfoldersharingdlg.h"
 
+#include "core/loginreaders.h"
+#include "services/telemetry/kinfocollectmanager.h"
+#include "services/telemetry/ksharefiledlginfocollector.h"
+
 KFolderSharingDlg::KFolderSharingDlg(QWidget *parent)
     : KFileSharingDlg(parent)
 {
     setWindowTitle(tr("Folder Sharing"));
+    connect(this, &QDialog::finished, this, &KFolderSharingDlg::onFinished);
 }
 
 KFolderSharingDlg::~KFolderSharingDlg() = default;
 
 void KFolderSharingDlg::init(const QString &groupId, const QString &fileId,
-    const QString &folderName, const QString &folderPath, const QString &appName,
-    qint64 fileSize, qint64 lastModifyTime, bool firstShowSetting, qint64 tabId,
-    const QString &defaultSuffix)
+    const QString &folderName, const QString &folderPath, const QString &appName, qint64 fileSize,
+    qint64 lastModifyTime, bool firstShowSetting, qint64 tabId, const QString &defaultSuffix)
 {
     record.groupId = groupId;
     shared = fileId != QLatin1String("0");
@@ -23,4 +27,21 @@ QStringList KFolderSharingDlg::extraLines() const
 {
     return KFileSharingDlg::extraLines()
         << (shared ? QStringLiteral("Shared folder") : QStringLiteral("Not shared yet"));
+}
+
+void KFolderSharingDlg::showEvent(QShowEvent *event)
+{
+    KFileSharingDlg::showEvent(event);
+    if (maskReported)
+        return;
+    maskReported = true;
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendFolderMaskShowInfo(
+        currentUserId());
+}
+
+void KFolderSharingDlg::onFinished()
+{
+    // The least form has no upload phase, so its status number is 0.
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendFolderCloseInfo(
+        currentUserId(), 0, QString());
 }

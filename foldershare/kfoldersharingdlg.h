@@ -2,7 +2,8 @@
 
 #include "classicshare/kfilesharingdlg.h"
 
-// Least form: shows the folder's record; the full dialog replaces it.
+// Least form: shows the folder's record and reports its show and close; the full dialog
+// replaces it.
 class KFolderSharingDlg : public KFileSharingDlg
 {
     Q_OBJECT
@@ -17,8 +18,13 @@ public:
     bool isShared() const { return shared; }
 
 protected:
+    // The first show reports the folder dialog's mask; finishing reports its close.
+    void showEvent(QShowEvent *event) override;
     QStringList extraLines() const override;
 
 private:
+    void onFinished();
+
     bool shared = false;
+    bool maskReported = false;
 };

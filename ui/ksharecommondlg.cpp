@@ -34,11 +34,6 @@ void logInfo(const QString &text)
     KxLoggerLite::writeInfo(logTag, text);
 }
 
-int scaled(int length)
-{
-    return int(KLiteStyle::dpiScaled(length));
-}
-
 } // namespace
 
 void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, bool flag)
@@ -50,7 +45,9 @@ void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, boo
 }
 
 KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo, bool deferWebView)
-    : QDialog(parent, Qt::FramelessWindowHint), shareFileInfo(fileInfo), deferWebView(deferWebView)
+    : QDialog(parent, Qt::FramelessWindowHint)
+    , shareFileInfo(fileInfo)
+    , deferWebView(deferWebView)
 {
     if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr()) {
         connect(account, &KCloudSvrProxy::loginStatusChanged, this,
@@ -61,7 +58,8 @@ KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo
             ? QStringLiteral(":/icons/pdf_format.ico")
             : QStringLiteral(":/icons/orvix_logo.ico")));
 
-    shadow = new KLiteShadowBorderToFramelessWindow(this, this, false, scaled(4), scaled(20));
+    shadow = new KLiteShadowBorderToFramelessWindow(
+        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
     shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
 
@@ -89,13 +87,14 @@ KShareCommonDlg::~KShareCommonDlg()
 
 KxWebViewContainer *KShareCommonDlg::createContainer()
 {
-    return new KxWebViewContainer(this, 0, QStringLiteral("kshare_common_dialog"), 0,
-        QStringLiteral("velmarimg"));
+    return new KxWebViewContainer(
+        this, 0, QStringLiteral("kshare_common_dialog"), 0, QStringLiteral("velmarimg"));
 }
 
 void KShareCommonDlg::connectContainer()
 {
-    connect(container, &KxWebViewContainer::browserCreated, this, &KShareCommonDlg::onBrowserCreated);
+    connect(
+        container, &KxWebViewContainer::browserCreated, this, &KShareCommonDlg::onBrowserCreated);
     connect(container, &KxWebViewContainer::loadFinished, this, &KShareCommonDlg::onLoadFinished);
     connect(container, &KxWebViewContainer::loadStart, this, &KShareCommonDlg::onLoadStart);
     connect(container, &KxWebViewContainer::chromeWidgetWinMessage, this,
@@ -343,7 +342,7 @@ void KShareCommonDlg::onChangeDlgSize(int width, int height)
 {
     if (width == 0 || height == 0)
         return;
-    const QSize newSize(scaled(width), scaled(height));
+    const QSize newSize(KLiteStyle::dpiScaled(width), KLiteStyle::dpiScaled(height));
     const QRect old = geometry();
     if (newSize == old.size())
         return;

@@ -33,11 +33,21 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, uint64_t *freeBytesAvailableToCa
     if (directory.isEmpty() || ::statvfs(QFile::encodeName(directory).constData(), &info) != 0)
         return FALSE;
     const uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
+    uint64_t available = uint64_t(info.f_bavail) * unit;
+    uint64_t free = uint64_t(info.f_bfree) * unit;
+    // A test drive may say how much room it has in its "free-bytes" file.
+    QFile stated(directory + QStringLiteral("/free-bytes"));
+    if (stated.open(QIODevice::ReadOnly)) {
+        bool number = false;
+        const qulonglong bytes = stated.readAll().trimmed().toULongLong(&number);
+        if (number)
+            available = free = bytes;
+    }
     if (freeBytesAvailableToCaller)
-        *freeBytesAvailableToCaller = uint64_t(info.f_bavail) * unit;
+        *freeBytesAvailableToCaller = available;
     if (totalNumberOfBytes)
         *totalNumberOfBytes = uint64_t(info.f_blocks) * unit;
     if (totalNumberOfFreeBytes)
-        *totalNumberOfFreeBytes = uint64_t(info.f_bfree) * unit;
+        *totalNumberOfFreeBytes = free;
     return TRUE;
 }

@@ -13,6 +13,35 @@ namespace {
 
 // The default value of a key is stored under "@", as in exported registry files.
 const QString defaultValueName = QStringLiteral("@");
+const QString dwordPrefix = QStringLiteral("dword:");
+const int dwordDigits = 8;
+
+bool dwordValue(const QString &text, DWORD *value)
+{
+    if (!text.startsWith(dwordPrefix) || text.size() != dwordPrefix.size() + dwordDigits)
+        return false;
+    bool ok = false;
+    *value = DWORD(text.mid(dwordPrefix.size()).toUInt(&ok, 16));
+    return ok;
+}
+
+long copyValue(const void *bytes, DWORD needed, LPBYTE data, LPDWORD dataSize)
+{
+    if (!data) {
+        if (dataSize)
+            *dataSize = needed;
+        return ERROR_SUCCESS;
+    }
+    if (!dataSize)
+        return ERROR_INVALID_PARAMETER;
+    if (*dataSize < needed) {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, bytes, needed);
+    *dataSize = needed;
+    return ERROR_SUCCESS;
+}
 
 QString fromWide(LPCWSTR text)
 {
@@ -82,23 +111,15 @@ long RegQueryValueExW(
     if (!stored.isValid())
         return ERROR_FILE_NOT_FOUND;
     const QString text = stored.toString();
-    const DWORD needed = DWORD((text.size() + 1) * sizeof(WCHAR));
+    DWORD number = 0;
+    if (dwordValue(text, &number)) {
+        if (type)
+            *type = REG_DWORD;
+        return copyValue(&number, DWORD(sizeof(number)), data, dataSize);
+    }
     if (type)
         *type = REG_SZ;
-    if (!data) {
-        if (dataSize)
-            *dataSize = needed;
-        return ERROR_SUCCESS;
-    }
-    if (!dataSize)
-        return ERROR_INVALID_PARAMETER;
-    if (*dataSize < needed) {
-        *dataSize = needed;
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(data, text.utf16(), needed);
-    *dataSize = needed;
-    return ERROR_SUCCESS;
+    return copyValue(text.utf16(), DWORD((text.size() + 1) * sizeof(WCHAR)), data, dataSize);
 }
 
 long RegCloseKey(HKEY key)

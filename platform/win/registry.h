@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Registry reads over win::RegistrySettings, in the shape of the Windows calls. Values are texts
-// and read back as REG_SZ data: UTF-16 with a terminating zero.
+// and read back as REG_SZ data (UTF-16 with a terminating zero), except a text written
+// "dword:" and eight hex digits, as in exported registry files, which reads back as REG_DWORD.
 typedef struct HKEY__ *HKEY;
 typedef HKEY *PHKEY;
 typedef uint32_t REGSAM;
@@ -34,6 +35,7 @@ typedef DWORD *LPDWORD;
 #define KEY_READ 0x20019u
 #define KEY_WRITE 0x20006u
 #define REG_SZ 1u
+#define REG_DWORD 4u
 
 // Opens an existing key below a root key; ERROR_FILE_NOT_FOUND when the key holds nothing.
 long RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM samDesired, PHKEY result);

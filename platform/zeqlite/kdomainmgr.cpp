@@ -21,6 +21,9 @@ const QMap<QString, QString> &defaultDomains()
         { QStringLiteral("js1pcfgcache"), QStringLiteral("https://cache.orvix.example") },
         { QStringLiteral("pan"), QStringLiteral("https://pan.orvix.example") },
         { QStringLiteral("cp"), QStringLiteral("https://cp.orvix.example") },
+        { QStringLiteral("info"), QStringLiteral("https://info.orvix.example") },
+        { QStringLiteral("infodyn"), QStringLiteral("https://infodyn.orvix.example") },
+        { QStringLiteral("nubo"), QStringLiteral("https://nubo.orvix.example") },
     };
     return domains;
 }

@@ -19,7 +19,8 @@ KLiteShadowBorderToFramelessWindow::KLiteShadowBorderToFramelessWindow(
         hostWindow->installEventFilter(this);
 }
 
-void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(bool drawPrimitive, const QColor &shadowColor)
+void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(
+    bool drawPrimitive, const QColor &shadowColor)
 {
     primitive = drawPrimitive;
     colour = shadowColor;
@@ -31,6 +32,11 @@ void KLiteShadowBorderToFramelessWindow::registerHostPaintMethod(PaintMethod met
     hostPaint = std::move(method);
     hostPaintFlag = flag;
     update();
+}
+
+void KLiteShadowBorderToFramelessWindow::setChangeZOrder(bool change)
+{
+    changeZOrder = change;
 }
 
 QWidget *KLiteShadowBorderToFramelessWindow::host() const

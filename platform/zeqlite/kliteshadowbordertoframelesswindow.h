@@ -16,12 +16,14 @@ class KLiteShadowBorderToFramelessWindow : public QWidget
 public:
     using PaintMethod = std::function<void(QPainter &, const QRect &, int, bool)>;
 
-    KLiteShadowBorderToFramelessWindow(QWidget *parent, QWidget *host, bool changeZOrder,
-        int radius, int shadowWidth);
+    KLiteShadowBorderToFramelessWindow(
+        QWidget *parent, QWidget *host, bool changeZOrder, int radius, int shadowWidth);
 
     // drawPrimitive: also draw the host's rectangle in the colour's opaque form.
     void setDrawPrimitive(bool drawPrimitive, const QColor &shadowColor);
     void registerHostPaintMethod(PaintMethod method, bool flag);
+    // Whether showing the host raises it over this window.
+    void setChangeZOrder(bool change);
 
     QWidget *host() const;
     int radius() const;

@@ -9,7 +9,11 @@ qreal forcedScale = 0;
 
 } // namespace
 
-qreal KLiteStyle::dpiScale()
+KLiteStyle::KLiteStyle(QStyle *base)
+    : QProxyStyle(base)
+{ }
+
+qreal KLiteStyle::dpi()
 {
     if (forcedScale > 0)
         return forcedScale;
@@ -25,7 +29,33 @@ qreal KLiteStyle::dpiScale()
 
 qreal KLiteStyle::dpiScaled(qreal length)
 {
-    return length * dpiScale();
+    return length * dpi();
+}
+
+int KLiteStyle::dpiScaled(int length)
+{
+    return int(length * dpi());
+}
+
+QSize KLiteStyle::dpiScaled(const QSize &size)
+{
+    return dpiScaledSize(size.width(), size.height());
+}
+
+QPoint KLiteStyle::dpiScaled(const QPoint &point)
+{
+    return QPoint(dpiScaled(point.x()), dpiScaled(point.y()));
+}
+
+QRect KLiteStyle::dpiScaled(const QRect &rect)
+{
+    return QRect(dpiScaled(rect.topLeft()), dpiScaled(rect.size()));
+}
+
+QMargins KLiteStyle::dpiScaled(const QMargins &margins)
+{
+    return QMargins(dpiScaled(margins.left()), dpiScaled(margins.top()), dpiScaled(margins.right()),
+        dpiScaled(margins.bottom()));
 }
 
 QSize KLiteStyle::dpiScaledSize(const QSize &size)
@@ -35,8 +65,7 @@ QSize KLiteStyle::dpiScaledSize(const QSize &size)
 
 QSize KLiteStyle::dpiScaledSize(int width, int height)
 {
-    const qreal scale = dpiScale();
-    return QSize(int(width * scale), int(height * scale));
+    return QSize(dpiScaled(width), dpiScaled(height));
 }
 
 void KLiteStyle::setDpiScaleForTest(qreal scale)

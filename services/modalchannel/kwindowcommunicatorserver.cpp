@@ -19,8 +19,7 @@ const char showAfterClientConnectProperty[] = "showModelAfterClientConnect";
 
 KWindowCommunicatorServer::KWindowCommunicatorServer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 KWindowCommunicatorServer::~KWindowCommunicatorServer()
 {
@@ -30,9 +29,8 @@ KWindowCommunicatorServer::~KWindowCommunicatorServer()
     deliverResult(QString());
 }
 
-bool KWindowCommunicatorServer::startServer(QWidget *ownerWidget, const QString &name, int timeoutMsec,
-                                            QObject *resultReceiver, const QString &resultMethod,
-                                            bool modal)
+bool KWindowCommunicatorServer::startServer(QWidget *ownerWidget, const QString &name,
+    int timeoutMsec, QObject *resultReceiver, const QString &resultMethod, bool modal)
 {
     if (!ownerWidget || name.isEmpty())
         return false;
@@ -45,29 +43,30 @@ bool KWindowCommunicatorServer::startServer(QWidget *ownerWidget, const QString 
     handlerThread = new KModQThread;
     auto *serverHandler = new MsgHandlerServer(name, timeoutMsec);
     handler = serverHandler;
-    connect(this, &KWindowCommunicatorServer::sendMsgMap, serverHandler, &MsgHandlerServer::onSendMsgMap,
-            Qt::QueuedConnection);
+    connect(this, &KWindowCommunicatorServer::sendMsgMap, serverHandler,
+        &MsgHandlerServer::onSendMsgMap, Qt::QueuedConnection);
     connect(this, &KWindowCommunicatorServer::modalWIdChanged, serverHandler,
-            &MsgHandlerServer::onServerWIdChange, Qt::QueuedConnection);
+        &MsgHandlerServer::onServerWIdChange, Qt::QueuedConnection);
     connect(this, &KWindowCommunicatorServer::msgThreadNeedAutoExit, serverHandler,
-            &MsgHandlerServer::onMsgThreadNeedAutoExit, Qt::QueuedConnection);
+        &MsgHandlerServer::onMsgThreadNeedAutoExit, Qt::QueuedConnection);
     connect(this, &KWindowCommunicatorServer::notifyClientToCloseAndExitMsgThread, serverHandler,
-            &MsgHandlerServer::onNotifyClientToCloseAndExitMsgThread, Qt::QueuedConnection);
-    connect(serverHandler, &MsgHandlerServer::messageReadSig, this, &KWindowCommunicatorServer::handleMsg,
-            Qt::QueuedConnection);
+        &MsgHandlerServer::onNotifyClientToCloseAndExitMsgThread, Qt::QueuedConnection);
+    connect(serverHandler, &MsgHandlerServer::messageReadSig, this,
+        &KWindowCommunicatorServer::handleMsg, Qt::QueuedConnection);
     connect(serverHandler, &MsgHandlerServer::timeoutNeedExitServer, this,
-            &KWindowCommunicatorServer::onTimeoutExitServer, Qt::QueuedConnection);
+        &KWindowCommunicatorServer::onTimeoutExitServer, Qt::QueuedConnection);
     connect(serverHandler, &MsgHandlerServer::checkModalWidgetExist, this,
-            &KWindowCommunicatorServer::onCheckModalWidgetExist, Qt::QueuedConnection);
+        &KWindowCommunicatorServer::onCheckModalWidgetExist, Qt::QueuedConnection);
     connect(serverHandler, &MsgHandlerServer::clientConnected, this,
-            &KWindowCommunicatorServer::onClientConnected, Qt::QueuedConnection);
+        &KWindowCommunicatorServer::onClientConnected, Qt::QueuedConnection);
     connect(handlerThread, &QThread::started, serverHandler, &MsgHandlerServer::start);
     serverHandler->moveToThread(handlerThread);
     handlerThread->start(QThread::InheritPriority);
 
     if (!ownerWidget->property(showAfterClientConnectProperty).toBool())
         ensureModalWidget();
-    KModalLog::write(QStringLiteral("Server::startServer parentWId:%1 WId:%2 socketName:%3 timeoutMsec:%4 waitLoop:%6")
+    KModalLog::write(QStringLiteral(
+        "Server::startServer parentWId:%1 WId:%2 socketName:%3 timeoutMsec:%4 waitLoop:%6")
                          .arg(ownerWId)
                          .arg(modalWId)
                          .arg(name)
@@ -112,9 +111,11 @@ void KWindowCommunicatorServer::ensureModalWidget()
     blocker->setFollowActivation(followActivation);
     blocker->setProperty("NuboModalWidgetHost", true);
     blocker->setClientConnected(clientConnected);
-    connect(blocker, &KModWidget::modWidgetActive, this, &KWindowCommunicatorServer::onModWidgetActive);
+    connect(
+        blocker, &KModWidget::modWidgetActive, this, &KWindowCommunicatorServer::onModWidgetActive);
     connect(this, &KWindowCommunicatorServer::exitModWidget, blocker, &KModWidget::onExitWidget);
     modalWidget = blocker;
+    watchedModalWidget = blocker;
     modalWId = blocker->winId();
     emit modalWIdChanged(modalWId);
     blocker->show();
@@ -152,7 +153,8 @@ void KWindowCommunicatorServer::handleMsg(QString text)
         }
         break;
     case KModalLineCodec::WIN_DESTROYED:
-        KModalLog::write(QStringLiteral("Server::handleMsg WIN_DESTROYED client:%1").arg(clientWId));
+        KModalLog::write(
+            QStringLiteral("Server::handleMsg WIN_DESTROYED client:%1").arg(clientWId));
         clientWIds.removeOne(clientWId);
         if (clientWIds.isEmpty()) {
             closed = true;
@@ -164,7 +166,9 @@ void KWindowCommunicatorServer::handleMsg(QString text)
         if (modalWidget) {
             win::placeWindowBelow(modalWId, WId(clientWId));
             if (KModalLog::activationLogEnabled())
-                KModalLog::write(QStringLiteral("Server::activeWidget %1 follow %2").arg(modalWId).arg(clientWId));
+                KModalLog::write(QStringLiteral("Server::activeWidget %1 follow %2")
+                                     .arg(modalWId)
+                                     .arg(clientWId));
         }
         break;
     default:
@@ -177,9 +181,9 @@ void KWindowCommunicatorServer::sendMsg(int type, QString text)
     QMap<QString, QString> pairs;
     pairs.insert(QStringLiteral("msgType"), QString::number(type));
     if (modalWId) {
-        pairs.insert(QStringLiteral("wid"), type == KModalLineCodec::WIN_ACTIVED
-                                                ? KModalLineCodec::signedWidText(modalWId)
-                                                : KModalLineCodec::widText(modalWId));
+        pairs.insert(QStringLiteral("wid"),
+            type == KModalLineCodec::WIN_ACTIVED ? KModalLineCodec::signedWidText(modalWId)
+                                                 : KModalLineCodec::widText(modalWId));
     }
     if (!text.isEmpty())
         pairs.insert(QStringLiteral("result"), text);
@@ -194,7 +198,7 @@ void KWindowCommunicatorServer::sendMsg(int type)
 void KWindowCommunicatorServer::queueActivationMessage()
 {
     QMetaObject::invokeMethod(this, "sendMsg", Qt::QueuedConnection,
-                              Q_ARG(int, KModalLineCodec::WIN_ACTIVED), Q_ARG(QString, QString()));
+        Q_ARG(int, KModalLineCodec::WIN_ACTIVED), Q_ARG(QString, QString()));
 }
 
 void KWindowCommunicatorServer::onModWidgetActive()
@@ -205,7 +209,7 @@ void KWindowCommunicatorServer::onModWidgetActive()
 
 bool KWindowCommunicatorServer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!closed && modalWidget && watched == modalWidget) {
+    if (!closed && watchedModalWidget && watched == watchedModalWidget) {
         switch (event->type()) {
         case QEvent::Destroy:
             KModalLog::write(QStringLiteral("Server::eventFilter QEvent::Destroy"));
@@ -213,7 +217,7 @@ bool KWindowCommunicatorServer::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::WinIdChange:
             KModalLog::write(QStringLiteral("Server::eventFilter QEvent::WinIdChange"));
-            modalWId = modalWidget->internalWinId();
+            modalWId = static_cast<QWidget *>(watched)->internalWinId();
             emit modalWIdChanged(modalWId);
             break;
         case QEvent::WindowActivate:
@@ -231,7 +235,8 @@ void KWindowCommunicatorServer::onCheckModalWidgetExist()
     if (closed || !modalWidget)
         return;
     if (!win::isWindow(modalWId)) {
-        KModalLog::write(QStringLiteral("Server::onCheckModalWidgetExist %1 not a window").arg(modalWId));
+        KModalLog::write(
+            QStringLiteral("Server::onCheckModalWidgetExist %1 not a window").arg(modalWId));
         notifyClientAndSafeCloseServer();
     }
 }
@@ -254,7 +259,8 @@ void KWindowCommunicatorServer::closeModalWidget()
         return;
     KModalLog::write(QStringLiteral("Server::closeModalWidget deal close"));
     modalWidgetClosed = true;
-    disconnect(modalWidget, &KModWidget::modWidgetActive, this, &KWindowCommunicatorServer::onModWidgetActive);
+    disconnect(modalWidget, &KModWidget::modWidgetActive, this,
+        &KWindowCommunicatorServer::onModWidgetActive);
     emit exitModWidget();
     modalWidget->removeEventFilter(this);
     modalWidget->close();
@@ -263,7 +269,8 @@ void KWindowCommunicatorServer::closeModalWidget()
 void KWindowCommunicatorServer::notifyClientAndSafeCloseServere(const QString &result)
 {
     emit msgThreadNeedAutoExit();
-    KModalLog::write(QStringLiteral("Server::notifyClientAndSafeCloseServere !m_bNeedWaittingEventLoop"));
+    KModalLog::write(
+        QStringLiteral("Server::notifyClientAndSafeCloseServere !m_bNeedWaittingEventLoop"));
     deliverResult(result);
     deleteLater();
 }
@@ -283,6 +290,6 @@ void KWindowCommunicatorServer::deliverResult(const QString &result)
     resultDelivered = true;
     if (!receiver || method.isEmpty())
         return;
-    QMetaObject::invokeMethod(receiver, method.toLatin1().constData(), Qt::QueuedConnection,
-                              Q_ARG(QString, result));
+    QMetaObject::invokeMethod(
+        receiver, method.toLatin1().constData(), Qt::QueuedConnection, Q_ARG(QString, result));
 }

@@ -20,7 +20,7 @@ public:
     ~KWindowCommunicatorServer() override;
 
     bool startServer(QWidget *owner, const QString &name, int timeoutMsec, QObject *receiver,
-                     const QString &method, bool windowModal);
+        const QString &method, bool windowModal);
     void setFollowActivation(bool follow);
     void cancelServerFromOutside();
 
@@ -56,6 +56,9 @@ private:
     QPointer<QWidget> owner;
     WId ownerWId = 0;
     QPointer<KModWidget> modalWidget;
+    // The event filter sees the widget while it is being destroyed, when it is no longer a
+    // KModWidget: it compares against this untyped copy only.
+    QPointer<QObject> watchedModalWidget;
     WId modalWId = 0;
     QList<quint32> clientWIds;
     QPointer<QObject> receiver;

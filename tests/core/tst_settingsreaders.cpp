@@ -347,8 +347,9 @@ void TestSettingsReaders::writePluginSettingStoresBelowOfficespace()
 
 void TestSettingsReaders::malformedStoresGiveDefaults()
 {
-    const QByteArray garbage(
-        "\xff\xfe\x00[[=\x01\x02\n\x80\x81\xc3 ===\n]\n[\\\\\n=%ZZ%\n\x00\x00", 36);
+    static const char garbageBytes[]
+        = "\xff\xfe\x00[[=\x01\x02\n\x80\x81\xc3 ===\n]\n[\\\\\n=%ZZ%\n\x00\x00";
+    const QByteArray garbage(garbageBytes, sizeof(garbageBytes) - 1);
     const QStringList files { "settings/common.ini", "settings/plugins.ini",
         "settings/pdfcommon.ini", "settings/pdfplugins.ini", "settings/uwpcommon.ini",
         "settings/orvixcloud.ini", "registry.ini", "cloudswitches.ini" };

@@ -3,6 +3,7 @@
 #include "foldershare/kfoldersharingdlg.h"
 #include "share19/kshare19dlg.h"
 #include "webshare/kinvitememberdlg.h"
+#include "zeqlite/kdcinfoc.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +25,7 @@ private slots:
     void closingEmitsWhatTheOpenerConnects();
     void confirmWritesThePositionAndEndsWithOne();
     void inviteCountStaysOnceZero();
+    void folderFormReportsMaskOnceAndClose();
 };
 
 void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
@@ -40,7 +42,8 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
     const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
 
     QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
-    QTest::newRow("classic folder") << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
+    QTest::newRow("classic folder")
+        << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
 }
 
@@ -90,18 +93,36 @@ void TestLeastFormDialogs::confirmWritesThePositionAndEndsWithOne()
 void TestLeastFormDialogs::inviteCountStaysOnceZero()
 {
     QPointer<KInviteMemberDlg> dialog = new KInviteMemberDlg(nullptr);
-    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
-        QStringLiteral("d"), 3);
+    dialog->setParams(
+        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 3);
     QCOMPARE(dialog->count(), 3);
-    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
-        QStringLiteral("d"), 0);
-    dialog->setParams(QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"),
-        QStringLiteral("d"), 5);
+    dialog->setParams(
+        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 0);
+    dialog->setParams(
+        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 5);
     QCOMPARE(dialog->count(), 0);
     // It deletes itself once closed.
     dialog->show();
     dialog->closeButton()->click();
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TestLeastFormDialogs::folderFormReportsMaskOnceAndClose()
+{
+    KDcInfoC dcInfo;
+    KDcInfoC::clearPostedEvents();
+    QPointer<KFolderSharingDlg> dialog = new KFolderSharingDlg(nullptr);
+    dialog->show();
+    dialog->hide();
+    dialog->show();
+    dialog->closeButton()->click();
+    QStringList seen;
+    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents())
+        seen << event.name + QLatin1Char(' ') + event.fields.value(QStringLiteral("status"));
+    QCOMPARE(seen,
+        QStringList({ QStringLiteral("orvixshare_folder_show mask"),
+            QStringLiteral("orvixshare_folder_close ") }));
+    delete dialog;
 }
 
 QTEST_MAIN(TestLeastFormDialogs)

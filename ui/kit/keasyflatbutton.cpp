@@ -1,0 +1,199 @@
+#include "ui/kit/keasyflatbutton.h"
+
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/kuiopt.h"
+
+#include <QPainter>
+
+namespace {
+
+const QString kitFontFamily = QStringLiteral("Microsoft YaHei UI");
+
+} // namespace
+
+KEasyFlatButton::KEasyFlatButton(QWidget *parent)
+    : QAbstractButton(parent)
+    , borderWidth(KLiteStyle::dpiScaled(1))
+    , iconSpacing(KLiteStyle::dpiScaled(6))
+{
+    setContentsMargins(0, 0, 0, 0);
+    setAttribute(Qt::WA_Hover);
+}
+
+void KEasyFlatButton::setTextColor(
+    const QColor &normal, const QColor &hover, const QColor &pressed, const QColor &disabled)
+{
+    stateColors.setText(normal, hover, pressed, disabled);
+    update();
+}
+
+void KEasyFlatButton::setBorderColor(
+    const QColor &normal, const QColor &hover, const QColor &pressed, const QColor &disabled)
+{
+    stateColors.setFrame(normal, hover, pressed, disabled);
+    update();
+}
+
+void KEasyFlatButton::setBackgroundColor(
+    const QColor &normal, const QColor &hover, const QColor &pressed, const QColor &disabled)
+{
+    stateColors.setBackground(normal, hover, pressed, disabled);
+    update();
+}
+
+void KEasyFlatButton::setRadius(int value)
+{
+    radius = value;
+}
+
+void KEasyFlatButton::setBorderWidth(int width)
+{
+    borderWidth = width;
+}
+
+void KEasyFlatButton::setIconSpacing(int spacing)
+{
+    iconSpacing = spacing;
+}
+
+void KEasyFlatButton::setIconPosition(int position)
+{
+    iconPosition = position;
+}
+
+void KEasyFlatButton::setBorderType(int type)
+{
+    borderType = type;
+    update();
+}
+
+void KEasyFlatButton::setRightIcon(const QIcon &icon)
+{
+    rightIcon = icon;
+}
+
+void KEasyFlatButton::setRightIconSize(const QSize &size)
+{
+    rightIconSize = size;
+}
+
+void KEasyFlatButton::setRightIconSpacing(int spacing)
+{
+    rightIconSpacing = spacing;
+}
+
+QSize KEasyFlatButton::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    if (text().isEmpty())
+        return iconSize().grownBy(margins);
+    if (iconPosition > IconRight)
+        return QAbstractButton::sizeHint();
+
+    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
+    int width = textSize.width() + margins.left() + margins.right() + iconSize().width();
+    if (textSize.width() != 0 && !icon().isNull())
+        width += iconSpacing;
+    int tallest = qMax(iconSize().height(), textSize.height());
+    if (!rightIcon.isNull()) {
+        width += rightIconSize.width() + rightIconSpacing;
+        tallest = qMax(tallest, rightIconSize.height());
+    }
+    return QSize(width, margins.top() + margins.bottom() + tallest);
+}
+
+KEasyFlatButton::Layout KEasyFlatButton::layOut() const
+{
+    Layout layout;
+    QRect content = kuiopt::calcCenterRect(rect(), sizeHint());
+    if (text().isEmpty()) {
+        layout.icon = content;
+        return layout;
+    }
+    if (icon().isNull() || iconSize().isNull()) {
+        layout.text = content;
+        return layout;
+    }
+    content = content.marginsRemoved(contentsMargins());
+    if (!rightIcon.isNull()) {
+        QRect strip = kuiopt::cutRectRight(content, rightIconSize.width() + rightIconSpacing);
+        strip.setLeft(strip.left() + rightIconSpacing);
+        layout.rightIcon = strip;
+    }
+    if (iconPosition == IconLeft) {
+        layout.icon = kuiopt::cutRectLeft(content, iconSize());
+        kuiopt::cutRectLeft(content, iconSpacing);
+    } else if (iconPosition == IconRight) {
+        layout.icon = kuiopt::cutRectRight(content, iconSize());
+        kuiopt::cutRectRight(content, iconSpacing);
+    } else {
+        return layout;
+    }
+    layout.text = content;
+    return layout;
+}
+
+void KEasyFlatButton::paintFrame(QPainter &painter, const KButtonStateColors::Entry &entry) const
+{
+    if (!entry.frame.isValid())
+        return;
+    if (borderType == RoundedFrame) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(entry.frame);
+        painter.drawRoundedRect(rect(), radius, radius);
+        if (entry.background.isValid()) {
+            const QRect inner
+                = rect().adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+            if (entry.background.alpha() != 255) {
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(inner, radius, radius);
+            }
+            painter.setBrush(entry.background);
+            painter.drawRoundedRect(inner, radius, radius);
+        }
+        painter.restore();
+    } else if (borderType == BottomLine) {
+        const int one = KLiteStyle::dpiScaled(1);
+        QRect strip;
+        strip.setCoords(rect().left() + borderWidth + one, rect().bottom() - borderWidth + one,
+            rect().right() - borderWidth - one, rect().bottom());
+        painter.fillRect(strip, entry.frame);
+    }
+}
+
+void KEasyFlatButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Layout layout = layOut();
+    const KButtonStateColors::Entry entry = stateColors.entry(KButtonStateColors::stateOf(this));
+
+    if (entry.background.isValid()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, radius != 0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(entry.background);
+        painter.drawRoundedRect(rect(), radius, radius);
+        painter.restore();
+    }
+    paintFrame(painter, entry);
+
+    if (!layout.text.isNull() && !text().isEmpty()) {
+        QFont textFont = font();
+        textFont.setFamily(kitFontFamily);
+        painter.setFont(textFont);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(entry.text.isValid() ? entry.text : QColor(Qt::white));
+        Qt::Alignment alignment = Qt::AlignHCenter;
+        if (!icon().isNull())
+            alignment = iconPosition == IconLeft ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(layout.text, int(alignment | Qt::AlignVCenter), text());
+    }
+
+    const QIcon::Mode mode = KButtonStateColors::iconModeOf(this);
+    if (!layout.icon.isNull() && !icon().isNull())
+        icon().paint(&painter, layout.icon, Qt::AlignCenter, mode, QIcon::Off);
+    if (!layout.rightIcon.isNull() && !rightIcon.isNull())
+        rightIcon.paint(&painter, layout.rightIcon, Qt::AlignCenter, mode, QIcon::Off);
+}
