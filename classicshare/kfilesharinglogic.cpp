@@ -18,6 +18,8 @@
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "quill/kmemberuser.h"
+#include "services/telemetry/kinfocollectmanager.h"
+#include "services/telemetry/ksharefiledlginfocollector.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/knuboipclogincache.h"
@@ -747,17 +749,20 @@ void KFileSharingLogic::sendCreateMessage()
 
 void KFileSharingLogic::sendMakeLinkInfo(bool ok, const QString &message)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(message);
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendMakeLinkInfo(
+        currentUserId(), entrySource, false, ok, message, name);
 }
 
 void KFileSharingLogic::sendUploadInfo(bool ok, const QString &message)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(message);
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendUploadInfo(
+        currentUserId(), entrySource, false, ok, message, path);
 }
 
-void KFileSharingLogic::sendCloudUploadInfo() { }
+void KFileSharingLogic::sendCloudUploadInfo()
+{
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendCloudUploadInfo(currentUserId());
+}
 
 // Upload before sharing.
 
