@@ -1,5 +1,7 @@
 #include "webshare/marlojshandler.h"
 
+#include "webshare/kcrossaccountpluginprobe.h"
+
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
 #include "core/ksharecontext.h"
@@ -8,6 +10,7 @@
 #include "core/sharelinktexts.h"
 #include "core/uihelpers.h"
 #include "hux/huxdirs.h"
+#include "hux/kprocess.h"
 #include "hux/huxproduct.h"
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
@@ -19,6 +22,7 @@
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/kdomainmgr.h"
@@ -153,12 +157,7 @@ QString nuboIpcCall(const QString &method, const std::map<std::string, std::stri
 // The host of this installation has no plugin manager, so the transfer plugin is never found.
 bool isCrossAccountTransferFeatureSupport()
 {
-    static const bool supported = [] {
-        KxLoggerLite::writeInfo(bridgeLogTag,
-            QStringLiteral("%1, meshbuscrossaccounttransfer feature not support")
-                .arg(QStringLiteral("isCrossAccountTransferFeatureSupport")));
-        return false;
-    }();
+    static const bool supported = KCrossAccountPluginProbe::probe();
     return supported;
 }
 
@@ -444,9 +443,15 @@ void MarloJsHandler::checkFileTypeSupportSendAsFile(KxWebViewJSContext &context)
                 { "errorMsg", QStringLiteral("FileName is empty or kcoreApp is NULL") } });
         return;
     }
-    // The application object of this installation hands out no document-format service.
-    setResultObject(
-        context, QJsonObject { { "errorMsg", QStringLiteral("The file type is not supported") } });
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    const KDocumentFormatService *formats = KCoreApplication::instance()->documentFormatService();
+    if (!formats || !formats->isKnownFormat(suffix)) {
+        setResultObject(context,
+            QJsonObject { { "errorMsg", QStringLiteral("The file type is not supported") } });
+        return;
+    }
+    setResultObject(context, QJsonObject { { "status", !formats->isCloudOnlyFormat(suffix) } });
 }
 
 QString MarloJsHandler::computeShareFrom()
@@ -1030,7 +1035,7 @@ void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString, NuboIpcRe
         return;
     }
     if (localDeviceId.isEmpty())
-        localDeviceId = KDcInfoCDetail::getHdid();
+        localDeviceId = KDcInfoCDetail::getHdid3();
     const QJsonObject response
         = QJsonDocument::fromJson(mapValue(result.result, "response").toUtf8()).object();
     struct Device
@@ -1126,6 +1131,8 @@ void MarloJsHandler::onSendFileByTransferHelperCallBack(bool ok, QString, NuboIp
 
 void MarloJsHandler::goToTransferRecord(KxWebViewJSContext &)
 {
+    if (!hux::ksafe::KProcess::checkApplicationSafe(hux::dirs::launchExePath()))
+        return;
     startLauncher({ QStringLiteral("/nubodesk"), QStringLiteral("/orvixbox"),
         QStringLiteral("/tab:MsgChannel"), QStringLiteral("/category:filetransfer"),
         QStringLiteral("/from:shareDlg") });
@@ -1152,6 +1159,14 @@ void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &conte
 {
     sendTransferRequest(context, QStringLiteral("showCrossAccountSearchDeviceDlg"),
         QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"));
+    KDcInfoC *dcInfo = KDcInfoC::instance();
+    if (!dcInfo)
+        return;
+    dcInfo->postGeneralEvent(QStringLiteral("heelstransfer_click"),
+        { { QStringLiteral("version"), QStringLiteral("1") } }, 0, 0, 1, true);
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("%1: show cross account search device panel")
+            .arg(QStringLiteral("MarloJsHandler::showCrossAccountSearchDevicePanel")));
 }
 
 void MarloJsHandler::onCrossAccountSearchDeviceCallBack(bool ok, QString, NuboIpcResult result)

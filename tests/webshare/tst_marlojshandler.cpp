@@ -14,6 +14,8 @@
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxfakewebpage.h"
@@ -70,6 +72,9 @@ private slots:
 
     void pageMethods_data();
     void pageMethods();
+    void crossAccountPanelClickIsPosted();
+    void fileTypeSendAsFile_data();
+    void fileTypeSendAsFile();
     void fileData_data();
     void fileData();
     void laterFileDataCallIsAnswered();
@@ -365,7 +370,8 @@ void TestMarloJsHandler::pageMethods()
     record.appName = appName;
     handler->setFileInfo(record);
 
-    const QString callId = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
+    const QString callId
+        = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
     if (answer == QLatin1String("none"))
         QVERIFY(container->fakePage()->answersTo(callId).isEmpty());
     else
@@ -379,6 +385,52 @@ void TestMarloJsHandler::pageMethods()
     for (const FakeNuboPeer::Request &request : peer->requests())
         seen << NuboRequestText::of(*peer, request);
     QCOMPARE(seen, sent);
+}
+
+void TestMarloJsHandler::crossAccountPanelClickIsPosted()
+{
+    KDcInfoC dcInfo;
+    KDcInfoC::clearPostedEvents();
+    container->fakePage()->call(bridgeName, QStringLiteral("showCrossAccountSearchDevicePanel"),
+        PageFixtures::objectOf(R"({"file":{"file_id":"f-4","file_name":"c.pdf"}})"));
+    const QList<KDcInfoC::Event> posted = KDcInfoC::postedEvents();
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first().name, QStringLiteral("heelstransfer_click"));
+    QCOMPARE(posted.first().fields,
+        (QHash<QString, QString> { { QStringLiteral("version"), QStringLiteral("1") } }));
+    QCOMPARE(posted.first().probability, 1);
+    QVERIFY(posted.first().flag);
+    QVERIFY(peer->waitForRequests(1));
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("answer");
+    const QString unsupported = R"({"result":{"errorMsg":"The file type is not supported"}})";
+    QTest::newRow("empty name")
+        << ""
+        << R"({"result":{"errorMsg":"FileName is empty or kcoreApp is NULL"}})";
+    QTest::newRow("unknown suffix") << "notes.xyz" << unsupported;
+    QTest::newRow("no suffix") << "README" << unsupported;
+    QTest::newRow("known, travels as a file") << "Plan.v2.docx"
+                                              << R"({"result":{"status":true}})";
+    QTest::newRow("capitals ask in small letters") << "Plan.PDF"
+                                                   << R"({"result":{"status":true}})";
+    QTest::newRow("known, cloud only") << "Budget.cloudsheet"
+                                       << R"({"result":{"status":false}})";
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, answer);
+    KDocumentFormatService formats;
+    KCoreApplication::instance()->setDocumentFormatService(&formats);
+    const QString callId = container->fakePage()->call(bridgeName,
+        QStringLiteral("checkFileTypeSupportSendAsFile"), QJsonObject { { "fileName", fileName } });
+    KCoreApplication::instance()->setDocumentFormatService(nullptr);
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
 }
 
 void TestMarloJsHandler::fileData_data()
@@ -547,7 +599,7 @@ void TestMarloJsHandler::deviceList()
         PageFixtures::objectOf(QStringLiteral(
             R"({"appId":"","userId":"","deviceId":"%1","deviceName":"Desk","deviceType":"",)"
             R"("osType":"","status":0,"currentDevice":true})")
-                     .arg(local.toLower())));
+                                   .arg(local.toLower())));
     QCOMPARE(devices.at(1).toObject(),
         PageFixtures::objectOf(
             R"({"appId":"","userId":"","deviceId":"","deviceName":"","deviceType":"","osType":"linux",)"
@@ -573,8 +625,8 @@ void TestMarloJsHandler::transferReply()
     QFETCH(bool, ok);
     QFETCH(int, code);
     QFETCH(bool, result);
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("transferFile"), PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("transferFile"),
+        PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
     QVERIFY(peer->waitForRequests(1));
     NuboIpcResult reply;
     reply.code = code;
@@ -618,13 +670,13 @@ void TestMarloJsHandler::preloadReport()
 {
     handler->startPreloadTimer();
     QVERIFY(!handler->needReloadPreload());
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":false})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("preloadStatus"),
+        PageFixtures::objectOf(R"({"isfinished":false})"));
     QVERIFY(!handler->isPreloadFinished());
     QVERIFY(handler->needReloadPreload());
     QVERIFY(!handler->needReloadPreload());
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":true})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("preloadStatus"),
+        PageFixtures::objectOf(R"({"isfinished":true})"));
     QVERIFY(handler->isPreloadFinished());
     QVERIFY(!handler->needReloadPreload());
     handler->resetPreloadState();
