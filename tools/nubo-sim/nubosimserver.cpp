@@ -27,6 +27,9 @@
 
 namespace {
 
+// How long after a login newly connected hosts are still told of it.
+const int loginNewcomersMs = 5000;
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -100,11 +103,9 @@ void NuboSimServer::onNewConnection()
         logLine(QStringLiteral("client connected"));
         socket->write(
             NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
-        if (loginUnannounced) {
-            loginUnannounced = false;
+        if (!loginNewcomers.hasExpired())
             socket->write(
                 NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
-        }
     }
 }
 
@@ -619,11 +620,21 @@ void NuboSimServer::handleCommand(const QString &line)
         if (!saveLoginCache(record))
             logLine(QStringLiteral("cannot write the login record"));
         logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
-        // A login asked on the start command line happens before any host has connected; the
-        // first host to connect hears of it then.
-        loginUnannounced = readers.isEmpty();
-        broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+        announceLogin();
+    } else if (line.contains(QLatin1String("logintype:select"))) {
+        // The login page of a logged-in user closes at once: the host that asked hears so.
+        logLine(QStringLiteral("user %1 is logged in already").arg(model->user.id));
+        announceLogin();
     }
+}
+
+void NuboSimServer::announceLogin()
+{
+    // The host that asked may not be connected yet (a login on the start command line comes
+    // before any host, a handed-over one from a host the process does not know): hosts that
+    // connect a little later hear of it too.
+    loginNewcomers.setRemainingTime(loginNewcomersMs);
+    broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
 }
 
 void NuboSimServer::broadcast(const NuboIpcFrame &event)

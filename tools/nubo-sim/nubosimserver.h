@@ -7,6 +7,7 @@
 #include "nuboipc/nuboipcframe.h"
 #include "nuboipc/nuboipcframereader.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -27,7 +28,8 @@ public:
     void handleCommand(const QString &line);
 
 private:
-    bool loginUnannounced = false;
+    // Hosts that connect before it expires are told of the last login.
+    QDeadlineTimer loginNewcomers { 0 };
     struct Answer
     {
         bool ok = false;
@@ -41,6 +43,7 @@ private:
     Answer answerTyped(const NuboIpcFrame &request);
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
+    void announceLogin();
     void broadcast(const NuboIpcFrame &event);
     // Announces a share-file action-map event after the reply now being written.
     void postShareFileEvent(const QMap<QString, QString> &event);
