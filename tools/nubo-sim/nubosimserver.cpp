@@ -1,4 +1,6 @@
 #include "nubosimserver.h"
+
+#include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 
@@ -631,6 +633,8 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
     const QByteArray bytes = event.encode();
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
         it.key()->write(bytes);
+    if (pushServer)
+        pushServer->push(event.method, event.payload);
 }
 
 void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)

@@ -15,6 +15,8 @@ class QLocalServer;
 class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
+class NuboSimPushServer;
+
 class NuboSimServer : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,11 @@ public:
     bool listen(const QString &name, QString *error);
     // A command line handed over at start or with "cmdNotify".
     void handleCommand(const QString &line);
+    // Every event is also pushed there.
+    void setPushServer(NuboSimPushServer *server) { pushServer = server; }
 
 private:
+    NuboSimPushServer *pushServer = nullptr;
     bool loginUnannounced = false;
     struct Answer
     {
