@@ -3,6 +3,8 @@
 #include "nubosimserver.h"
 
 #include "nuboipc/nuboipcendpoint.h"
+#include "nuboipc/nuboipcframe.h"
+#include "nuboipc/nuboipcframereader.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include "win/hosthome.h"
@@ -10,10 +12,54 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QThread>
 #include <QFile>
 #include <QSaveFile>
 
 #include <cstdio>
+
+namespace {
+
+// The running process may still be starting: it is given this long to answer.
+const int handOverMs = 5000;
+const int handOverPollMs = 50;
+
+// Sends the command line to the running cloud process as a host's "cmdNotify" would, and
+// waits for its answer.
+bool handCommandOver(const QString &line)
+{
+    QLocalSocket socket;
+    QDeadlineTimer deadline(handOverMs);
+    while (true) {
+        socket.connectToServer(nuboipc::serverName());
+        if (socket.waitForConnected(handOverPollMs))
+            break;
+        socket.abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(handOverPollMs);
+    }
+    if (!nuboipc::peerIsSameUser(socket.socketDescriptor()))
+        return false;
+    const QString callId = QStringLiteral("handover-%1").arg(QCoreApplication::applicationPid());
+    socket.write(NuboIpcFrame::listRequest(callId, QStringLiteral("cmdNotify"), { line }).encode());
+    NuboIpcFrameReader reader;
+    NuboIpcFrame frame;
+    while (!deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        reader.feed(socket.readAll());
+        while (reader.takeFrame(&frame)) {
+            if (frame.kind == NuboIpcFrame::Reply && frame.callId == callId)
+                return frame.ok;
+        }
+        if (reader.hasError())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,11 +70,9 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Stand-in cloud-document process."));
     parser.addHelpOption();
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("JSON file the model starts from."),
-                                        QStringLiteral("file"));
+        QStringLiteral("JSON file the model starts from."), QStringLiteral("file"));
     const QCommandLineOption commandOption(QStringLiteral("command"),
-                                           QStringLiteral("Command line to act on at start."),
-                                           QStringLiteral("line"));
+        QStringLiteral("Command line to act on at start."), QStringLiteral("line"));
     parser.addOption(seedOption);
     parser.addOption(commandOption);
     const QCommandLineOption pushServerOption(QStringLiteral("push-server"),
@@ -43,12 +87,18 @@ int main(int argc, char **argv)
 
     win::NamedMutexOwner mutex;
     if (!mutex.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__"))) {
-        std::fprintf(stderr, "nubo-sim: another cloud process is running; exiting\n");
-        return 1;
+        if (!parser.isSet(commandOption)) {
+            std::fprintf(stderr, "nubo-sim: another cloud process is running; exiting\n");
+            return 1;
+        }
+        const bool handed = handCommandOver(parser.value(commandOption));
+        std::fprintf(stderr, "nubo-sim: another cloud process is running; %s\n",
+            handed ? "it took the command" : "the command could not be handed to it");
+        return handed ? 0 : 1;
     }
 
-    const QString seedPath =
-        parser.isSet(seedOption) ? parser.value(seedOption) : QStringLiteral(":/nubo-sim/seed.json");
+    const QString seedPath = parser.isSet(seedOption) ? parser.value(seedOption)
+                                                      : QStringLiteral(":/nubo-sim/seed.json");
     QFile seedFile(seedPath);
     if (!seedFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "nubo-sim: cannot read seed %s\n", qPrintable(seedPath));
@@ -57,7 +107,8 @@ int main(int argc, char **argv)
     NuboSimModel model;
     QString error;
     if (!model.load(seedFile.readAll(), &error)) {
-        std::fprintf(stderr, "nubo-sim: bad seed %s: %s\n", qPrintable(seedPath), qPrintable(error));
+        std::fprintf(
+            stderr, "nubo-sim: bad seed %s: %s\n", qPrintable(seedPath), qPrintable(error));
         return 2;
     }
 
@@ -65,8 +116,8 @@ int main(int argc, char **argv)
     NuboSimServer server(&model);
     const QString name = nuboipc::serverName();
     if (!server.listen(name, &error)) {
-        std::fprintf(stderr, "nubo-sim: cannot listen on %s: %s\n", qPrintable(name),
-                     qPrintable(error));
+        std::fprintf(
+            stderr, "nubo-sim: cannot listen on %s: %s\n", qPrintable(name), qPrintable(error));
         return 3;
     }
     std::fprintf(stderr, "nubo-sim: listening on %s\n", qPrintable(name));
