@@ -8,6 +8,7 @@
 #include "nuboipc/nuboipc.h"
 #include "services/modalchannel/kwindowmodal.h"
 #include "win/appmodel.h"
+#include "win/namedlock.h"
 #include "win/namedmutex.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kxloggerlite.h"
@@ -24,6 +25,10 @@ namespace {
 
 const char cloudProcessMutex[] = "__#_NUBO_MUTEX_KEY_#__";
 const char packagedCloudProcessMutex[] = "__#_NUBO_MUTEX_KEY_UWP_#__";
+// Held by the host that checks for the cloud process and starts it, until it can be reached.
+const char cloudProcessStartLock[] = "__#_NUBO_START_KEY_#__";
+// Longer than a start of the cloud process takes; a host waits at most this long for another.
+const int cloudProcessStartLockWaitMs = 10000;
 
 std::string utf8(const QString &text)
 {
@@ -109,6 +114,8 @@ bool KNuboIpcClient::initIpc()
 {
     static const bool initialised = NuboIpcInit(false);
     ready = initialised;
+    if (ready)
+        avatarCache->connectIpcEvents(NuboIpcEventObject());
     return ready;
 }
 
@@ -226,13 +233,21 @@ void KNuboIpcClient::login(const QString &extra, const QString &adType, const QS
         parts << QStringLiteral("adType=") + adType;
     const QString commandLine = parts.join(QLatin1Char(' '));
 
-    if (!isCloudProcessRunning()) {
+    // One step for all hosts of the host home: two hosts that ask at once start one cloud
+    // process, and the second one's command reaches it instead of a process that gives up.
+    win::NamedLock startLock;
+    const bool locked = startLock.open(QString::fromLatin1(cloudProcessStartLock))
+        && startLock.wait(cloudProcessStartLockWaitMs);
+    if (!locked)
+        KxLoggerLite::writeInfo(QStringLiteral("KNuboIpcClient"),
+            QStringLiteral("login: the cloud process start lock was not taken"));
+    if (!isCloudProcessRunning())
         NuboIpcStartNuboProcess(commandLine, false);
-        return;
-    }
-    if (initIpc())
+    else if (initIpc())
         asyncCall(
             QStringLiteral("cmdNotify"), commandLine.split(QLatin1Char(' ')), nullptr, QString());
+    if (locked)
+        startLock.release();
 }
 
 QStringList KNuboIpcClient::userTypes() const

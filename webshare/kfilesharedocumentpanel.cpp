@@ -2,8 +2,8 @@
 
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
-#include "hux/huxsafe.h"
 #include "ipc/knuboipcclient.h"
+#include "ui/kit/kitnotices.h"
 #include "ui/ksharecommondlg.h"
 #include "webshare/kpermissiondlg.h"
 #include "webshare/kselectcontactdlg.h"
@@ -12,7 +12,6 @@
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,16 +22,6 @@ const QString logTag = QStringLiteral("Marlo");
 // Room for a window title, including the terminator.
 constexpr int windowTitleRoom = 259;
 
-// Opens the document's folder in the file manager, with the document selected when it exists.
-bool openFileLocation(const QString &path)
-{
-    const QFileInfo file(path);
-    const QDir folder = file.absoluteDir();
-    if (!folder.exists())
-        return false;
-    return hux::ksafe::exploreTo(QDir::toNativeSeparators(folder.absolutePath()), file.isFile());
-}
-
 // Any text but an empty one, "0" and "false".
 bool textIsTrue(const QString &text)
 {
@@ -42,7 +31,8 @@ bool textIsTrue(const QString &text)
 
 } // namespace
 
-KFileShareDocumentPanel::KFileShareDocumentPanel(KShareCommonDlg *dialog, const QString &loadVersion)
+KFileShareDocumentPanel::KFileShareDocumentPanel(
+    KShareCommonDlg *dialog, const QString &loadVersion)
     : dialog(dialog)
     , loadVersion(loadVersion)
     , transMonitor(this)
@@ -73,7 +63,8 @@ void KFileShareDocumentPanel::attachBridge(MarloJsHandler *bridge)
     if (!jsHandler)
         return;
     jsHandler->setFileInfo(record());
-    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, dialog, &KShareCommonDlg::onChangeDlgSize);
+    connect(
+        jsHandler, &MarloJsHandler::sigChangeDlgSize, dialog, &KShareCommonDlg::onChangeDlgSize);
     connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this,
         &KFileShareDocumentPanel::sigCloseRequested);
     connect(jsHandler, &MarloJsHandler::sigShowPermissionDlg, this,
@@ -136,9 +127,9 @@ void KFileShareDocumentPanel::postLoadEvent(
     postEvent(QStringLiteral("cloud_sharekweb_popupprocess"),
         { { QStringLiteral("process"), process },
             { QStringLiteral("loadtime"), QString::number(elapsed) },
-            { QStringLiteral("result"), success ? QStringLiteral("success") : QStringLiteral("fail") },
-            { QStringLiteral("error"), error },
-            { QStringLiteral("load_version"), loadVersion } });
+            { QStringLiteral("result"),
+                success ? QStringLiteral("success") : QStringLiteral("fail") },
+            { QStringLiteral("error"), error }, { QStringLiteral("load_version"), loadVersion } });
 }
 
 void KFileShareDocumentPanel::onLoadError(
@@ -235,7 +226,7 @@ void KFileShareDocumentPanel::onOpenFileLocation(QString fileId, QString groupId
     const QString path = info.filePath;
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         if (!activateOriginalWindow(info.extData))
-            openFileLocation(path);
+            openFileLocation(dialog, path);
         notifyOpenFileLocationFinished(0, true, QString());
         return;
     }

@@ -14,7 +14,13 @@
 #include <QSettings>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
+
+// How long a start waits for the started cloud process to listen, and how often it looks.
+const int startReachableMs = 5000;
+const int startPollMs = 50;
 
 bool configuredAbsent()
 {
@@ -43,16 +49,16 @@ bool NuboIpcInit(bool)
     return true;
 }
 
-QString NuboIpcAsynCallEx(const QString &method, const QGenericArgument &arg, QObject *receiver,
-                          const QString &replySlot)
+QString NuboIpcAsynCallEx(
+    const QString &method, const QGenericArgument &arg, QObject *receiver, const QString &replySlot)
 {
     if (configuredAbsent())
         return QString();
     const QString structName = QString::fromLatin1(arg.name());
     NuboIpcRequest request;
     if (!nuboipc::serializeArg(structName, arg.data(), &request.payload)) {
-        qWarning("[nuboipc] %s: unknown argument struct \"%s\", nothing sent",
-                 qPrintable(method), qPrintable(structName));
+        qWarning("[nuboipc] %s: unknown argument struct \"%s\", nothing sent", qPrintable(method),
+            qPrintable(structName));
         return QString();
     }
     request.method = method;
@@ -61,8 +67,8 @@ QString NuboIpcAsynCallEx(const QString &method, const QGenericArgument &arg, QO
     return NuboIpcChannel::instance()->send(request, receiver);
 }
 
-QString NuboIpcAsynCall(const QString &method, const QStringList &args, QObject *receiver,
-                        const QString &replySlot)
+QString NuboIpcAsynCall(
+    const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot)
 {
     if (configuredAbsent())
         return QString();
@@ -90,21 +96,24 @@ bool NuboIpcStartNuboProcess(const QString &commandLine, bool wait)
     }
     QProcess process;
     process.setProgram(program);
-    process.setArguments({QStringLiteral("--command"), commandLine});
+    process.setArguments({ QStringLiteral("--command"), commandLine });
     // Its own log file: inherited output channels would keep the caller's pipes open.
     const QString log = win::hostHomeFile(QStringLiteral("logs/nubo-sim.log"));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(log, QIODevice::Append);
     process.setStandardErrorFile(log, QIODevice::Append);
-    if (!process.startDetached()) {
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
         qWarning("[nuboipc] could not start %s", qPrintable(program));
         return false;
     }
-    if (wait) {
-        QDeadlineTimer deadline(5000);
-        while (!NuboIpcChannel::instance()->ensureConnected(200) && !deadline.hasExpired())
-            QThread::msleep(50);
-    }
+    // Whatever wait says, the start returns once the process can be reached (or has ended), so
+    // that a command sent right after it finds the process listening.
+    Q_UNUSED(wait);
+    QDeadlineTimer deadline(startReachableMs);
+    while (!NuboIpcChannel::instance()->ensureConnected(startPollMs) && !deadline.hasExpired()
+        && ::kill(pid_t(pid), 0) == 0)
+        QThread::msleep(startPollMs);
     return true;
 }
 

@@ -16,14 +16,15 @@ bool NuboIpcInit(bool reserved);
 // Typed request: arg's type name is the argument struct's unqualified name ("GetLinkInfoArg",
 // "NuboIpcArg"); the struct is serialised through its own write before the call returns.
 QString NuboIpcAsynCallEx(const QString &method, const QGenericArgument &arg, QObject *receiver,
-                          const QString &replySlot);
+    const QString &replySlot);
 
 // String-list request; the reply record is KRpcResponse.
-QString NuboIpcAsynCall(const QString &method, const QStringList &args, QObject *receiver,
-                        const QString &replySlot);
+QString NuboIpcAsynCall(
+    const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot);
 
 // The object through which the cloud process pushes events; null before NuboIpcInit succeeded.
 QObject *NuboIpcEventObject();
 
-// Starts the cloud-document process with the given command line.
+// Starts the cloud-document process with the given command line; returns once it can be reached
+// or has ended, at most 5 s. A second process hands the command to the running one and ends.
 bool NuboIpcStartNuboProcess(const QString &commandLine, bool wait);

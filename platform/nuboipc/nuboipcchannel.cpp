@@ -3,10 +3,12 @@
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcevents.h"
 #include "nuboipc/nuboipcrecords.h"
+#include "nuboipc/nuboipcstructs.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVariant>
 
 NuboIpcChannel *NuboIpcChannel::instance()
@@ -15,7 +17,8 @@ NuboIpcChannel *NuboIpcChannel::instance()
     return channel;
 }
 
-NuboIpcChannel::NuboIpcChannel(QObject *parent) : QObject(parent)
+NuboIpcChannel::NuboIpcChannel(QObject *parent)
+    : QObject(parent)
 {
     nuboipc::registerRecordTypes();
     eventObject = new NuboIpcEvents(this);
@@ -23,9 +26,8 @@ NuboIpcChannel::NuboIpcChannel(QObject *parent) : QObject(parent)
 
 QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
 {
-    request.callId = QStringLiteral("nubo-%1-%2")
-                         .arg(QCoreApplication::applicationPid())
-                         .arg(++nextId);
+    request.callId
+        = QStringLiteral("nubo-%1-%2").arg(QCoreApplication::applicationPid()).arg(++nextId);
     const bool wantsReply = receiver && !request.replySlot.isEmpty();
     if (wantsReply) {
         PendingCall call;
@@ -33,6 +35,13 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
         call.replySlot = request.replySlot;
         call.recordType = nuboipc::replyRecordForMethod(request.method, request.stringList);
         pending.insert(request.callId, call);
+        const QString remote
+            = nuboipc::remoteMethod(request.method, request.structName, request.payload);
+        const int timeoutMs = nuboipc::callTimeoutMs();
+        if (timeoutMs > 0 && !nuboipc::waitsOnCloudWindow(remote)) {
+            const QString callId = request.callId;
+            QTimer::singleShot(timeoutMs, this, [this, callId] { onCallTimedOut(callId); });
+        }
     }
     if (peer) {
         peer->onRequest(request);
@@ -40,8 +49,8 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
     }
     const NuboIpcFrame frame = request.stringList
         ? NuboIpcFrame::listRequest(request.callId, request.method, request.args)
-        : NuboIpcFrame::request(request.callId, request.method, request.structName,
-                                request.payload);
+        : NuboIpcFrame::request(
+            request.callId, request.method, request.structName, request.payload);
     const QByteArray bytes = frame.encode();
     if (bytes.isEmpty()) {
         qWarning("[nuboipc] request %s too large, not sent", qPrintable(request.method));
@@ -125,6 +134,15 @@ void NuboIpcChannel::failAll()
         complete(id, false, QByteArray());
 }
 
+void NuboIpcChannel::onCallTimedOut(const QString &callId)
+{
+    // A reply that comes later finds no waiting call and is dropped.
+    if (pending.contains(callId)) {
+        qWarning("[nuboipc] call %s got no reply in time; it fails", qPrintable(callId));
+        complete(callId, false, QByteArray());
+    }
+}
+
 void NuboIpcChannel::setPeer(NuboIpcPeer *newPeer)
 {
     if (peer == newPeer)
@@ -157,25 +175,25 @@ void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &
     invokeSlot(call, callId, ok, record);
 }
 
-void NuboIpcChannel::invokeSlot(const PendingCall &call, const QString &callId, bool ok,
-                                const QByteArray &record)
+void NuboIpcChannel::invokeSlot(
+    const PendingCall &call, const QString &callId, bool ok, const QByteArray &record)
 {
     if (!call.receiver || call.replySlot.isEmpty())
         return;
     QVariant value;
     if (ok && !nuboipc::decodeRecord(call.recordType, record, &value)) {
         qWarning("[nuboipc] reply %s of call %s undecodable", qPrintable(call.recordType),
-                 qPrintable(callId));
+            qPrintable(callId));
         ok = false;
     }
     if (!ok)
         value = nuboipc::defaultRecord(call.recordType);
     const QByteArray slot = call.replySlot.toLatin1();
     const QByteArray typeName = call.recordType.toLatin1();
-    const bool invoked = QMetaObject::invokeMethod(
-        call.receiver.data(), slot.constData(), Qt::QueuedConnection, Q_ARG(bool, ok),
-        Q_ARG(QString, callId), QGenericArgument(typeName.constData(), value.constData()));
+    const bool invoked = QMetaObject::invokeMethod(call.receiver.data(), slot.constData(),
+        Qt::QueuedConnection, Q_ARG(bool, ok), Q_ARG(QString, callId),
+        QGenericArgument(typeName.constData(), value.constData()));
     if (!invoked)
         qWarning("[nuboipc] receiver has no slot %s(bool,QString,%s)", slot.constData(),
-                 typeName.constData());
+            typeName.constData());
 }

@@ -47,6 +47,7 @@ private:
     void onDisconnected();
     void dropConnection(const QString &reason);
     void failAll();
+    void onCallTimedOut(const QString &callId);
     void complete(const QString &callId, bool ok, const QByteArray &record);
     static void invokeSlot(const PendingCall &call, const QString &callId, bool ok,
                            const QByteArray &record);

@@ -6,12 +6,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
 
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace nuboipc {
+namespace {
+
+const int defaultCallTimeoutMs = 10000;
+
+} // namespace
 
 QString serverName()
 {
@@ -20,8 +27,8 @@ QString serverName()
     // sockaddr_un holds 108 bytes.
     if (path.toLocal8Bit().size() < 100 && QDir().mkpath(home))
         return path;
-    const QByteArray hash =
-        QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QByteArray hash
+        = QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("marlo-nubo-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
 }
 
@@ -51,6 +58,23 @@ QString nuboProgramPath()
             return inBin;
     }
     return QString();
+}
+
+int callTimeoutMs()
+{
+    const QSettings settings(
+        win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    bool ok = false;
+    const int value
+        = settings.value(QStringLiteral("nuboipc/callTimeoutMs"), defaultCallTimeoutMs).toInt(&ok);
+    return ok ? value : defaultCallTimeoutMs;
+}
+
+bool waitsOnCloudWindow(const QString &remoteMethod)
+{
+    static const QStringList methods { QStringLiteral("cmdNotify"),
+        QStringLiteral("showSaveToCloudDlg"), QStringLiteral("showUpgradeVip") };
+    return methods.contains(remoteMethod);
 }
 
 } // namespace nuboipc

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Where the cloud process listens, and who may be on the other end.
+// Where the cloud process listens, who may be on the other end, and how long a call waits.
 namespace nuboipc {
 
 // One per user and host home: a socket file in the host home folder, or, when that path is too
@@ -15,5 +15,13 @@ bool peerIsSameUser(qintptr socketDescriptor);
 
 // The stand-in cloud process's program: beside the running executable, or in MARLO_BIN_DIR.
 QString nuboProgramPath();
+
+// How long a call waits for its reply before it fails: the host setting
+// "nuboipc/callTimeoutMs" of "hostconfig.ini", 10 s by default; 0 or less waits for ever.
+[[nodiscard]] int callTimeoutMs();
+
+// Requests that the cloud process answers only when a window of its own has closed (its login,
+// its save-to-cloud dialog, its membership page): they wait as long as the user does.
+[[nodiscard]] bool waitsOnCloudWindow(const QString &remoteMethod);
 
 } // namespace nuboipc

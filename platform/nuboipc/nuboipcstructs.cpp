@@ -6,37 +6,37 @@
 
 #include "nubo_types.h"
 
-#define NUBOIPC_ARG_STRUCTS(X)                                                                    \
-    X(AddGroupMembersArg)                                                                         \
-    X(CanShareFolderArg)                                                                          \
-    X(CancelFileShareArg)                                                                         \
-    X(CancelLinkArg)                                                                              \
-    X(ChangeLinkSettingArg)                                                                       \
-    X(ChangeMemberRoleArg)                                                                        \
-    X(CopyFileToCloudCacheArg)                                                                    \
-    X(CreateFileArg)                                                                              \
-    X(CreateShareFolderArg)                                                                       \
-    X(EditLinkMemberArg)                                                                          \
-    X(GetCloudFileInfoArg)                                                                        \
-    X(GetFileIdByFilePathArg)                                                                     \
-    X(GetGroupInviteLinkArg)                                                                      \
-    X(GetGroupMembersArg)                                                                         \
-    X(GetLinkInfoArg)                                                                             \
-    X(GetUserThumbnailArg)                                                                        \
-    X(GetUserThumbnailArgEntry)                                                                   \
-    X(GetUsersArg)                                                                                \
-    X(MakeLinkV3Arg)                                                                              \
-    X(NotifyActionsMapArg)                                                                        \
-    X(NuboIpcArg)                                                                                 \
-    X(OpenCloudDiskArg)                                                                           \
-    X(OpenVirtualCloudDiskArg)                                                                    \
-    X(OrvixBoxAsynCommandLineArg)                                                                 \
-    X(QueryBatchFileOpTaskArg)                                                                    \
-    X(RemoveArg)                                                                                  \
-    X(RemoveGroupArg)                                                                             \
-    X(RemoveGroupMemberArg)                                                                       \
-    X(SendToFileTransferArg)                                                                      \
-    X(SetLinkChkCodeArg)                                                                          \
+#define NUBOIPC_ARG_STRUCTS(X)                                                                     \
+    X(AddGroupMembersArg)                                                                          \
+    X(CanShareFolderArg)                                                                           \
+    X(CancelFileShareArg)                                                                          \
+    X(CancelLinkArg)                                                                               \
+    X(ChangeLinkSettingArg)                                                                        \
+    X(ChangeMemberRoleArg)                                                                         \
+    X(CopyFileToCloudCacheArg)                                                                     \
+    X(CreateFileArg)                                                                               \
+    X(CreateShareFolderArg)                                                                        \
+    X(EditLinkMemberArg)                                                                           \
+    X(GetCloudFileInfoArg)                                                                         \
+    X(GetFileIdByFilePathArg)                                                                      \
+    X(GetGroupInviteLinkArg)                                                                       \
+    X(GetGroupMembersArg)                                                                          \
+    X(GetLinkInfoArg)                                                                              \
+    X(GetUserThumbnailArg)                                                                         \
+    X(GetUserThumbnailArgEntry)                                                                    \
+    X(GetUsersArg)                                                                                 \
+    X(MakeLinkV3Arg)                                                                               \
+    X(NotifyActionsMapArg)                                                                         \
+    X(NuboIpcArg)                                                                                  \
+    X(OpenCloudDiskArg)                                                                            \
+    X(OpenVirtualCloudDiskArg)                                                                     \
+    X(OrvixBoxAsynCommandLineArg)                                                                  \
+    X(QueryBatchFileOpTaskArg)                                                                     \
+    X(RemoveArg)                                                                                   \
+    X(RemoveGroupArg)                                                                              \
+    X(RemoveGroupMemberArg)                                                                        \
+    X(SendToFileTransferArg)                                                                       \
+    X(SetLinkChkCodeArg)                                                                           \
     X(UploadShareFileArg)
 
 namespace nuboipc {
@@ -49,14 +49,12 @@ struct StructOps
     bool (*check)(const QByteArray &bytes);
 };
 
-template <class T>
-QByteArray writeAs(const void *data)
+template <class T> QByteArray writeAs(const void *data)
 {
     return toBytes(*static_cast<const T *>(data));
 }
 
-template <class T>
-bool checkAs(const QByteArray &bytes)
+template <class T> bool checkAs(const QByteArray &bytes)
 {
     T value;
     return fromBytes(bytes, &value);
@@ -66,9 +64,9 @@ const QHash<QString, StructOps> &structs()
 {
     static const QHash<QString, StructOps> table = [] {
         QHash<QString, StructOps> t;
-#define NUBOIPC_ADD_STRUCT(Type)                                                                  \
-    t.insert(QStringLiteral(#Type),                                                               \
-             StructOps{&writeAs<orvix::nubo::Type>, &checkAs<orvix::nubo::Type>});
+#define NUBOIPC_ADD_STRUCT(Type)                                                                   \
+    t.insert(QStringLiteral(#Type),                                                                \
+        StructOps { &writeAs<orvix::nubo::Type>, &checkAs<orvix::nubo::Type> });
         NUBOIPC_ARG_STRUCTS(NUBOIPC_ADD_STRUCT)
 #undef NUBOIPC_ADD_STRUCT
         return t;
@@ -113,6 +111,16 @@ bool checkArg(const QString &typeName, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+QString remoteMethod(const QString &method, const QString &typeName, const QByteArray &bytes)
+{
+    if (method != QLatin1String("nuboIpcCall") || typeName != QLatin1String("NuboIpcArg"))
+        return method;
+    orvix::nubo::NuboIpcArg arg;
+    if (!fromBytes(bytes, &arg))
+        return method;
+    return QString::fromStdString(arg.method);
 }
 
 } // namespace nuboipc

@@ -17,4 +17,8 @@ bool serializeArg(const QString &typeName, const void *data, QByteArray *bytes);
 // one (a missing required field, a wrong wire type, truncated bytes).
 bool checkArg(const QString &typeName, const QByteArray &bytes, QString *error = nullptr);
 
+// The remote operation a request names: NuboIpcArg's method for "nuboIpcCall", else method.
+[[nodiscard]] QString remoteMethod(
+    const QString &method, const QString &typeName, const QByteArray &bytes);
+
 } // namespace nuboipc

@@ -5,8 +5,7 @@
 KCoreApplication::KCoreApplication(int &argc, char **argv)
     : QApplication(argc, argv)
     , translators(new KAppTranslators(this))
-{
-}
+{ }
 
 KCoreApplication::~KCoreApplication() = default;
 
@@ -48,4 +47,14 @@ void KCoreApplication::setAccountSDK(KCloudSvrProxy *value)
 void KCoreApplication::setDcInfo(KDcInfoC *value)
 {
     dcInfo = value;
+}
+
+KDocumentFormatService *KCoreApplication::documentFormatService() const
+{
+    return formatService;
+}
+
+void KCoreApplication::setDocumentFormatService(KDocumentFormatService *service)
+{
+    formatService = service;
 }

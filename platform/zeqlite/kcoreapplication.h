@@ -5,6 +5,7 @@
 class KAppTranslators;
 class KCloudSvrProxy;
 class KDcInfoC;
+class KDocumentFormatService;
 class KDomainMgr;
 
 // The host's application object: it owns the translation manager and hands out the host
@@ -25,15 +26,19 @@ public:
     KDomainMgr *getDomainMgr() const;
     KCloudSvrProxy *getAccountSDK() const;
     KDcInfoC *getDcInfo() const;
+    // The document-format table; a host may hand out none.
+    virtual KDocumentFormatService *documentFormatService() const;
 
     // The application does not take ownership of what is handed in.
     void setDomainMgr(KDomainMgr *domainMgr);
     void setAccountSDK(KCloudSvrProxy *accountSdk);
     void setDcInfo(KDcInfoC *dcInfo);
+    void setDocumentFormatService(KDocumentFormatService *service);
 
 private:
     KAppTranslators *translators = nullptr;
     KDomainMgr *domainMgr = nullptr;
     KCloudSvrProxy *accountSdk = nullptr;
     KDcInfoC *dcInfo = nullptr;
+    KDocumentFormatService *formatService = nullptr;
 };

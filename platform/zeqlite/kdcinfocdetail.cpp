@@ -50,10 +50,17 @@ QString KDcInfoCDetail::getGuid()
 
 QString KDcInfoCDetail::getVersion()
 {
-    return hux::KCommonSettings().value(QStringLiteral("Version"), QStringLiteral("8.1.0.X")).toString();
+    return hux::KCommonSettings()
+        .value(QStringLiteral("Version"), QStringLiteral("8.1.0.X"))
+        .toString();
 }
 
 QString KDcInfoCDetail::getHdid2()
+{
+    return getHdid();
+}
+
+QString KDcInfoCDetail::getHdid3()
 {
     return getHdid();
 }

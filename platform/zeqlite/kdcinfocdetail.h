@@ -16,4 +16,6 @@ public:
     static QString getVersion();
     // The second-generation hardware id; this host has one id only.
     static QString getHdid2();
+    // The third-generation hardware id; the same one id here.
+    static QString getHdid3();
 };

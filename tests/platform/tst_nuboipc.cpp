@@ -4,8 +4,11 @@
 #include "nuboipc/nuboipcframereader.h"
 #include "nuboipc/nuboipcpeer.h"
 #include "nuboipc/nuboipcrecords.h"
+#include "nuboipc/nuboipcthrift.h"
+#include "win/hosthome.h"
 
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -33,19 +36,19 @@ public:
 public slots:
     void onGetLinkInfo(bool ok, const QString &callId, const GetLinkInfoResult &result)
     {
-        replies.append({ok, callId, QVariant::fromValue(result)});
+        replies.append({ ok, callId, QVariant::fromValue(result) });
     }
     void onGetCloudFileInfo(bool ok, const QString &callId, const GetCloudFileInfoResult &result)
     {
-        replies.append({ok, callId, QVariant::fromValue(result)});
+        replies.append({ ok, callId, QVariant::fromValue(result) });
     }
     void onGetMethodList(bool ok, const QString &callId, const NuboIpcResult &result)
     {
-        replies.append({ok, callId, QVariant::fromValue(result)});
+        replies.append({ ok, callId, QVariant::fromValue(result) });
     }
     void onGetLightLink(bool ok, const QString &callId, const KRpcResponse &result)
     {
-        replies.append({ok, callId, QVariant::fromValue(result)});
+        replies.append({ ok, callId, QVariant::fromValue(result) });
     }
 };
 
@@ -68,6 +71,7 @@ private slots:
     void scriptedAnswerPerMethod();
     void brokenStreamFailsWaitingCallsOnce();
     void noCloudProcessFailsQueued();
+    void unansweredCallFailsAfterItsTimeOut();
     void eventsReachTheEventObject();
 
     void frameDecoder_data();
@@ -89,8 +93,8 @@ void TestNuboIpc::typedRequestReachesPeerAndReplyReachesSlot()
     arg.userId = "u1";
     arg.fileId = "f\xc3\xa9";
     arg.extraParam["k"] = "v";
-    const QString id = NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg),
-                                         &receiver, "onGetLinkInfo");
+    const QString id = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
     QVERIFY(!id.isEmpty());
     QCOMPARE(peer.requests().size(), 1);
     const FakeNuboPeer::Request &r = peer.requests().first();
@@ -153,8 +157,8 @@ void TestNuboIpc::genericRequestCarriesIpcMethod()
     orvix::nubo::NuboIpcArg arg;
     arg.method = "getMethodList";
     arg.argMap["a"] = "b";
-    const QString id = NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg),
-                                         &receiver, "onGetMethodList");
+    const QString id = NuboIpcAsynCallEx(
+        "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onGetMethodList");
     QVERIFY(!id.isEmpty());
     QCOMPARE(peer.requests().size(), 1);
     const FakeNuboPeer::Request &r = peer.requests().first();
@@ -163,7 +167,7 @@ void TestNuboIpc::genericRequestCarriesIpcMethod()
     QCOMPARE(peer.decode<orvix::nubo::NuboIpcArg>(r).argMap.at("a"), std::string("b"));
 
     NuboIpcResult result;
-    result.values = {"getRoamingFileStateEx(a)", "x"};
+    result.values = { "getRoamingFileStateEx(a)", "x" };
     peer.reply(r, true, result);
     QTRY_COMPARE(receiver.replies.size(), 1);
     QVERIFY(receiver.replies.first().ok);
@@ -174,7 +178,7 @@ void TestNuboIpc::stringListRequestAndRpcReply()
 {
     FakeNuboPeer peer;
     ReplyReceiver receiver;
-    const QStringList args = {QStringLiteral("f1"), QString(), QStringLiteral("a b")};
+    const QStringList args = { QStringLiteral("f1"), QString(), QStringLiteral("a b") };
     const QString id = NuboIpcAsynCall("getLightLink", args, &receiver, "onGetLightLink");
     QVERIFY(!id.isEmpty());
     QCOMPARE(peer.requests().size(), 1);
@@ -182,8 +186,9 @@ void TestNuboIpc::stringListRequestAndRpcReply()
     QCOMPARE(r.args, args);
     QVERIFY(r.structName.isEmpty());
     QCOMPARE(r.ipcMethod(), QStringLiteral("getLightLink"));
-    peer.replyRpc(r, true, {{QStringLiteral("code"), QStringLiteral("0")},
-                            {QStringLiteral("url"), QString::fromUtf8("http://x/\xc3\xa4")}});
+    peer.replyRpc(r, true,
+        { { QStringLiteral("code"), QStringLiteral("0") },
+            { QStringLiteral("url"), QString::fromUtf8("http://x/\xc3\xa4") } });
     QTRY_COMPARE(receiver.replies.size(), 1);
     const auto response = receiver.replies.first().record.value<KRpcResponse>();
     QCOMPARE(response.values.value(QStringLiteral("url")), QString::fromUtf8("http://x/\xc3\xa4"));
@@ -195,11 +200,11 @@ void TestNuboIpc::unknownStructSendsNothing()
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     orvix::nubo::GetLinkInfoArg arg;
-    QVERIFY(NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("NoSuchArg", &arg), &receiver,
-                              "onGetLinkInfo")
+    QVERIFY(NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("NoSuchArg", &arg), &receiver, "onGetLinkInfo")
                 .isEmpty());
-    QVERIFY(NuboIpcAsynCallEx("getLinkInfo", QGenericArgument(), &receiver, "onGetLinkInfo")
-                .isEmpty());
+    QVERIFY(
+        NuboIpcAsynCallEx("getLinkInfo", QGenericArgument(), &receiver, "onGetLinkInfo").isEmpty());
     QVERIFY(peer.requests().isEmpty());
     QTest::qWait(20);
     QVERIFY(receiver.replies.isEmpty());
@@ -211,10 +216,10 @@ void TestNuboIpc::replyToDeletedReceiverIsSkipped()
     ReplyReceiver witness;
     auto *receiver = new ReplyReceiver;
     orvix::nubo::GetLinkInfoArg arg;
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), receiver,
-                      "onGetLinkInfo");
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &witness,
-                      "onGetLinkInfo");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), receiver, "onGetLinkInfo");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &witness, "onGetLinkInfo");
     QCOMPARE(peer.requests().size(), 2);
     delete receiver;
     peer.reply(peer.requests().at(0), true, GetLinkInfoResult());
@@ -223,8 +228,8 @@ void TestNuboIpc::replyToDeletedReceiverIsSkipped()
 
     // Deleted between the reply and the queued delivery.
     auto *late = new ReplyReceiver;
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), late,
-                      "onGetLinkInfo");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), late, "onGetLinkInfo");
     peer.reply(peer.requests().at(2), true, GetLinkInfoResult());
     delete late;
     QTest::qWait(20);
@@ -235,12 +240,12 @@ void TestNuboIpc::nullReceiverSendsWithoutReply()
     FakeNuboPeer peer;
     orvix::nubo::OpenCloudDiskArg arg;
     arg.openFrom = "newshare";
-    const QString id =
-        NuboIpcAsynCallEx("openCloudDisk", QGenericArgument("OpenCloudDiskArg", &arg), nullptr, "");
+    const QString id = NuboIpcAsynCallEx(
+        "openCloudDisk", QGenericArgument("OpenCloudDiskArg", &arg), nullptr, "");
     QVERIFY(!id.isEmpty());
     QCOMPARE(peer.requests().size(), 1);
     QCOMPARE(peer.decode<orvix::nubo::OpenCloudDiskArg>(peer.requests().first()).openFrom,
-             std::string("newshare"));
+        std::string("newshare"));
     // Nobody waits for it.
     QVERIFY(!NuboIpcDeliverReply(id, true, QByteArray()));
 }
@@ -264,8 +269,8 @@ void TestNuboIpc::badReplyBytesGiveOkFalse()
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     orvix::nubo::GetLinkInfoArg arg;
-    const QString id = NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg),
-                                         &receiver, "onGetLinkInfo");
+    const QString id = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
     peer.replyBytes(peer.requests().first(), true, bytes);
     QTRY_COMPARE(receiver.replies.size(), 1);
     QVERIFY(!receiver.replies.first().ok);
@@ -289,9 +294,8 @@ void TestNuboIpc::scriptedAnswerPerMethod()
     orvix::nubo::GetCloudFileInfoArg arg;
     arg.fileId = "f9";
     arg.groudId = "g9";
-    const QString id = NuboIpcAsynCallEx(
-        "getCloudFileInfo", QGenericArgument("GetCloudFileInfoArg", &arg), &receiver,
-        "onGetCloudFileInfo");
+    const QString id = NuboIpcAsynCallEx("getCloudFileInfo",
+        QGenericArgument("GetCloudFileInfoArg", &arg), &receiver, "onGetCloudFileInfo");
     QTRY_COMPARE(receiver.replies.size(), 1);
     QCOMPARE(receiver.replies.first().callId, id);
     const auto record = receiver.replies.first().record.value<GetCloudFileInfoResult>();
@@ -304,9 +308,9 @@ void TestNuboIpc::brokenStreamFailsWaitingCallsOnce()
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     orvix::nubo::GetLinkInfoArg arg;
-    NuboIpcAsynCallEx("getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver,
-                      "onGetLinkInfo");
-    NuboIpcAsynCall("getLightLink", {"f"}, &receiver, "onGetLightLink");
+    NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+    NuboIpcAsynCall("getLightLink", { "f" }, &receiver, "onGetLightLink");
     // A header announcing a frame above the size limit.
     NuboIpcFeedSocketBytes(QByteArray("\x7f\xff\xff\xff", 4));
     QTRY_COMPARE(receiver.replies.size(), 2);
@@ -321,12 +325,40 @@ void TestNuboIpc::noCloudProcessFailsQueued()
 {
     // No peer and nothing listening in this test's host home.
     ReplyReceiver receiver;
-    const QString id = NuboIpcAsynCall("getLightLink", {"f"}, &receiver, "onGetLightLink");
+    const QString id = NuboIpcAsynCall("getLightLink", { "f" }, &receiver, "onGetLightLink");
     QVERIFY(!id.isEmpty());
     QVERIFY(receiver.replies.isEmpty());
     QTRY_COMPARE(receiver.replies.size(), 1);
     QVERIFY(!receiver.replies.first().ok);
     QCOMPARE(receiver.replies.first().callId, id);
+}
+
+void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
+{
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
+    settings.sync();
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    // The cloud process answers this one when the user closes its save-to-cloud dialog.
+    orvix::nubo::NuboIpcArg dialog;
+    dialog.method = "showSaveToCloudDlg";
+    const QString dialogId = NuboIpcAsynCallEx(
+        "nuboIpcCall", QGenericArgument("NuboIpcArg", &dialog), &receiver, "onGetMethodList");
+    orvix::nubo::GetLinkInfoArg arg;
+    const QString linkId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QCOMPARE(receiver.replies.first().callId, linkId);
+    QVERIFY(!receiver.replies.first().ok);
+    // The reply that comes after the time-out finds nobody waiting.
+    QVERIFY(!NuboIpcDeliverReply(linkId, true, nuboipc::toBytes(GetLinkInfoResult())));
+    QVERIFY(NuboIpcDeliverReply(dialogId, true, nuboipc::toBytes(NuboIpcResult())));
+    QTRY_COMPARE(receiver.replies.size(), 2);
+    QCOMPARE(receiver.replies.at(1).callId, dialogId);
+    QVERIFY(receiver.replies.at(1).ok);
+    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
 void TestNuboIpc::eventsReachTheEventObject()
@@ -335,11 +367,11 @@ void TestNuboIpc::eventsReachTheEventObject()
     QObject *events = NuboIpcEventObject();
     QSignalSpy login(events, SIGNAL(LoginStatusChange()));
     QSignalSpy connected(events, SIGNAL(SocketConnected()));
-    QSignalSpy share(events, SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString,QString>)));
+    QSignalSpy share(events, SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString, QString>)));
     QSignalSpy thumbnail(events, SIGNAL(signal_notifyUserThumbnail(NotifyUserThumbnailArg)));
     peer.emitEvent("LoginStatusChange");
     peer.emitEvent("SocketConnected");
-    peer.emitEvent("signal_notifyActionsMapForShareFile", {{"#method#", "makeLinkV3"}});
+    peer.emitEvent("signal_notifyActionsMapForShareFile", { { "#method#", "makeLinkV3" } });
     NotifyUserThumbnailArg arg;
     UserThumbnailItem item;
     item.userId = "u7";
@@ -350,11 +382,11 @@ void TestNuboIpc::eventsReachTheEventObject()
     QCOMPARE(connected.size(), 1);
     QCOMPARE(share.size(), 1);
     using StringMap = QMap<QString, QString>;
-    QCOMPARE(share.first().first().value<StringMap>().value("#method#"),
-             QStringLiteral("makeLinkV3"));
+    QCOMPARE(
+        share.first().first().value<StringMap>().value("#method#"), QStringLiteral("makeLinkV3"));
     QCOMPARE(thumbnail.size(), 1);
     QCOMPARE(thumbnail.first().first().value<NotifyUserThumbnailArg>().items.at(0).userId,
-             std::string("u7"));
+        std::string("u7"));
 }
 
 namespace {
@@ -379,8 +411,8 @@ void TestNuboIpc::frameDecoder_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<bool>("error");
 
-    const QByteArray request =
-        NuboIpcFrame::request("c1", "getLinkInfo", "GetLinkInfoArg", "xyz").encode();
+    const QByteArray request
+        = NuboIpcFrame::request("c1", "getLinkInfo", "GetLinkInfoArg", "xyz").encode();
     const QByteArray reply = NuboIpcFrame::reply("c1", true, "abc").encode();
     QTest::newRow("request and reply") << request + reply << 2 << false;
     QTest::newRow("partial header waits") << request.left(3) << 0 << false;
@@ -388,20 +420,20 @@ void TestNuboIpc::frameDecoder_data()
     QTest::newRow("oversized header") << header(NuboIpcFrame::maxBodySize + 1) << 0 << true;
     QTest::newRow("at the limit waits") << header(NuboIpcFrame::maxBodySize) << 0 << false;
     const QByteArray shortString = QByteArray(1, char(NuboIpcFrame::Reply)) + header(50) + "c1";
-    QTest::newRow("string past the body") << header(quint32(shortString.size())) + shortString << 0
-                                          << true;
+    QTest::newRow("string past the body")
+        << header(quint32(shortString.size())) + shortString << 0 << true;
     QTest::newRow("empty body") << header(0) << 0 << true;
     const QByteArray unknownKind = QByteArray(1, '\x09') + field("c");
     QTest::newRow("unknown kind") << header(quint32(unknownKind.size())) + unknownKind << 0 << true;
-    const QByteArray badFlag =
-        QByteArray(1, char(NuboIpcFrame::Reply)) + field("c") + QByteArray(1, '\x05') + field("");
+    const QByteArray badFlag
+        = QByteArray(1, char(NuboIpcFrame::Reply)) + field("c") + QByteArray(1, '\x05') + field("");
     QTest::newRow("bad ok flag") << header(quint32(badFlag.size())) + badFlag << 0 << true;
     const QByteArray trailing = reply.mid(4) + "zz";
     QTest::newRow("trailing bytes") << header(quint32(trailing.size())) + trailing << 0 << true;
-    const QByteArray manyArgs = QByteArray(1, char(NuboIpcFrame::Request)) + field("c")
-        + field("m") + QByteArray(1, '\x01') + header(0x7fffffff);
-    QTest::newRow("forged argument count") << header(quint32(manyArgs.size())) + manyArgs << 0
-                                           << true;
+    const QByteArray manyArgs = QByteArray(1, char(NuboIpcFrame::Request)) + field("c") + field("m")
+        + QByteArray(1, '\x01') + header(0x7fffffff);
+    QTest::newRow("forged argument count")
+        << header(quint32(manyArgs.size())) + manyArgs << 0 << true;
     QTest::newRow("good frame then garbage") << reply + header(3) + "\xff\xff\xff" << 1 << true;
 }
 
@@ -426,10 +458,10 @@ void TestNuboIpc::frameDecoder()
 
 void TestNuboIpc::frameRoundTrip()
 {
-    const QStringList args = {QString(), QString::fromUtf8("\xe4\xb8\xad"), "a|b"};
+    const QStringList args = { QString(), QString::fromUtf8("\xe4\xb8\xad"), "a|b" };
     NuboIpcFrameReader reader;
     reader.feed(NuboIpcFrame::listRequest("id", "getFileState", args).encode()
-                + NuboIpcFrame::event("LoginStatusChange", QByteArray()).encode());
+        + NuboIpcFrame::event("LoginStatusChange", QByteArray()).encode());
     NuboIpcFrame frame;
     QVERIFY(reader.takeFrame(&frame));
     QCOMPARE(frame.kind, NuboIpcFrame::Request);

@@ -1,6 +1,7 @@
 #include "support/fakenubopeer.h"
 
 #include "nuboipc/nuboipc.h"
+#include "nuboipc/nuboipcstructs.h"
 
 #include "nubo_types.h"
 
@@ -10,12 +11,7 @@
 
 QString FakeNuboPeer::Request::ipcMethod() const
 {
-    if (method != QLatin1String("nuboIpcCall") || structName != QLatin1String("NuboIpcArg"))
-        return method;
-    orvix::nubo::NuboIpcArg arg;
-    if (!nuboipc::fromBytes(payload, &arg))
-        return method;
-    return QString::fromStdString(arg.method);
+    return nuboipc::remoteMethod(method, structName, payload);
 }
 
 FakeNuboPeer::FakeNuboPeer()

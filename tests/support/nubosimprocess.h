@@ -18,6 +18,7 @@ public:
     QString start(const QStringList &arguments = QStringList());
     void stop();
     QProcess::ProcessState state() const { return process.state(); }
+    qint64 processId() const { return process.processId(); }
 
 private:
     QProcess process;

@@ -88,6 +88,7 @@ private slots:
     void stringListRequests();
     void linkLifecycleWithEvents();
     void unknownRequestsFail();
+    void secondProcessHandsItsCommandOver();
     void loginCommandPushesLoginStatusChange();
     void malformedFramesDoNotCrashIt_data();
     void malformedFramesDoNotCrashIt();
@@ -355,6 +356,19 @@ void TestNuboSim::unknownRequestsFail()
     reply = waitForReply(receiver);
     QVERIFY(reply.received && !reply.ok);
     QVERIFY(reply.record.canConvert<RemoveGroupResult>());
+    QCOMPARE(sim.state(), QProcess::Running);
+}
+
+void TestNuboSim::secondProcessHandsItsCommandOver()
+{
+    QSignalSpy login(NuboIpcEventObject(), SIGNAL(LoginStatusChange()));
+    QProcess second;
+    second.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim"),
+        { "--command", "zeqnubo://type=openWebsite&jsStr=logintype:select|appName:y" });
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.readAllStandardError().contains("it took the command"), "no hand-over");
+    QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 5000);
     QCOMPARE(sim.state(), QProcess::Running);
 }
 

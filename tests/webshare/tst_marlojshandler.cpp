@@ -2,6 +2,7 @@
 #include "core/ksharecontext.h"
 #include "support/fakenubopeer.h"
 #include "support/fakelauncher.h"
+#include "hux/kprocess.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
 
@@ -14,6 +15,8 @@
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxfakewebpage.h"
@@ -70,6 +73,9 @@ private slots:
 
     void pageMethods_data();
     void pageMethods();
+    void crossAccountPanelClickIsPosted();
+    void fileTypeSendAsFile_data();
+    void fileTypeSendAsFile();
     void fileData_data();
     void fileData();
     void laterFileDataCallIsAnswered();
@@ -203,10 +209,11 @@ void TestMarloJsHandler::pageMethods_data()
         << R"({"fileId":"f-9","groupId":"g-2"})"
         << "{}" << QStringList { "sigUpdateFileInfo(f-9,g-2)", "sigOpenFileLocation(f-9,g-2)" }
         << none;
-    QTest::newRow("openFileLocation without arguments clears the ids")
+    QTest::newRow("openFileLocation without arguments keeps the record's ids")
         << orvix << "openFileLocation"
         << "{}"
-        << "{}" << QStringList { "sigUpdateFileInfo(,)", "sigOpenFileLocation(,)" } << none;
+        << "{}" << QStringList { "sigUpdateFileInfo(f-1,g-1)", "sigOpenFileLocation(f-1,g-1)" }
+        << none;
     QTest::newRow("showVerifyDlg hides the dialog first")
         << "tabo"
         << "showVerifyDlg"
@@ -365,7 +372,8 @@ void TestMarloJsHandler::pageMethods()
     record.appName = appName;
     handler->setFileInfo(record);
 
-    const QString callId = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
+    const QString callId
+        = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
     if (answer == QLatin1String("none"))
         QVERIFY(container->fakePage()->answersTo(callId).isEmpty());
     else
@@ -379,6 +387,52 @@ void TestMarloJsHandler::pageMethods()
     for (const FakeNuboPeer::Request &request : peer->requests())
         seen << NuboRequestText::of(*peer, request);
     QCOMPARE(seen, sent);
+}
+
+void TestMarloJsHandler::crossAccountPanelClickIsPosted()
+{
+    KDcInfoC dcInfo;
+    KDcInfoC::clearPostedEvents();
+    container->fakePage()->call(bridgeName, QStringLiteral("showCrossAccountSearchDevicePanel"),
+        PageFixtures::objectOf(R"({"file":{"file_id":"f-4","file_name":"c.pdf"}})"));
+    const QList<KDcInfoC::Event> posted = KDcInfoC::postedEvents();
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first().name, QStringLiteral("heelstransfer_click"));
+    QCOMPARE(posted.first().fields,
+        (QHash<QString, QString> { { QStringLiteral("version"), QStringLiteral("1") } }));
+    QCOMPARE(posted.first().probability, 1);
+    QVERIFY(posted.first().flag);
+    QVERIFY(peer->waitForRequests(1));
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("answer");
+    const QString unsupported = R"({"result":{"errorMsg":"The file type is not supported"}})";
+    QTest::newRow("empty name")
+        << ""
+        << R"({"result":{"errorMsg":"FileName is empty or kcoreApp is NULL"}})";
+    QTest::newRow("unknown suffix") << "notes.xyz" << unsupported;
+    QTest::newRow("no suffix") << "README" << unsupported;
+    QTest::newRow("known, travels as a file") << "Plan.v2.docx"
+                                              << R"({"result":{"status":true}})";
+    QTest::newRow("capitals ask in small letters") << "Plan.PDF"
+                                                   << R"({"result":{"status":true}})";
+    QTest::newRow("known, cloud only") << "Budget.cloudsheet"
+                                       << R"({"result":{"status":false}})";
+}
+
+void TestMarloJsHandler::fileTypeSendAsFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, answer);
+    KDocumentFormatService formats;
+    KCoreApplication::instance()->setDocumentFormatService(&formats);
+    const QString callId = container->fakePage()->call(bridgeName,
+        QStringLiteral("checkFileTypeSupportSendAsFile"), QJsonObject { { "fileName", fileName } });
+    KCoreApplication::instance()->setDocumentFormatService(nullptr);
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
 }
 
 void TestMarloJsHandler::fileData_data()
@@ -547,7 +601,7 @@ void TestMarloJsHandler::deviceList()
         PageFixtures::objectOf(QStringLiteral(
             R"({"appId":"","userId":"","deviceId":"%1","deviceName":"Desk","deviceType":"",)"
             R"("osType":"","status":0,"currentDevice":true})")
-                     .arg(local.toLower())));
+                                   .arg(local.toLower())));
     QCOMPARE(devices.at(1).toObject(),
         PageFixtures::objectOf(
             R"({"appId":"","userId":"","deviceId":"","deviceName":"","deviceType":"","osType":"linux",)"
@@ -573,8 +627,8 @@ void TestMarloJsHandler::transferReply()
     QFETCH(bool, ok);
     QFETCH(int, code);
     QFETCH(bool, result);
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("transferFile"), PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("transferFile"),
+        PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
     QVERIFY(peer->waitForRequests(1));
     NuboIpcResult reply;
     reply.code = code;
@@ -618,13 +672,13 @@ void TestMarloJsHandler::preloadReport()
 {
     handler->startPreloadTimer();
     QVERIFY(!handler->needReloadPreload());
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":false})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("preloadStatus"),
+        PageFixtures::objectOf(R"({"isfinished":false})"));
     QVERIFY(!handler->isPreloadFinished());
     QVERIFY(handler->needReloadPreload());
     QVERIFY(!handler->needReloadPreload());
-    container->fakePage()->call(
-        bridgeName, QStringLiteral("preloadStatus"), PageFixtures::objectOf(R"({"isfinished":true})"));
+    container->fakePage()->call(bridgeName, QStringLiteral("preloadStatus"),
+        PageFixtures::objectOf(R"({"isfinished":true})"));
     QVERIFY(handler->isPreloadFinished());
     QVERIFY(!handler->needReloadPreload());
     handler->resetPreloadState();
@@ -666,29 +720,40 @@ void TestMarloJsHandler::launcherCommands_data()
         << "innerOpenUrl"
         << R"({"url":"https://docs.orvix.example/a?b=1&c=ü"})"
         << "/velmar\tplugin://pageBrowser?{https://docs.orvix.example/a?b=1&c=ü}\t/:showtofront";
+    QTest::newRow("innerOpenUrl off the cloud domains")
+        << "innerOpenUrl"
+        << R"({"url":"https://cloud.example.evil/a"})"
+        << "";
+    QTest::newRow("innerOpenUrl with user information")
+        << "innerOpenUrl"
+        << R"({"url":"https://docs.orvix.example@evil.test/"})"
+        << "";
     QTest::newRow("innerOpenUrl without a host") << "innerOpenUrl"
                                                  << R"({"url":"just words"})"
                                                  << "";
     QTest::newRow("innerOpenUrl without arguments") << "innerOpenUrl"
                                                     << "{}"
                                                     << "";
-    QTest::newRow("openCloudDocUrl passes the address unchanged")
+    QTest::newRow("openCloudDocUrl percent-encodes the address")
         << "openCloudDocUrl"
         << R"({"url":"https://docs.orvix.example/x?y=1&z=%20"})"
-        << "/velmar\tplugin://pageCloudDocs?url=https://docs.orvix.example/x?y=1&z=%20\t/"
-           ":showtofront";
+        << "/velmar\tplugin://pageCloudDocs?url=https%3A%2F%2Fdocs.orvix.example%2Fx%3Fy%3D1%26z%3D"
+           "%2520\t/:showtofront";
+    QTest::newRow("openCloudDocUrl over http") << "openCloudDocUrl"
+                                               << R"({"url":"http://docs.orvix.example/x"})"
+                                               << "";
     QTest::newRow("openCloudDocUrl without a host") << "openCloudDocUrl"
                                                     << R"({"url":"file:///tmp/a"})"
                                                     << "";
     QTest::newRow("goToTransferRecord")
         << "goToTransferRecord"
         << "{}"
-        << "/nubodesk\t/orvixbox\t/tab:MsgChannel\t/category:filetransfer\t/from:shareDlg";
+        << "/nubodesk /orvixbox /tab:MsgChannel /category:filetransfer /from:shareDlg";
     QTest::newRow("showShareFolderOnDesktop")
         << "showShareFolderOnDesktop"
         << R"({"filename":"Team","linkgroupid":"lg-1","fileid":"f-5"})"
         << QStringLiteral(
-               "/velmar\tplugin://pageStartPage?{{\"action\":\"loadCloudFiles\",\"fileid\":\"f-5\","
+               "/velmar plugin://pageStartPage?{{\"action\":\"loadCloudFiles\",\"fileid\":\"f-5\","
                "\"ids\":\"share@virutal_item\\\\sharefolder@virutal_item\\\\0@lg-1\","
                "\"linkgroupid\":\"lg-1\",\"noexcept\":true,"
                "\"path\":\"共享\\\\共享文件夹\\\\Team\"}}");
@@ -704,8 +769,11 @@ void TestMarloJsHandler::launcherCommands()
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("started.txt"));
     QVERIFY(FakeLauncher::install(log));
+    hux::ksafe::KProcess::clearStartsForTest();
 
     container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
+    // A refused address or a missing one starts nothing at all.
+    QCOMPARE(hux::ksafe::KProcess::startsForTest().isEmpty(), started.isEmpty());
     QString line;
     QFile output(log);
     for (int waited = 0; waited < (started.isEmpty() ? 300 : 5000) && !output.exists();
@@ -716,15 +784,21 @@ void TestMarloJsHandler::launcherCommands()
     FakeLauncher::remove();
     line.chop(line.endsWith(QLatin1Char('\t')) ? 1 : 0);
 
+    // Arguments are tab-separated; a command-line text holds words separated by blanks.
     QStringList parts = line.split(QLatin1Char('\t'));
     for (QString &part : parts) {
-        for (const QString &prefix : { QStringLiteral("plugin://pageBrowser?"),
-                 QStringLiteral("plugin://pageStartPage?") }) {
-            if (part.startsWith(prefix))
-                part = prefix + QLatin1Char('{')
-                    + QString::fromUtf8(QByteArray::fromBase64(part.mid(prefix.size()).toLatin1()))
-                    + QLatin1Char('}');
+        QStringList words = part.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            for (const QString &prefix : { QStringLiteral("plugin://pageBrowser?"),
+                     QStringLiteral("plugin://pageStartPage?") }) {
+                if (word.startsWith(prefix))
+                    word = prefix + QLatin1Char('{')
+                        + QString::fromUtf8(
+                            QByteArray::fromBase64(word.mid(prefix.size()).toLatin1()))
+                        + QLatin1Char('}');
+            }
         }
+        part = words.join(QLatin1Char(' '));
     }
     QCOMPARE(parts.join(QLatin1Char('\t')), started);
 }

@@ -1,6 +1,7 @@
 #include "hostexportcommand.h"
 
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
@@ -279,6 +280,9 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     static KDomainMgr domains;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getDomainMgr())
         app->setDomainMgr(&domains);
+    static KDocumentFormatService formats;
+    if (KCoreApplication *app = KCoreApplication::instance(); app && !app->documentFormatService())
+        app->setDocumentFormatService(&formats);
 
     QWidget host;
     host.setWindowTitle(QStringLiteral("marlo-host"));

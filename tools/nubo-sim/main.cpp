@@ -1,7 +1,10 @@
 #include "nubosimmodel.h"
+#include "nubosimpushserver.h"
 #include "nubosimserver.h"
 
 #include "nuboipc/nuboipcendpoint.h"
+#include "nuboipc/nuboipcframe.h"
+#include "nuboipc/nuboipcframereader.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include "win/hosthome.h"
@@ -9,10 +12,54 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QThread>
 #include <QFile>
 #include <QSaveFile>
 
 #include <cstdio>
+
+namespace {
+
+// The running process may still be starting: it is given this long to answer.
+const int handOverMs = 5000;
+const int handOverPollMs = 50;
+
+// Sends the command line to the running cloud process as a host's "cmdNotify" would, and
+// waits for its answer.
+bool handCommandOver(const QString &line)
+{
+    QLocalSocket socket;
+    QDeadlineTimer deadline(handOverMs);
+    while (true) {
+        socket.connectToServer(nuboipc::serverName());
+        if (socket.waitForConnected(handOverPollMs))
+            break;
+        socket.abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(handOverPollMs);
+    }
+    if (!nuboipc::peerIsSameUser(socket.socketDescriptor()))
+        return false;
+    const QString callId = QStringLiteral("handover-%1").arg(QCoreApplication::applicationPid());
+    socket.write(NuboIpcFrame::listRequest(callId, QStringLiteral("cmdNotify"), { line }).encode());
+    NuboIpcFrameReader reader;
+    NuboIpcFrame frame;
+    while (!deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        reader.feed(socket.readAll());
+        while (reader.takeFrame(&frame)) {
+            if (frame.kind == NuboIpcFrame::Reply && frame.callId == callId)
+                return frame.ok;
+        }
+        if (reader.hasError())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,23 +70,35 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Stand-in cloud-document process."));
     parser.addHelpOption();
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("JSON file the model starts from."),
-                                        QStringLiteral("file"));
+        QStringLiteral("JSON file the model starts from."), QStringLiteral("file"));
     const QCommandLineOption commandOption(QStringLiteral("command"),
-                                           QStringLiteral("Command line to act on at start."),
-                                           QStringLiteral("line"));
+        QStringLiteral("Command line to act on at start."), QStringLiteral("line"));
     parser.addOption(seedOption);
     parser.addOption(commandOption);
+    const QCommandLineOption pushServerOption(QStringLiteral("push-server"),
+        QStringLiteral("Also push every event, framed, to local push clients of NAME."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption pushBytesOption(QStringLiteral("push-bytes"),
+        QStringLiteral("Raw bytes sent to every push client when it connects."),
+        QStringLiteral("file"));
+    parser.addOption(pushServerOption);
+    parser.addOption(pushBytesOption);
     parser.process(app);
 
     win::NamedMutexOwner mutex;
     if (!mutex.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__"))) {
-        std::fprintf(stderr, "nubo-sim: another cloud process is running; exiting\n");
-        return 1;
+        if (!parser.isSet(commandOption)) {
+            std::fprintf(stderr, "nubo-sim: another cloud process is running; exiting\n");
+            return 1;
+        }
+        const bool handed = handCommandOver(parser.value(commandOption));
+        std::fprintf(stderr, "nubo-sim: another cloud process is running; %s\n",
+            handed ? "it took the command" : "the command could not be handed to it");
+        return handed ? 0 : 1;
     }
 
-    const QString seedPath =
-        parser.isSet(seedOption) ? parser.value(seedOption) : QStringLiteral(":/nubo-sim/seed.json");
+    const QString seedPath = parser.isSet(seedOption) ? parser.value(seedOption)
+                                                      : QStringLiteral(":/nubo-sim/seed.json");
     QFile seedFile(seedPath);
     if (!seedFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "nubo-sim: cannot read seed %s\n", qPrintable(seedPath));
@@ -48,7 +107,8 @@ int main(int argc, char **argv)
     NuboSimModel model;
     QString error;
     if (!model.load(seedFile.readAll(), &error)) {
-        std::fprintf(stderr, "nubo-sim: bad seed %s: %s\n", qPrintable(seedPath), qPrintable(error));
+        std::fprintf(
+            stderr, "nubo-sim: bad seed %s: %s\n", qPrintable(seedPath), qPrintable(error));
         return 2;
     }
 
@@ -56,11 +116,29 @@ int main(int argc, char **argv)
     NuboSimServer server(&model);
     const QString name = nuboipc::serverName();
     if (!server.listen(name, &error)) {
-        std::fprintf(stderr, "nubo-sim: cannot listen on %s: %s\n", qPrintable(name),
-                     qPrintable(error));
+        std::fprintf(
+            stderr, "nubo-sim: cannot listen on %s: %s\n", qPrintable(name), qPrintable(error));
         return 3;
     }
     std::fprintf(stderr, "nubo-sim: listening on %s\n", qPrintable(name));
+    NuboSimPushServer pushServer;
+    if (parser.isSet(pushServerOption)) {
+        QByteArray rawBytes;
+        if (parser.isSet(pushBytesOption)) {
+            QFile raw(parser.value(pushBytesOption));
+            if (!raw.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "nubo-sim: cannot read %s\n",
+                    qPrintable(parser.value(pushBytesOption)));
+                return 2;
+            }
+            rawBytes = raw.readAll();
+        }
+        if (!pushServer.listen(parser.value(pushServerOption), rawBytes, &error)) {
+            std::fprintf(stderr, "nubo-sim: cannot push: %s\n", qPrintable(error));
+            return 3;
+        }
+        server.setPushServer(&pushServer);
+    }
     // Lets scripts and tests stop the process that they had started detached.
     // Written whole or not at all, so a reader never sees an empty file.
     QSaveFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));

@@ -7,14 +7,23 @@
 #include "nuboipc/nuboipcframe.h"
 #include "nuboipc/nuboipcframereader.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 
 class QLocalServer;
+class UploadShareFileResult;
+namespace orvix {
+namespace nubo {
+class UploadShareFileArg;
+}
+}
 class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
+class NuboSimPushServer;
+
 class NuboSimServer : public QObject
 {
     Q_OBJECT
@@ -25,9 +34,13 @@ public:
     bool listen(const QString &name, QString *error);
     // A command line handed over at start or with "cmdNotify".
     void handleCommand(const QString &line);
+    // Every event is also pushed there.
+    void setPushServer(NuboSimPushServer *server) { pushServer = server; }
 
 private:
-    bool loginUnannounced = false;
+    NuboSimPushServer *pushServer = nullptr;
+    // Hosts that connect before it expires are told of the last login.
+    QDeadlineTimer loginNewcomers { 0 };
     struct Answer
     {
         bool ok = false;
@@ -41,7 +54,12 @@ private:
     Answer answerTyped(const NuboIpcFrame &request);
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
+    void announceLogin();
     void broadcast(const NuboIpcFrame &event);
+    // The three steps of sharing a document's upload: 0 is it in the cloud, 1 upload the local
+    // file, 2 upload a never-saved document from a new cloud-cache copy.
+    UploadShareFileResult uploadShareFile(
+        const orvix::nubo::UploadShareFileArg &arg, QString *note);
     // Announces a share-file action-map event after the reply now being written.
     void postShareFileEvent(const QMap<QString, QString> &event);
     // The stand-in host saves the document into the cloud cache, then it is uploaded from there.

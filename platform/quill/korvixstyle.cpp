@@ -1,0 +1,5 @@
+#include "quill/korvixstyle.h"
+
+KOrvixStyle::KOrvixStyle(QStyle *base)
+    : KLiteStyle(base)
+{ }

@@ -1,0 +1,159 @@
+#include "ui/kit/kcommonmsgbox.h"
+
+#include "ui/kit/kcommomheadwidget.h"
+#include "ui/kit/keasyflatbutton.h"
+#include "zeqlite/kliteshadowborder.h"
+#include "zeqlite/klitestyle.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+const int shadowWidthPx = 10;
+
+QColor colour(const char *name)
+{
+    return QColor(QLatin1String(name));
+}
+
+} // namespace
+
+KCommonMsgbox::KCommonMsgbox(QWidget *parent)
+    : QDialog(parent)
+    , style(new KLiteStyle())
+    , shadow(new KLiteShadowBorder(this, this, false, shadowWidthPx, nullptr))
+{
+    shadow->setStyle(style);
+}
+
+KCommonMsgbox::~KCommonMsgbox()
+{
+    shadow->setStyle(nullptr);
+    delete style;
+}
+
+void KCommonMsgbox::setBoxType(int type, const QSize &size)
+{
+    boxType = type;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(size);
+    if (type == 1 || type == 2)
+        setModal(true);
+}
+
+void KCommonMsgbox::setText(const QString &message)
+{
+    text = message;
+}
+
+void KCommonMsgbox::setOkBtn(const QString &textOfButton, const QSize &size)
+{
+    okText = textOfButton;
+    okSize = size;
+}
+
+int KCommonMsgbox::execBox()
+{
+    build();
+    return exec();
+}
+
+void KCommonMsgbox::build()
+{
+    QFont normalFont = font();
+    normalFont.setPixelSize(KLiteStyle::dpiScaled(14));
+
+    head = new KCommomHeadWidget(this);
+    connect(head, SIGNAL(closeBtnClicked()), this, SLOT(onCloseBtnClicked()));
+
+    auto *content = new QWidget(this);
+    auto *message = new QLabel(content);
+    message->setWordWrap(true);
+    message->setText(text);
+    message->setFont(normalFont);
+    QPalette palette = message->palette();
+    palette.setColor(QPalette::WindowText, colour("#616265"));
+    message->setPalette(palette);
+
+    auto *buttonRow = new QWidget(content);
+    auto *okButton = new KEasyFlatButton(buttonRow);
+    okButton->setFont(normalFont);
+    okButton->setText(okText);
+    okButton->setBackgroundColor(
+        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setTextColor(
+        colour("#FFFFFF"), colour("#FFFFFF"), colour("#FFFFFF"), colour("#B2B2B2"));
+    okButton->setBorderColor(
+        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setBorderType(KEasyFlatButton::NoBorder);
+    okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
+    okButton->setRadius(KLiteStyle::dpiScaled(4));
+    okButton->setFixedSize(okSize);
+    connect(okButton, SIGNAL(clicked()), this, SLOT(onOkBtnClicked()));
+
+    auto *rowLayout = new QHBoxLayout(buttonRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(KLiteStyle::dpiScaled(10));
+    rowLayout->addStretch();
+    rowLayout->addWidget(okButton, 0, Qt::AlignVCenter);
+
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(KLiteStyle::dpiScaled(QMargins(24, 0, 24, 24)));
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(message);
+    contentLayout->addStretch();
+    contentLayout->addWidget(buttonRow, 0, Qt::AlignBottom);
+
+    auto *boxLayout = new QVBoxLayout(this);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(head);
+    boxLayout->addWidget(content);
+}
+
+void KCommonMsgbox::onCloseBtnClicked()
+{
+    emit closeBtnClicked();
+    close();
+}
+
+void KCommonMsgbox::onOkBtnClicked()
+{
+    emit okBtnClicked();
+    accept();
+}
+
+void KCommonMsgbox::showEvent(QShowEvent *event)
+{
+    if (!positioned && parentWidget()) {
+        positioned = true;
+        placeOverParent();
+    }
+    QDialog::showEvent(event);
+}
+
+void KCommonMsgbox::placeOverParent()
+{
+    const QWidget *parentWindow = parentWidget()->window();
+    const QScreen *screen = parentWindow->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QPoint centre = parentWindow->mapToGlobal(QPoint(0, 0))
+        + QPoint(parentWindow->width() / 2, parentWindow->height() / 2);
+    int x = centre.x() - width() / 2;
+    int y = centre.y() - height() / 2;
+    if (x + width() > available.x() + available.width())
+        x = available.x() + available.width() - width();
+    if (x < available.x())
+        x = available.x();
+    if (y + height() > available.y() + available.height())
+        y = available.y() + available.height() - height();
+    if (y < available.y())
+        y = available.y();
+    move(x, y);
+}

@@ -1,0 +1,65 @@
+#include "ui/kit/keasyuidragtitledlg.h"
+
+#include "zeqlite/klitestyle.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+const int titleHeightPx = 48;
+// What stays on the screens at the left and right edges.
+const int keptLeftPx = 36;
+const int keptRightPx = 10;
+
+QRect screensArea()
+{
+    QRect area;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        area = primary->availableGeometry();
+    for (const QScreen *screen : QGuiApplication::screens())
+        area = area.united(screen->availableGeometry());
+    return area;
+}
+
+} // namespace
+
+KEasyUiDragTitleDlg::KEasyUiDragTitleDlg(QWidget *parent)
+    : QDialog(parent)
+    , titleHeight(KLiteStyle::dpiScaled(titleHeightPx))
+{ }
+
+void KEasyUiDragTitleDlg::mousePressEvent(QMouseEvent *event)
+{
+    pressOffset = event->globalPos() - pos();
+    if (pressOffset.y() < titleHeight)
+        dragging = true;
+    QDialog::mousePressEvent(event);
+}
+
+void KEasyUiDragTitleDlg::mouseReleaseEvent(QMouseEvent *event)
+{
+    dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void KEasyUiDragTitleDlg::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging) {
+        const QRect bounds = screensArea();
+        QPoint target = event->globalPos() - pressOffset;
+        const int left = bounds.left() - width() + KLiteStyle::dpiScaled(keptLeftPx);
+        const int right = bounds.right() - KLiteStyle::dpiScaled(keptRightPx);
+        if (target.y() >= bounds.bottom() - titleHeight)
+            target.setY(bounds.bottom() - titleHeight);
+        else if (target.y() < bounds.top())
+            target.setY(bounds.top());
+        else if (target.x() <= left)
+            target.setX(left);
+        else if (target.x() >= right)
+            target.setX(right);
+        move(target);
+    }
+    QDialog::mouseMoveEvent(event);
+}

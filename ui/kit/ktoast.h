@@ -1,0 +1,42 @@
+#pragma once
+
+#include "zeqlite/kliteuidelayinit.h"
+
+#include <QWidget>
+
+class QPropertyAnimation;
+
+// A small self-closing notice: a white rounded card with a normal or error icon and one line of
+// text, with a soft drop shadow. It fades in, stays, fades out and deletes itself.
+class KToast : public KLiteUiDelayInit<QWidget>
+{
+    Q_OBJECT
+
+public:
+    // type 0 normal, 1 error; any other type shows no icon.
+    KToast(QWidget *parent, const QString &text, int type);
+
+protected:
+    void init() override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+protected slots:
+    void timeout();
+    void onAnimationFinished();
+
+private:
+    QFont toastFont() const;
+    QPropertyAnimation *fade(QPropertyAnimation *&animation, qreal from, qreal to);
+
+    QString text;
+    int duration = 2000;
+    int margin = 20;
+    QColor shadowColor;
+    QRect iconRect;
+    QRect textRect;
+    int type;
+    // Owned and reused by every show.
+    QPropertyAnimation *fadeIn = nullptr;
+    QPropertyAnimation *fadeOut = nullptr;
+};
