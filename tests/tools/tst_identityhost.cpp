@@ -68,35 +68,32 @@ void TestIdentityHost::pageFinishesTheVerification()
     // page would not be.
     const QString script = QStringLiteral(
         "if (location.pathname.endsWith('/usersecurecenter/identityverify.html')"
-        " && new URLSearchParams(location.search).get('from') === 'foliaweb-folia-web-share')"
-         {
-        document.getElementById('jsGotoUrl').click();"
-        "   document.getElementById('identityFinish').click(); }");
-        QProcess host;
-        QElapsedTimer running;
-        running.start();
-        host.start(
-            QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-            { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
-                QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
-                script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) });
-        QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
-        const QString output = QString::fromUtf8(host.readAllStandardOutput());
-        QCOMPARE(host.exitCode(), 0);
-        QVERIFY2(
-            output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
-        QVERIFY2(running.elapsed() < finishedWithinMs, qPrintable(output));
-        const QString help = QStringLiteral("https://account.orvix.example/help/realname");
-        QVERIFY2(output.contains(QStringLiteral("opened ") + help), qPrintable(output));
-        QFile opened(win::hostHomeFile(QStringLiteral("logs/opened-urls.log")));
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(opened.readAll()), help + QLatin1Char('\n'));
+        " && new URLSearchParams(location.search).get('from') === 'foliaweb-folia-web-share') {"
+        " document.getElementById('jsGotoUrl').click();"
+        " document.getElementById('identityFinish').click(); }");
+    QProcess host;
+    QElapsedTimer running;
+    running.start();
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
+            QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
+            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) });
+    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
+    QVERIFY2(running.elapsed() < finishedWithinMs, qPrintable(output));
+    const QString help = QStringLiteral("https://account.orvix.example/help/realname");
+    QVERIFY2(output.contains(QStringLiteral("opened ") + help), qPrintable(output));
+    QFile opened(win::hostHomeFile(QStringLiteral("logs/opened-urls.log")));
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()), help + QLatin1Char('\n'));
 
-        const QRegularExpression redirect(QStringLiteral(
-            R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
-        QString simLog;
-        QTRY_VERIFY2(
-            (simLog += QString::fromUtf8(sim.readAll())).contains(redirect), qPrintable(simLog));
+    const QRegularExpression redirect(
+        QStringLiteral(R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
+    QString simLog;
+    QTRY_VERIFY2(
+        (simLog += QString::fromUtf8(sim.readAll())).contains(redirect), qPrintable(simLog));
 }
 
 QTEST_GUILESS_MAIN(TestIdentityHost)
