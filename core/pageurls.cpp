@@ -121,7 +121,8 @@ QString shareFolderInviteUrl()
     const QString configured = pluginUrlSetting(QStringLiteral("shareFolderInviteUrl"));
     if (!configured.isEmpty())
         return configured;
-    return domainUrlWithPath(QStringLiteral("skymart"), QStringLiteral("/act/share_folder_v2/invite"));
+    return domainUrlWithPath(
+        QStringLiteral("skymart"), QStringLiteral("/act/share_folder_v2/invite"));
 }
 
 QString shareFolderTemplateUrl()
@@ -149,6 +150,11 @@ QString domainHost(const QString &key)
 {
     const QString base = domainUrl(key);
     return base.isEmpty() ? QString() : QUrl(base).host(QUrl::FullyDecoded);
+}
+
+void feedbackUrl(const QString &appName)
+{
+    openFeedbackPage(appName);
 }
 
 void openFeedbackPage(const QString &appName)
@@ -216,8 +222,8 @@ void setWebSessionCookies(KxWebViewContainer *container)
     KDomainMgr *domains = domainMgr();
     if (!container || !domains)
         return;
-    const QString addresses[] = {
-        domains->getDriveUrl(), domains->getAccountUrl(), domains->getDomainUrl(QStringLiteral("folia"))};
+    const QString addresses[] = { domains->getDriveUrl(), domains->getAccountUrl(),
+        domains->getDomainUrl(QStringLiteral("folia")) };
     KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr();
     for (const QString &address : addresses) {
         KNuboIpcLoginCache login;

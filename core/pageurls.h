@@ -11,8 +11,7 @@ class KxWebViewContainer;
 
 // The page kinds of the local share web application; each kind with a route opens the page at
 // that route ("#/<route>").
-enum SharePageUrlKind
-{
+enum SharePageUrlKind {
     SharePageMain = 0,
     SharePageMainFolder = 1,
     SharePageMemberPermission = 2,
@@ -40,6 +39,8 @@ QString domainUrlWithPath(const QString &key, const QString &path);
 QString domainHost(const QString &key);
 
 void openFeedbackPage(const QString &appName);
+// The same, under the name the dialogs call it by.
+void feedbackUrl(const QString &appName);
 
 // The address a web view loads for a page text: an absolute local path (with an optional
 // "?query" and "#fragment") becomes a file URL, any other text is read as a URL.

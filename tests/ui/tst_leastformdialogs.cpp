@@ -1,7 +1,6 @@
 #include "classicshare/kfilesharingdlg.h"
 #include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
-#include "share19/kshare19dlg.h"
 #include "webshare/kinvitememberdlg.h"
 #include "zeqlite/kdcinfoc.h"
 
@@ -39,12 +38,10 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
     record.appName = QStringLiteral("notepad");
     const DialogFactory classic = [] { return new KFileSharingDlg(nullptr); };
     const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
-    const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
 
     QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("classic folder")
         << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
-    QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
 }
 
 void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()

@@ -54,6 +54,10 @@ const QList<Option> &table()
         { "screenshot", Value::Text, "FILE",
             "(call) Save a picture of the screen to FILE once the first dialog's page has loaded.",
             true },
+        { "screenshot-after", Value::Milliseconds, "MS",
+            "(call) Take the picture MS milliseconds after a dialog without a page is shown "
+            "(default: 1000).",
+            true },
         { "page-script", Value::Text, "JS",
             "JavaScript run once in the page of each dialog shown, after it loads.", false },
     };
