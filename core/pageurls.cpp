@@ -198,14 +198,19 @@ QByteArray userAgentCookieValue()
     return KxUserAgentUtil::getUserAgent().toUtf8().toBase64(QByteArray::Base64UrlEncoding);
 }
 
-void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)
+QNetworkCookie sessionCookie(const QString &url, const QByteArray &value)
 {
     QNetworkCookie cookie = pageCookie(QByteArrayLiteral("orvix_sid"), value, url);
     cookie.setSecure(url.startsWith(QLatin1String("https")));
     cookie.setExpirationDate(QDateTime::currentDateTime().addDays(14));
     // The session must not be readable by scripts of the page.
     cookie.setHttpOnly(true);
-    putCookie(container, url, cookie);
+    return cookie;
+}
+
+void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)
+{
+    putCookie(container, url, sessionCookie(url, value));
 }
 
 void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkCookie>
 #include <QString>
 #include <QUrl>
 
@@ -47,6 +48,9 @@ void feedbackUrl(const QString &appName);
 QUrl pageAddress(const QString &text);
 
 QByteArray userAgentCookieValue();
+// The "orvix_sid" cookie of the session for the address: path "/", 14 days, HttpOnly, Secure
+// on https, the address's domain.
+QNetworkCookie sessionCookie(const QString &url, const QByteArray &value);
 void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value);
 void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value);
 // The session and user-agent cookies for the drive, account and online-documents addresses.

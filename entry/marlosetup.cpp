@@ -1180,7 +1180,8 @@ int MarloSetUp::openClassicShareDlg(bool infocFlag)
         classic->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime,
             firstShowSetting, tabId, QString());
         classic->setInfocFlag(infocFlag);
-        connect(classic, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
+        connect(
+            classic, &KFileSharingDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
         dialog = classic;
     } else {
         auto *native = new KShare19Dlg(parentWidget);

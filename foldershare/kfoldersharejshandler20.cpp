@@ -115,7 +115,7 @@ void KFolderShareJsHandler20::innerOpenUrl(KxWebViewJSContext &context)
 {
     const QString text = parseContextArgs(context).value(QStringLiteral("url")).toString();
     const QUrl url(text);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!url.isValid() || url.host().isEmpty() || !hux::ksafe::KProcess::checkUrl(text))
         return;
     hux::ksafe::KProcess::StartDetach(hux::dirs::launchExePath(),
         { QStringLiteral("/velmar"), QStringLiteral("plugin://pageBrowser?") + base64Of(text),

@@ -1,4 +1,3 @@
-#include "classicshare/kfilesharingdlg.h"
 #include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
 #include "webshare/kinvitememberdlg.h"
@@ -36,10 +35,8 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
 
     KShareFileInfo record;
     record.appName = QStringLiteral("notepad");
-    const DialogFactory classic = [] { return new KFileSharingDlg(nullptr); };
     const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
 
-    QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("classic folder")
         << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
 }

@@ -1,4 +1,6 @@
 #include "nubosimserver.h"
+#include "nubosimidentity.h"
+#include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 
@@ -104,9 +106,13 @@ void NuboSimServer::onNewConnection()
         logLine(QStringLiteral("client connected"));
         socket->write(
             NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
-        if (!loginNewcomers.hasExpired())
+        if (!loginNewcomers.hasExpired()) {
             socket->write(
                 NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+            socket->write(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+                nubosimidentity::loginThumbnailEvent(*model))
+                              .encode());
+        }
     }
 }
 
@@ -287,6 +293,11 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         return answer;
     }
     if (links.answerTyped(
+            method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = true;
+        return answer;
+    }
+    if (nubosimidentity::answerTyped(
             method, request.structName, request.payload, &answer.record, &answer.note)) {
         answer.ok = true;
         return answer;
@@ -574,8 +585,8 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("verify_result"),
             model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (method == QLatin1String("redirect")) {
-        // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
-        values.insert(QStringLiteral("url"), first);
+        // Signing the page in is the cloud's; the verification page is a stand-in page here.
+        values.insert(QStringLiteral("url"), nubosimidentity::redirectUrl(first));
     } else if (method == QLatin1String("testUpload")) {
         // The file's name picks the answer: "test19" too big, "test32" no space, "test23" a
         // name that exists in the cloud; any other name may be uploaded.
@@ -727,6 +738,8 @@ void NuboSimServer::announceLogin()
     // connect a little later hear of it too.
     loginNewcomers.setRemainingTime(loginNewcomersMs);
     broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+    broadcast(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+        nubosimidentity::loginThumbnailEvent(*model)));
 }
 
 void NuboSimServer::broadcast(const NuboIpcFrame &event)
@@ -734,6 +747,8 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
     const QByteArray bytes = event.encode();
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
         it.key()->write(bytes);
+    if (pushServer)
+        pushServer->push(event.method, event.payload);
 }
 
 void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)
