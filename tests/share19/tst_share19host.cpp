@@ -50,10 +50,16 @@ void TestShare19Host::screenShowsTheLinksQrCode()
     QProcess host;
     host.setProcessChannelMode(QProcess::SeparateChannels);
     // After the tip that the link was copied has slid away again.
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        { "--export", "showFileSharingDlg", "--file", "/home/user/Documents/minutes.docx",
+    // A display of its own: windows of tests running beside it cannot cover the picture.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral("xvfb-run"),
+        { "-a", "-s", "-screen 0 1280x1024x24",
+            QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+            "--export", "showFileSharingDlg", "--file", "/home/user/Documents/minutes.docx",
             "--file-id", "200003", "--name", "minutes.docx", "--app", "notepad", "--screenshot",
-            picture, "--screenshot-after", "4500", "--quit-after", "6000" });
+            picture, "--screenshot-delay", "4500", "--quit-after", "6000" });
     QVERIFY2(host.waitForFinished(30000), qPrintable(host.errorString()));
     const QString output = QString::fromUtf8(host.readAllStandardOutput());
     const QString log = QString::fromUtf8(host.readAllStandardError());
