@@ -81,7 +81,7 @@ QPropertyAnimation *KToast::fade(QPropertyAnimation *&animation, qreal from, qre
 void KToast::showEvent(QShowEvent *event)
 {
     fade(fadeIn, 0.0, 1.0);
-    QTimer::singleShot(duration, this, &KToast::timeout);
+    QTimer::singleShot(duration, Qt::PreciseTimer, this, &KToast::timeout);
     KLiteUiDelayInit<QWidget>::showEvent(event);
 }
 
