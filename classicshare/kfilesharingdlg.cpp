@@ -8,9 +8,9 @@ KFileSharingDlg::KFileSharingDlg(QWidget *parent)
 
 KFileSharingDlg::~KFileSharingDlg() = default;
 
-void KFileSharingDlg::init(const QString &fileId, const QString &fileName,
-    const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
-    bool firstShowSetting, qint64 tabId, const QString &defaultSuffix)
+void KFileSharingDlg::init(const QString &fileId, const QString &fileName, const QString &filePath,
+    const QString &appName, qint64 fileSize, qint64 lastModifyTime, bool firstShowSetting,
+    qint64 tabId, const QString &defaultSuffix)
 {
     showSettingFirst = firstShowSetting;
     suffix = defaultSuffix;

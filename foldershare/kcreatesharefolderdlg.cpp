@@ -2,16 +2,14 @@
 
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
+#include "core/suitelauncher.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
-#include "hux/huxdirs.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -51,16 +49,6 @@ QString mapText(const std::map<std::string, std::string> &map, const char *key)
 {
     const auto found = map.find(key);
     return found == map.end() ? QString() : QString::fromUtf8(found->second.c_str());
-}
-
-// The launcher runs only when it is there and may be executed; its path is the host's own.
-bool startLauncher(const QStringList &arguments)
-{
-    const QString launcher = hux::dirs::launchExePath();
-    const QFileInfo info(launcher);
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    return QProcess::startDetached(launcher, arguments, QString());
 }
 
 } // namespace
@@ -251,14 +239,13 @@ void KCreateShareFolderDlg::onHanldShareFolderInfoResult()
     arg.fileId = utf8(folder.fileId);
     arg.cacheOnly = false;
     arg.subFileInfo = false;
-    const QString callId = KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getCloudFileInfo"),
-        QGenericArgument("GetCloudFileInfoArg", &arg), this,
+    const QString callId = KNuboIpcClient::instance()->asyncCallEx(
+        QStringLiteral("getCloudFileInfo"), QGenericArgument("GetCloudFileInfoArg", &arg), this,
         QStringLiteral("onGetShareFolderInfoFinished"));
     // A query that could not be sent counts as a failed answer, so that the send still ends.
     if (callId.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            onGetShareFolderInfoFinished(false, QString(), GetCloudFileInfoResult());
-        });
+        QTimer::singleShot(0, this,
+            [this] { onGetShareFolderInfoFinished(false, QString(), GetCloudFileInfoResult()); });
     }
 }
 
@@ -270,7 +257,8 @@ void KCreateShareFolderDlg::onGetShareFolderInfoFinished(
         return;
     if ((!ok || result.code != 0) && folderInfoRetries < maxFolderInfoRetries) {
         ++folderInfoRetries;
-        QTimer::singleShot(folderInfoRetryMsec, this, &KCreateShareFolderDlg::onHanldShareFolderInfoResult);
+        QTimer::singleShot(
+            folderInfoRetryMsec, this, &KCreateShareFolderDlg::onHanldShareFolderInfoResult);
         return;
     }
     folderInfoRetries = 0;
@@ -346,7 +334,8 @@ void KCreateShareFolderDlg::onLocalFileUploadFinished(
     onFileSendFinished();
 }
 
-void KCreateShareFolderDlg::onCopyToShareFolderFinished(bool ok, QString callId, NuboIpcResult result)
+void KCreateShareFolderDlg::onCopyToShareFolderFinished(
+    bool ok, QString callId, NuboIpcResult result)
 {
     const auto found = pendingCopies.find(callId);
     if (!sending || found == pendingCopies.end())
@@ -379,7 +368,8 @@ void KCreateShareFolderDlg::finishSend()
         const PendingCopy decisive = failedCopies.value(0);
         if (decisive.errorText == QLatin1String("SpaceFull"))
             showLimitBubble(QStringLiteral("cloudfull_disk"), decisive.file);
-        else if (decisive.errorText.compare(QLatin1String("fileSizeLimit"), Qt::CaseInsensitive) == 0)
+        else if (decisive.errorText.compare(QLatin1String("fileSizeLimit"), Qt::CaseInsensitive)
+            == 0)
             showLimitBubble(QStringLiteral("filesizelimit_disk"), decisive.file);
         else
             showSendFailure(copyFailures);
@@ -396,7 +386,8 @@ void KCreateShareFolderDlg::finishSend()
 void KCreateShareFolderDlg::showLimitBubble(const QString &limitType, const KShareFileInfo &file)
 {
     const QJsonObject param { { QStringLiteral("FilePath"), file.fileName },
-        { QStringLiteral("FileSize"), file.fileSize }, { QStringLiteral("Action"), QStringLiteral("saveAs") },
+        { QStringLiteral("FileSize"), file.fileSize },
+        { QStringLiteral("Action"), QStringLiteral("saveAs") },
         { QStringLiteral("From"), trackingFrom() }, { QStringLiteral("FailedCount"), copyFailures },
         { QStringLiteral("FileNoUpload"), true } };
     nuboIpcCall(QStringLiteral("notifyShowLimitBubble"),
@@ -436,13 +427,17 @@ void KCreateShareFolderDlg::jumpToShareFolder(const QString &message)
     const QVariantMap request { { QStringLiteral("action"), QStringLiteral("loadCloudFiles") },
         { QStringLiteral("path"), QStringLiteral("共享\\共享文件夹\\") + folder.fileName },
         { QStringLiteral("ids"),
-            QStringLiteral("share@virutal_item\\sharefolder@virutal_item\\0@") + folder.linkGroupId },
-        { QStringLiteral("fileid"), folder.fileId }, { QStringLiteral("groupid"), folder.linkGroupId },
+            QStringLiteral("share@virutal_item\\sharefolder@virutal_item\\0@")
+                + folder.linkGroupId },
+        { QStringLiteral("fileid"), folder.fileId },
+        { QStringLiteral("groupid"), folder.linkGroupId },
         { QStringLiteral("toastType"), QStringLiteral("Error_Type") },
         { QStringLiteral("toast"), message } };
-    const QByteArray encoded
-        = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact).toBase64();
-    if (!startLauncher({ QStringLiteral("/velmar"),
-            QStringLiteral("plugin://pageStartPage?%1").arg(QString::fromLatin1(encoded)) }))
-        KxLoggerLite::writeInfo(logTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
+    const QByteArray encoded = QJsonDocument(QJsonObject::fromVariantMap(request))
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64();
+    if (!startSuiteLauncherCommand(
+            QStringLiteral("/velmar plugin://pageStartPage?%1").arg(QString::fromLatin1(encoded))))
+        KxLoggerLite::writeInfo(
+            logTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
 }

@@ -44,9 +44,9 @@ QString encoded(const QVariant &value)
 
 KFolderShareJsHandler20::KFolderShareJsHandler20(
     KxWebViewJsApiRunner *runner, KFolderShareDlg20 *dialog)
-    : KxCommonJsApi(runner, nullptr), dialog(dialog)
-{
-}
+    : KxCommonJsApi(runner, nullptr)
+    , dialog(dialog)
+{ }
 
 void KFolderShareJsHandler20::fromJSCall(const QString &callText)
 {
@@ -64,8 +64,8 @@ void KFolderShareJsHandler20::setDlgSize(KxWebViewJSContext &context)
     if (!dialog)
         return;
     const QVariantMap args = parseContextArgs(context);
-    dialog->setDlgSize(args.value(QStringLiteral("width")).toInt(),
-        args.value(QStringLiteral("height")).toInt());
+    dialog->setDlgSize(
+        args.value(QStringLiteral("width")).toInt(), args.value(QStringLiteral("height")).toInt());
     const bool center = args.contains(QStringLiteral("center"))
         ? args.value(QStringLiteral("center")).toBool()
         : true;
@@ -101,11 +101,11 @@ void KFolderShareJsHandler20::feedBack(KxWebViewJSContext &context)
     if (!application || !application->getDomainMgr())
         return;
     // The address carries the session id: it goes to the launcher only, never to a log.
-    const QString query =
-        QStringLiteral("app_type=client&product_name=%1&app_name=%2&app_version=%3&app_dist=%4"
-                       "&orvixid=%5")
-            .arg(tr("Orvix Cloud Document"), QStringLiteral("marlo"), productVersion(),
-                hux::product::distribNumber(), currentSessionId());
+    const QString query
+        = QStringLiteral("app_type=client&product_name=%1&app_name=%2&app_version=%3&app_dist=%4"
+                         "&orvixid=%5")
+              .arg(tr("Orvix Cloud Document"), QStringLiteral("marlo"), productVersion(),
+                  hux::product::distribNumber(), currentSessionId());
     const QString address = domainUrl(QStringLiteral("feedback")) + query;
     hux::ksafe::KProcess::StartDetach(hux::dirs::compactLaunchExePath(),
         { QStringLiteral("/velmar"), QStringLiteral("plugin://pageBrowser?") + base64Of(address),
@@ -116,7 +116,7 @@ void KFolderShareJsHandler20::innerOpenUrl(KxWebViewJSContext &context)
 {
     const QString text = parseContextArgs(context).value(QStringLiteral("url")).toString();
     const QUrl url(text);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!url.isValid() || url.host().isEmpty() || !hux::ksafe::KProcess::checkUrl(text))
         return;
     hux::ksafe::KProcess::StartDetach(hux::dirs::launchExePath(),
         { QStringLiteral("/velmar"), QStringLiteral("plugin://pageBrowser?") + base64Of(text),
@@ -175,8 +175,8 @@ void KFolderShareJsHandler20::showInviteMemberDlg(KxWebViewJSContext &context)
 {
     if (!dialog)
         return;
-    const QString linkGroupId =
-        parseContextArgs(context).value(QStringLiteral("linkgroupid")).toString();
+    const QString linkGroupId
+        = parseContextArgs(context).value(QStringLiteral("linkgroupid")).toString();
     dialog->reload(shareFolderPageUrl(KFolderShareDlg20::PageInvite)
             + QStringLiteral("#/invite?id=") + linkGroupId,
         pageName);
@@ -243,8 +243,7 @@ void KFolderShareJsHandler20::jumpToUpgradeCompanyGroup(KxWebViewJSContext &cont
     request.insert(QStringLiteral("source"), args.value(QStringLiteral("src")).toString());
     request.insert(QStringLiteral("data"),
         QJsonObject::fromVariantMap(args.value(QStringLiteral("data")).toMap()));
-    const QString json =
-        QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
+    const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
     hux::ksafe::KProcess::StartDetach(hux::dirs::launchExePath(),
         { QStringLiteral("/velmar"), QStringLiteral("plugin://pageStartPage?") + base64Of(json) });
 }
@@ -270,15 +269,15 @@ void KFolderShareJsHandler20::showTransferOwnerConfirmDlg(KxWebViewJSContext &co
     if (!dialog)
         return;
     const QVariantMap args = parseContextArgs(context);
-    const QString query =
-        QStringLiteral("?index=2&id=%1&memberid=%2&membername=%3&foldername=%4&linkgroupid=%5"
-                       "&isinquickaccess=%6")
-            .arg(encoded(args.value(QStringLiteral("id"))),
-                encoded(args.value(QStringLiteral("memberid"))),
-                encoded(args.value(QStringLiteral("membername"))),
-                encoded(args.value(QStringLiteral("foldername"))),
-                encoded(args.value(QStringLiteral("linkgroupid"))),
-                encoded(args.value(QStringLiteral("isinquickaccess"))));
+    const QString query
+        = QStringLiteral("?index=2&id=%1&memberid=%2&membername=%3&foldername=%4&linkgroupid=%5"
+                         "&isinquickaccess=%6")
+              .arg(encoded(args.value(QStringLiteral("id"))),
+                  encoded(args.value(QStringLiteral("memberid"))),
+                  encoded(args.value(QStringLiteral("membername"))),
+                  encoded(args.value(QStringLiteral("foldername"))),
+                  encoded(args.value(QStringLiteral("linkgroupid"))),
+                  encoded(args.value(QStringLiteral("isinquickaccess"))));
     dialog->reload(shareFolderPageUrl(KFolderShareDlg20::PageTransferOwner) + query, pageName);
     dialog->setDlgSize(450, 263);
     emit sigMoveDlgToCenter();
@@ -300,8 +299,8 @@ void KFolderShareJsHandler20::onVipInfoChanged(QVariantMap info)
 {
     Q_UNUSED(info);
     if (KxJSApiEventHandler *events = eventHandler())
-        events->dispatchEvent(QStringLiteral("vipInfoChangedListener"),
-            QStringLiteral("{\"result\":true}"));
+        events->dispatchEvent(
+            QStringLiteral("vipInfoChangedListener"), QStringLiteral("{\"result\":true}"));
 }
 
 void KFolderShareJsHandler20::onCloudSrvEventNotify(QString name)

@@ -114,6 +114,8 @@ bool KNuboIpcClient::initIpc()
 {
     static const bool initialised = NuboIpcInit(false);
     ready = initialised;
+    if (ready)
+        avatarCache->connectIpcEvents(NuboIpcEventObject());
     return ready;
 }
 

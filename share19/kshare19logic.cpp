@@ -928,6 +928,9 @@ void KShare19Logic::onMakeLinkV3(bool, QString callId, MakeLinkV3Result result)
         if (pendingShareType != 0) {
             const int type = pendingShareType;
             pendingShareType = 0;
+            // A re-opened link may come back under another sid.
+            if (linkRecord && !result.sid.empty())
+                linkRecord->sid = utf8ToQString(result.sid);
             sendShareType(type);
         } else {
             queryRecord(recordFileId);

@@ -195,6 +195,8 @@ void KShareCommonDlg::setVisible(bool visible)
         initialized = true;
         init();
     }
+    if (visible)
+        closeStarted = false;
     // QDialog's own operation: hiding through it is what ends a running exec().
     QDialog::setVisible(visible);
 }
@@ -327,8 +329,18 @@ void KShareCommonDlg::onLoginStatusChange()
         done(1);
 }
 
+bool KShareCommonDlg::beginClose()
+{
+    if (closeStarted)
+        return false;
+    closeStarted = true;
+    return true;
+}
+
 void KShareCommonDlg::onCloseShareDlg()
 {
+    if (!beginClose())
+        return;
     emit sigCloseShareDialog();
     done(1);
 }

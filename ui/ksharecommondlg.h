@@ -78,6 +78,9 @@ protected:
 
     // The deferred set-up with a container the caller took (null: make one).
     void setUpWebViewContainer(KxWebViewContainer *taken);
+    // True once per showing: a close request of a sub-dialog reaches its opener both as
+    // sigCloseShareDialog and as finished, and the opener's close path runs for the first only.
+    [[nodiscard]] bool beginClose();
 
     KxWebViewContainer *container = nullptr;
     KCommonLoadingWidget *loadingWidget = nullptr;
@@ -93,6 +96,8 @@ protected:
     bool deferWebView = false;
 
 private:
+    bool closeStarted = false;
+
     KxWebViewContainer *createContainer();
     void connectContainer();
     void createLoadingWidget();

@@ -15,10 +15,10 @@ KNewFileShareDlg::KNewFileShareDlg(QWidget *parent, const KShareFileInfo &record
     : KShareCommonDlg(parent, record, false)
     , panel(this, QStringLiteral("1"))
 {
-    connect(&panel, &KFileShareDocumentPanel::sigNotifyToWeb, this,
-        &KNewFileShareDlg::sigNotifyToWeb);
-    connect(&panel, &KFileShareDocumentPanel::sigCloseRequested, this,
-        &KNewFileShareDlg::onCloseDlg);
+    connect(
+        &panel, &KFileShareDocumentPanel::sigNotifyToWeb, this, &KNewFileShareDlg::sigNotifyToWeb);
+    connect(
+        &panel, &KFileShareDocumentPanel::sigCloseRequested, this, &KNewFileShareDlg::onCloseDlg);
 }
 
 // The panel goes first, with the sub-dialogs it made, all before the base.
@@ -53,11 +53,12 @@ void KNewFileShareDlg::init()
     if (!container)
         return;
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
-    connect(container, &KxWebViewContainer::browserCreated, this,
-        &KNewFileShareDlg::onBrowserCreated);
+    connect(
+        container, &KxWebViewContainer::browserCreated, this, &KNewFileShareDlg::onBrowserCreated);
     connect(container, &KxWebViewContainer::loadStarted, this, &KNewFileShareDlg::onLoadStarted);
     connect(container, &KxWebViewContainer::loadFinished, this, &KNewFileShareDlg::onLoadFinished);
-    connect(container, &KxWebViewContainer::loadError, &panel, &KFileShareDocumentPanel::onLoadError);
+    connect(
+        container, &KxWebViewContainer::loadError, &panel, &KFileShareDocumentPanel::onLoadError);
     connect(container, &KxWebViewContainer::renderProcAbnormalTerminate, this,
         &KNewFileShareDlg::onWebViewAbnormalTerminate);
 }
@@ -110,6 +111,8 @@ void KNewFileShareDlg::onFileTransEvent(int type, QString data)
 
 void KNewFileShareDlg::onCloseDlg()
 {
+    if (!beginClose())
+        return;
     const qint64 elapsed = panel.loadElapsed();
     if (KDcInfoC::instance()) {
         QHash<QString, QString> fields { { QStringLiteral("process"), loadProcess } };
@@ -131,6 +134,6 @@ void KNewFileShareDlg::updateFileMetadata()
     arg.nameSpace = std::string();
     arg.method = "updataFileMetadata";
     arg.argMap = { { "fileId", shareFileInfo.fileId.toStdString() } };
-    client->asyncCallEx(QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg),
-        nullptr, QString());
+    client->asyncCallEx(
+        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
 }

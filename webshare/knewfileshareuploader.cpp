@@ -5,6 +5,7 @@
 #include "ipc/knuboipcclient.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kxloggerlite.h"
 
 #include <QFileInfo>
 #include <QGenericArgument>
@@ -17,8 +18,9 @@
 
 namespace {
 
-enum UploadScene
-{
+const QString logTag = QStringLiteral("Marlo");
+
+enum UploadScene {
     SceneNonCloudFile = 1,
     SceneNewFile = 3,
 };
@@ -30,7 +32,8 @@ bool manualUploadEnabled()
         // The user scope of "Corvane"/"Vuviro" lives under the host home like the other stores.
         QSettings settings(win::hostHomeFile(QStringLiteral("settings/user/Corvane/Vuviro.ini")),
             QSettings::IniFormat);
-        return settings.value(QStringLiteral("6.0/plugins/marlo/enableManualUpload"), true).toBool();
+        return settings.value(QStringLiteral("6.0/plugins/marlo/enableManualUpload"), true)
+            .toBool();
     }();
     return enabled;
 }
@@ -75,8 +78,8 @@ void KNewFileShareUploader::startUploadCheck()
         promptUpload();
         return;
     }
-    const QString callId = account->asyncCall(QStringLiteral("getRoamingMode"), QStringList(),
-        this, QStringLiteral("onGetRoamingMode"));
+    const QString callId = account->asyncCall(
+        QStringLiteral("getRoamingMode"), QStringList(), this, QStringLiteral("onGetRoamingMode"));
     if (!callId.isEmpty())
         return;
     if (isAutoRoamingMode())
@@ -121,10 +124,16 @@ void KNewFileShareUploader::uploadLocalFile(int scene)
                                 "them with others or edit them together.");
     const QString uploadText = tr("After uploading, you can open the cloud document and share it "
                                   "with others or edit it together.");
-    KNuboIpcClient::instance()->showSaveToCloudDlg(ownerWindow.data(), scene, fileInfo.appName,
-        fileInfo.tabId, QString(), QString(), fileInfo.filePath, false, 1, true, title, subTitle,
-        uploadText, QString(), reportFunction, reportClick, this,
+    const QString callId = KNuboIpcClient::instance()->showSaveToCloudDlg(ownerWindow.data(), scene,
+        fileInfo.appName, fileInfo.tabId, QString(), QString(), fileInfo.filePath, false, 1, true,
+        title, subTitle, uploadText, QString(), reportFunction, reportClick, this,
         QStringLiteral("onUploadLocalFileFinished"), fileInfo.extData);
+    // No save dialog will come, so no result either: the uploader ends here.
+    if (callId.isEmpty()) {
+        KxLoggerLite::writeError(logTag,
+            QStringLiteral("KNewFileShareUploader: the save-to-cloud request could not be sent"));
+        deleteLater();
+    }
 }
 
 void KNewFileShareUploader::onUploadLocalFileFinished(QString result)

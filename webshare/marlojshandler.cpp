@@ -8,13 +8,13 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/sharelinktexts.h"
+#include "core/suitelauncher.h"
 #include "core/uihelpers.h"
-#include "hux/huxdirs.h"
-#include "hux/kprocess.h"
 #include "hux/huxproduct.h"
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
 #include "hux/kpluginssettings.h"
+#include "hux/kprocess.h"
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentitydlg.h"
 #include "ipc/kusersecureidentityservice.h"
@@ -39,7 +39,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaMethod>
-#include <QProcess>
 #include <QSettings>
 #include <QUrl>
 
@@ -51,6 +50,11 @@ namespace {
 
 const QString logTag = QStringLiteral("Marlo");
 const QString bridgeLogTag = QStringLiteral("marlo");
+
+// Error codes of the page's document data when the cloud process gave none of its own.
+const int fileDataNotSentError = -1;
+const int fileDataNoReplyError = -2;
+const int fileDataFailedReplyError = -3;
 
 Json::Value toJsonCpp(const QJsonValue &value)
 {
@@ -112,24 +116,21 @@ bool pluginEntrySetting(const QString &key)
     return store.value(key, true).toBool();
 }
 
-// The launcher runs only when it is there and may be executed; its path is the host's own.
-// The page's "url" argument when it is an address with a host, else an empty text.
+// The page's "url" argument when it is an address with a host that the host's URL check
+// accepts, else an empty text.
 QString pageUrlArgument(KxWebViewJSContext &context)
 {
     const QString text = KxWebViewJSApiHandler::parseContextArgs(context, true)
                              .value(QStringLiteral("url"))
                              .toString();
     const QUrl url(text, QUrl::TolerantMode);
-    return url.isValid() && !url.host().isEmpty() ? text : QString();
-}
-
-bool startLauncher(const QStringList &arguments)
-{
-    const QString launcher = hux::dirs::launchExePath();
-    const QFileInfo info(launcher);
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    return QProcess::startDetached(launcher, arguments, QString());
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    if (!hux::ksafe::KProcess::checkUrl(text)) {
+        KxLoggerLite::writeInfo(logTag, QStringLiteral("MarloJsHandler: address refused"));
+        return QString();
+    }
+    return text;
 }
 
 std::map<std::string, std::string> transferArgMap(const QVariantMap &file, const QString &source)
@@ -197,8 +198,17 @@ void MarloJsHandler::wire()
                 &MarloJsHandler::onCloudSrvEventNotify);
     }
     connect(&statusTimer, &QTimer::timeout, this, &MarloJsHandler::onGetRoamingStatusTimeout);
-    statusTimer.setInterval(500);
+    connect(&fileDataTimer, &QTimer::timeout, this, &MarloJsHandler::onFileDataTimeout);
+    fileDataTimer.setSingleShot(true);
+    setTiming(Timing());
     qRegisterMetaType<KShareFileInfo>("KShareFileInfo");
+}
+
+void MarloJsHandler::setTiming(const Timing &value)
+{
+    timing = value;
+    statusTimer.setInterval(timing.pollIntervalMs);
+    fileDataTimer.setInterval(timing.fileDataTimeoutMs);
 }
 
 void MarloJsHandler::setFileInfo(const KShareFileInfo &info)
@@ -271,12 +281,13 @@ void MarloJsHandler::createEnterprise(KxWebViewJSContext &context)
 void MarloJsHandler::openFileLocation(KxWebViewJSContext &context)
 {
     const QVariantMap args = KxWebViewJSApiHandler::parseContextArgs(context, true);
-    const QString fileId = args.value(QStringLiteral("fileId")).toString();
-    const QString groupId = args.value(QStringLiteral("groupId")).toString();
-    fileInfo.fileId = fileId;
-    fileInfo.groupId = groupId;
+    // Ids the page does not give are the record's own: a bare call must not forget them.
+    if (args.contains(QStringLiteral("fileId")))
+        fileInfo.fileId = args.value(QStringLiteral("fileId")).toString();
+    if (args.contains(QStringLiteral("groupId")))
+        fileInfo.groupId = args.value(QStringLiteral("groupId")).toString();
     emit sigUpdateFileInfo(fileInfo);
-    emit sigOpenFileLocation(fileId, groupId);
+    emit sigOpenFileLocation(fileInfo.fileId, fileInfo.groupId);
 }
 
 void MarloJsHandler::addRefreshPageListener(KxWebViewJSContext &context)
@@ -317,7 +328,7 @@ void MarloJsHandler::innerOpenUrl(KxWebViewJSContext &context)
     const QString text = pageUrlArgument(context);
     if (text.isEmpty())
         return;
-    startLauncher({ QStringLiteral("/velmar"),
+    startSuiteLauncher({ QStringLiteral("/velmar"),
         QStringLiteral("plugin://pageBrowser?") + QString::fromLatin1(text.toUtf8().toBase64()),
         QStringLiteral("/:showtofront") });
 }
@@ -327,8 +338,10 @@ void MarloJsHandler::openCloudDocUrl(KxWebViewJSContext &context)
     const QString text = pageUrlArgument(context);
     if (text.isEmpty())
         return;
-    startLauncher(
-        { QStringLiteral("/velmar"), QStringLiteral("plugin://pageCloudDocs?url=%1").arg(text),
+    // The address is a value of the page argument's query, so it goes in percent-encoded.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+    startSuiteLauncher(
+        { QStringLiteral("/velmar"), QStringLiteral("plugin://pageCloudDocs?url=%1").arg(encoded),
             QStringLiteral("/:showtofront") });
 }
 
@@ -347,8 +360,7 @@ void MarloJsHandler::showShareFolderOnDesktop(KxWebViewJSContext &context)
         { "noexcept", true },
     };
     const QString encoded = QString::fromLatin1(compactJson(request).toUtf8().toBase64());
-    startLauncher(
-        { QStringLiteral("/velmar"), QStringLiteral("plugin://pageStartPage?%1").arg(encoded) });
+    startSuiteLauncherCommand(QStringLiteral("/velmar plugin://pageStartPage?%1").arg(encoded));
 }
 
 void MarloJsHandler::isVerified(KxWebViewJSContext &context)
@@ -591,8 +603,10 @@ void MarloJsHandler::startPreloadTimer()
 void MarloJsHandler::resetForNewDocument()
 {
     statusTimer.stop();
+    fileDataTimer.stop();
     pendingStateCalls.clear();
     documentCallIds.clear();
+    fileInfoCallId.clear();
     queuedPollCount = 0;
     uploadRetryBudget = 0;
     fileDataPending = false;
@@ -631,37 +645,75 @@ QMap<QString, QString> MarloJsHandler::parseFileStateText(const QString &text)
 void MarloJsHandler::getFileData(KxWebViewJSContext &context)
 {
     fileDataContext = context;
+    fileDataTimer.start();
     if (!fileInfo.fileId.isEmpty() || fileInfo.filePath.isEmpty()) {
         requestFileInfo(fileInfo.fileId);
         return;
     }
     fileDataPending = true;
     requestRoamingFileStateEx();
+    if (pendingStateCalls.isEmpty()) {
+        fileDataPending = false;
+        publishFileDataFailure(
+            fileDataNotSentError, tr("The document's state could not be asked."));
+    }
 }
 
 void MarloJsHandler::requestFileInfo(const QString &fileId)
 {
     const QString argument = compactJson(QJsonObject { { "fileId", fileId } });
-    const QString callId = KNuboIpcClient::instance()->asyncCall(
+    fileInfoCallId = KNuboIpcClient::instance()->asyncCall(
         QStringLiteral("getFileInfo"), { argument }, this, QStringLiteral("onGetFileInfo"));
-    if (!callId.isEmpty())
-        documentCallIds.insert(callId);
+    if (fileInfoCallId.isEmpty()) {
+        publishFileDataFailure(
+            fileDataNotSentError, tr("The document's information could not be asked."));
+        return;
+    }
+    documentCallIds.insert(fileInfoCallId);
 }
 
-void MarloJsHandler::onGetFileInfo(bool, QString callId, KRpcResponse reply)
+void MarloJsHandler::onFileDataTimeout()
+{
+    KxLoggerLite::writeInfo(logTag, QStringLiteral("MarloJsHandler: no document data in time"));
+    // The reply still awaited is dropped; a later poll asks again.
+    if (fileDataPending) {
+        fileDataPending = false;
+        pendingStateCalls.clear();
+    }
+    documentCallIds.remove(fileInfoCallId);
+    fileInfoCallId.clear();
+    publishFileDataFailure(fileDataNoReplyError, tr("No answer came about the document in time."));
+}
+
+void MarloJsHandler::publishFileDataFailure(int errorCode, const QString &errorText)
+{
+    emit sigUpdateFileInfo(fileInfo);
+    publishFileData(QString(), errorCode, errorText);
+}
+
+void MarloJsHandler::onGetFileInfo(bool ok, QString callId, KRpcResponse reply)
 {
     // A late reply for a document this page no longer shows.
     if (!documentCallIds.remove(callId))
         return;
+    if (callId == fileInfoCallId)
+        fileInfoCallId.clear();
     const QJsonObject object
         = QJsonDocument::fromJson(reply.values.value(QStringLiteral("result")).toUtf8()).object();
-    const QString fileId = object.value(QStringLiteral("fileId")).toVariant().toString();
+    const QString fileId
+        = ok ? object.value(QStringLiteral("fileId")).toVariant().toString() : QString();
     int errorCode = 0;
     QString errorText;
     if (fileId.isEmpty()) {
         fileInfo.fileId.clear();
-        errorCode = object.value(QStringLiteral("error_code")).toVariant().toInt();
-        errorText = object.value(QStringLiteral("error_msg")).toVariant().toString();
+        // A failed reply carries nothing to read, but it is a failure for the page.
+        if (ok) {
+            errorCode = object.value(QStringLiteral("error_code")).toVariant().toInt();
+            errorText = object.value(QStringLiteral("error_msg")).toVariant().toString();
+        } else {
+            errorCode = fileDataFailedReplyError;
+            errorText = tr("The document's information could not be read.");
+        }
     } else {
         fileInfo.fileSize = object.value(QStringLiteral("fileSize")).toVariant().toLongLong();
         // A document that is already in the cloud is still brought up to date from its copy.
@@ -695,26 +747,34 @@ void MarloJsHandler::publishFileData(const QString &fileId, int errorCode, const
     bool withSize = true;
     if (fileId.isEmpty()) {
         data.insert(QStringLiteral("fileExists"), exists);
-        if (!exists) {
+        // An error reaches the page also when the local file is there.
+        if (!exists || errorCode != 0) {
             data.insert(QStringLiteral("errorMsg"), errorText);
             data.insert(QStringLiteral("errorCode"), errorCode);
-            withSize = false;
         }
+        withSize = exists;
     }
     if (withSize) {
         if (exists && fileInfo.fileSize == 0)
             fileInfo.fileSize = local.size();
     }
     data.insert(QStringLiteral("fileSize"), fileInfo.fileSize);
+    fileDataTimer.stop();
     setResultObject(fileDataContext, data);
     publishResult(fileDataContext);
 }
 
 void MarloJsHandler::requestRoamingFileStateEx()
 {
-    // The reply of the request in flight serves this call too.
-    if (!pendingStateCalls.isEmpty())
-        return;
+    // The reply of the request in flight serves this call too, unless it is lost: a request
+    // without a reply for that long is dropped and asked again.
+    if (!pendingStateCalls.isEmpty()) {
+        if (stateCallClock.isValid() && stateCallClock.elapsed() < timing.stateReplyTimeoutMs)
+            return;
+        KxLoggerLite::writeInfo(
+            logTag, QStringLiteral("MarloJsHandler: state request without reply, asked again"));
+        pendingStateCalls.clear();
+    }
     const QString callId = nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
         {
             { "filePath", fileInfo.filePath.toStdString() },
@@ -723,8 +783,10 @@ void MarloJsHandler::requestRoamingFileStateEx()
             { "ignoreDown", "false" },
         },
         this, QStringLiteral("onGetRoamingFileState"));
-    if (!callId.isEmpty())
+    if (!callId.isEmpty()) {
         pendingStateCalls.append(callId);
+        stateCallClock.start();
+    }
 }
 
 void MarloJsHandler::applyRoamingFileId(const std::map<std::string, std::string> &map)
@@ -1131,11 +1193,8 @@ void MarloJsHandler::onSendFileByTransferHelperCallBack(bool ok, QString, NuboIp
 
 void MarloJsHandler::goToTransferRecord(KxWebViewJSContext &)
 {
-    if (!hux::ksafe::KProcess::checkApplicationSafe(hux::dirs::launchExePath()))
-        return;
-    startLauncher({ QStringLiteral("/nubodesk"), QStringLiteral("/orvixbox"),
-        QStringLiteral("/tab:MsgChannel"), QStringLiteral("/category:filetransfer"),
-        QStringLiteral("/from:shareDlg") });
+    startSuiteLauncherCommand(QStringLiteral(
+        "/nubodesk /orvixbox /tab:MsgChannel /category:filetransfer /from:shareDlg"));
 }
 
 void MarloJsHandler::isDifferentAccountFileShareEnabled(KxWebViewJSContext &context)

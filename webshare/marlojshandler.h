@@ -33,6 +33,17 @@ public:
     MarloJsHandler(QObject *parent, KxWebViewJsApiRunner *runner);
     ~MarloJsHandler() override;
 
+    // The bridge's waits. A state poll that got no reply within stateReplyTimeoutMs is dropped
+    // and asked again; the page's document data are answered within fileDataTimeoutMs.
+    struct Timing
+    {
+        int pollIntervalMs = 500;
+        int stateReplyTimeoutMs = 5000;
+        int fileDataTimeoutMs = 15000;
+    };
+    // Tests shorten the waits; the defaults are the shipped ones.
+    void setTiming(const Timing &timing);
+
     void setFileInfo(const KShareFileInfo &info);
     const KShareFileInfo &currentFileInfo() const { return fileInfo; }
 
@@ -110,6 +121,7 @@ private slots:
     void onUploadRoamingFile(bool ok, QString callId, NuboIpcResult result);
     void onGetCloudFileState(bool ok, QString callId, KRpcResponse reply);
     void onGetRoamingStatusTimeout();
+    void onFileDataTimeout();
     void onGetRoamingFileState(bool ok, QString callId, NuboIpcResult result);
     void onGetFileInfo(bool ok, QString callId, KRpcResponse reply);
     void onUploadRightNow(bool ok, QString callId, KRpcResponse reply);
@@ -140,6 +152,8 @@ private:
     void pushEvent(const QString &eventName, const QJsonObject &payload);
     void requestFileInfo(const QString &fileId);
     void publishFileData(const QString &fileId, int errorCode, const QString &errorText);
+    // The page's document data could not be had: the answer carries no id and the error.
+    void publishFileDataFailure(int errorCode, const QString &errorText);
     void requestRoamingFileStateEx();
     void applyRoamingFileId(const std::map<std::string, std::string> &map);
     void startUpload(const QString &operation);
@@ -157,9 +171,16 @@ private:
     KShareFileInfo fileInfo;
     QTimer statusTimer;
     QStringList pendingStateCalls;
+    // Since the state request in flight was sent.
+    QElapsedTimer stateCallClock;
+    Timing timing;
     qint32 queuedPollCount = 0;
     KxWebViewJSContext fileDataContext;
     bool fileDataPending = false;
+    // The page's document-data call waits at most this long for its answer.
+    QTimer fileDataTimer;
+    // The "getFileInfo" request that answers the page's document-data call.
+    QString fileInfoCallId;
     qint32 uploadRetryBudget = 0;
     QString localDeviceId;
     bool preloadFinished = false;

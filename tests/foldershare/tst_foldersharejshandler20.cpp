@@ -127,7 +127,8 @@ void TestFolderShareJsHandler20::init()
 {
     QVERIFY(SignedInHome::reset(sessionId));
     QSettings(win::hostHomeFile(QStringLiteral("settings/domains.ini")), QSettings::IniFormat)
-        .setValue(QStringLiteral("domains/feedback"), QStringLiteral("https://feedback.orvix.example/?"));
+        .setValue(
+            QStringLiteral("domains/feedback"), QStringLiteral("https://feedback.orvix.example/?"));
     hux::ksafe::KProcess::clearStartsForTest();
     account.opened.clear();
     peer = std::make_unique<FakeNuboPeer>();
@@ -172,8 +173,10 @@ void TestFolderShareJsHandler20::init()
         [this] { signalLog << QStringLiteral("sigMoveDlgToCenter()"); });
     connect(bridge, &KFolderShareJsHandler20::sigTransferOwnerSuccess, this,
         [this] { signalLog << QStringLiteral("sigTransferOwnerSuccess()"); });
-    connect(bridge, &KFolderShareJsHandler20::sigTranferOwnerFailed, this,
-        [this](const QString &m) { signalLog << QStringLiteral("sigTranferOwnerFailed(%1)").arg(m); });
+    connect(
+        bridge, &KFolderShareJsHandler20::sigTranferOwnerFailed, this, [this](const QString &m) {
+            signalLog << QStringLiteral("sigTranferOwnerFailed(%1)").arg(m);
+        });
 }
 
 void TestFolderShareJsHandler20::cleanup()
@@ -211,58 +214,77 @@ void TestFolderShareJsHandler20::pageMethods_data()
     const QString nse = QStringLiteral("nseGroupId=ng-1;nseHwnd=4242;nseParentId=np-1;userId=u-7");
     const QString refresh = "refreshAttributePanel actType=share;fileid=f1;groupid=lg1;" + nse;
 
-    QTest::newRow("notifyWebPageInitialed") << "notifyWebPageInitialed" << "{}" << empty
-                                            << QStringList { "webPageInitialed()" } << none;
-    QTest::newRow("closeDlg") << "closeDlg" << R"({"actionType":"cancel","id":"lg1"})" << empty
+    QTest::newRow("notifyWebPageInitialed")
+        << "notifyWebPageInitialed"
+        << "{}" << empty << QStringList { "webPageInitialed()" } << none;
+    QTest::newRow("closeDlg") << "closeDlg"
+                              << R"({"actionType":"cancel","id":"lg1"})" << empty
                               << QStringList { "sigCloseShareDlg(cancel,lg1)" }
                               << QStringList { refresh };
     QTest::newRow("shareFolderUpload, failed")
-        << "shareFolderUpload" << R"({"succeed":false,"type":"share","linkgroupid":"77"})" << empty
-        << none << none;
+        << "shareFolderUpload"
+        << R"({"succeed":false,"type":"share","linkgroupid":"77"})" << empty << none << none;
     QTest::newRow("shareFolderUpload, no result")
-        << "shareFolderUpload" << R"({"type":"share","linkgroupid":"77"})" << empty << none << none;
+        << "shareFolderUpload"
+        << R"({"type":"share","linkgroupid":"77"})" << empty << none << none;
     QTest::newRow("shareFolderUpload")
         << "shareFolderUpload"
         << R"({"succeed":true,"type":"share","linkgroupid":"77","groupid":"g1","folderid":"f1"})"
         << empty << QStringList { "sigShareFolderUpload(share,77)" }
         << QStringList { "refreshFolderItem fileId=f1;linkGroupId=77;type=share",
                "refreshAttributePanel actType=share;fileid=f1;groupid=77;" + nse };
-    QTest::newRow("retry") << "retry" << "{}" << empty << QStringList { "sigRetry()" } << none;
-    QTest::newRow("moveDlgToCenter") << "moveDlgToCenter" << "{}" << empty
-                                     << QStringList { "sigMoveDlgToCenter()" } << none;
-    QTest::newRow("getSource") << "getSource" << "{}" << R"({"source":"menu"})" << none << none;
-    QTest::newRow("getName") << "getName" << "{}" << R"({"name":"Plans"})" << none << none;
-    QTest::newRow("getIdentityState") << "getIdentityState" << "{}" << R"({"identityState":-1})"
-                                      << none << none;
+    QTest::newRow("retry") << "retry"
+                           << "{}" << empty << QStringList { "sigRetry()" } << none;
+    QTest::newRow("moveDlgToCenter")
+        << "moveDlgToCenter"
+        << "{}" << empty << QStringList { "sigMoveDlgToCenter()" } << none;
+    QTest::newRow("getSource") << "getSource"
+                               << "{}"
+                               << R"({"source":"menu"})" << none << none;
+    QTest::newRow("getName") << "getName"
+                             << "{}"
+                             << R"({"name":"Plans"})" << none << none;
+    QTest::newRow("getIdentityState") << "getIdentityState"
+                                      << "{}"
+                                      << R"({"identityState":-1})" << none << none;
     QTest::newRow("getLocalPageDir")
-        << "getLocalPageDir" << "{}"
+        << "getLocalPageDir"
+        << "{}"
         << QString::fromUtf8(QJsonDocument(QJsonObject { { "dir", localResDir() } })
                                  .toJson(QJsonDocument::Compact))
         << none << none;
-    QTest::newRow("refreshAttributePanel") << "refreshAttributePanel" << "{}" << empty << none
-                                           << QStringList { refresh };
+    QTest::newRow("refreshAttributePanel") << "refreshAttributePanel"
+                                           << "{}" << empty << none << QStringList { refresh };
     QTest::newRow("getReportParams")
-        << "getReportParams" << "{}"
+        << "getReportParams"
+        << "{}"
         << R"({"groupid":"","moban_id":"m9","process":"create","source":"menu","type":"t1"})"
         << none << none;
     QTest::newRow("getCancelShareExtraParam")
-        << "getCancelShareExtraParam" << "{}"
+        << "getCancelShareExtraParam"
+        << "{}"
         << R"({"cancelSharePositionName":"tab","showSharingCanceledDlg":true})" << none << none;
-    QTest::newRow("getParentFolderPath without cloud information")
-        << "getParentFolderPath" << "{}" << empty << none << none;
-    QTest::newRow("getAppName") << "getAppName" << "{}" << R"({"appName":"homedeck"})" << none << none;
+    QTest::newRow("getParentFolderPath without cloud information") << "getParentFolderPath"
+                                                                   << "{}" << empty << none << none;
+    QTest::newRow("getAppName") << "getAppName"
+                                << "{}"
+                                << R"({"appName":"homedeck"})" << none << none;
     QTest::newRow("notifyShareAction")
-        << "notifyShareAction" << R"({"linkGroupId":"lg1","action":"dissolve"})" << empty << none
+        << "notifyShareAction"
+        << R"({"linkGroupId":"lg1","action":"dissolve"})" << empty << none
         << QStringList { "folderShareOption action=dissolve;groupId=lg1" };
     QTest::newRow("notifyShareAction without action")
-        << "notifyShareAction" << R"({"linkGroupId":"lg1","action":""})" << empty << none << none;
+        << "notifyShareAction"
+        << R"({"linkGroupId":"lg1","action":""})" << empty << none << none;
     QTest::newRow("notifyShareAction without group")
-        << "notifyShareAction" << R"({"action":"dissolve"})" << empty << none << none;
+        << "notifyShareAction"
+        << R"({"action":"dissolve"})" << empty << none << none;
     QTest::newRow("notifyTransferOwnerSuccess")
-        << "notifyTransferOwnerSuccess" << "{}" << empty
-        << QStringList { "sigTransferOwnerSuccess()" } << QStringList { refresh };
+        << "notifyTransferOwnerSuccess"
+        << "{}" << empty << QStringList { "sigTransferOwnerSuccess()" } << QStringList { refresh };
     QTest::newRow("notifyTransferOwnerFailed")
-        << "notifyTransferOwnerFailed" << R"({"errorTip":"Member left"})" << empty
+        << "notifyTransferOwnerFailed"
+        << R"({"errorTip":"Member left"})" << empty
         << QStringList { "sigTranferOwnerFailed(Member left)" } << none;
 }
 
@@ -289,10 +311,14 @@ void TestFolderShareJsHandler20::withoutDialog_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("getSource") << "getSource" << "{}";
-    QTest::newRow("getReportParams") << "getReportParams" << "{}";
-    QTest::newRow("getAppName") << "getAppName" << "{}";
-    QTest::newRow("getIdentityState") << "getIdentityState" << R"({"identityState":-1})";
+    QTest::newRow("getSource") << "getSource"
+                               << "{}";
+    QTest::newRow("getReportParams") << "getReportParams"
+                                     << "{}";
+    QTest::newRow("getAppName") << "getAppName"
+                                << "{}";
+    QTest::newRow("getIdentityState") << "getIdentityState"
+                                      << R"({"identityState":-1})";
 }
 
 void TestFolderShareJsHandler20::withoutDialog()
@@ -335,7 +361,8 @@ void TestFolderShareJsHandler20::setDlgSizeCentres()
     QCOMPARE(dialog->size(), QSize(400, 300));
     QCOMPARE(dialog->dlgSize(), QSize(400, 300));
     const QRect screen = dialog->screen()->geometry();
-    const QPoint middle(screen.x() + (screen.width() - 400) / 2, screen.y() + (screen.height() - 300) / 2);
+    const QPoint middle(
+        screen.x() + (screen.width() - 400) / 2, screen.y() + (screen.height() - 300) / 2);
     QCOMPARE(dialog->pos(), centred ? middle : QPoint(3, 3));
 }
 
@@ -345,7 +372,8 @@ void TestFolderShareJsHandler20::reloadOnlyTrustedPages_data()
     QTest::addColumn<bool>("loaded");
 
     QTest::newRow("page of the module")
-        << localPagePath(QStringLiteral("mui/default/res/sharefolderinvite/index.html")) + "#/invite?id=9"
+        << localPagePath(QStringLiteral("mui/default/res/sharefolderinvite/index.html"))
+            + "#/invite?id=9"
         << true;
     QTest::newRow("cloud page") << "https://drive.orvix.example/folder?id=9" << true;
     QTest::newRow("foreign site") << "https://elsewhere.example.net/folder" << false;
@@ -377,21 +405,36 @@ void TestFolderShareJsHandler20::launcher_data()
     QTest::addColumn<QString>("started");
     QTest::addColumn<int>("accountPages");
 
-    QTest::newRow("feedback without parameters") << "feedBack" << "{}" << "" << 1;
-    QTest::newRow("feedback, not inner") << "feedBack" << R"({"params":{"inner":false}})" << "" << 1;
+    QTest::newRow("feedback without parameters") << "feedBack"
+                                                 << "{}"
+                                                 << "" << 1;
+    QTest::newRow("feedback, not inner") << "feedBack"
+                                         << R"({"params":{"inner":false}})"
+                                         << "" << 1;
     QTest::newRow("feedback, inner")
-        << "feedBack" << R"({"params":{"inner":true}})"
+        << "feedBack"
+        << R"({"params":{"inner":true}})"
         << "/velmar\tplugin://pageBrowser?{https://feedback.orvix.example/?app_type=client"
            "&product_name=Orvix Cloud Document&app_name=marlo&app_version="
-               + productVersion() + "&app_dist=&orvixid=" + sessionId + "}\t/:showtofront"
+            + productVersion() + "&app_dist=&orvixid=" + sessionId + "}\t/:showtofront"
         << 0;
     QTest::newRow("inner page")
-        << "innerOpenUrl" << R"({"url":"https://news.orvix.example/a?b=1"})"
+        << "innerOpenUrl"
+        << R"({"url":"https://news.orvix.example/a?b=1"})"
         << "/velmar\tplugin://pageBrowser?{https://news.orvix.example/a?b=1}\t/:showtofront" << 0;
-    QTest::newRow("inner page, no address") << "innerOpenUrl" << R"({"url":"not an address"})" << "" << 0;
-    QTest::newRow("inner page, no host") << "innerOpenUrl" << R"({"url":"file:///tmp/x"})" << "" << 0;
+    QTest::newRow("inner page, off the cloud domains")
+        << "innerOpenUrl"
+        << R"({"url":"https://news.orvix.example.evil/a"})"
+        << "" << 0;
+    QTest::newRow("inner page, no address") << "innerOpenUrl"
+                                            << R"({"url":"not an address"})"
+                                            << "" << 0;
+    QTest::newRow("inner page, no host") << "innerOpenUrl"
+                                         << R"({"url":"file:///tmp/x"})"
+                                         << "" << 0;
     QTest::newRow("upgrade to company group")
-        << "jumpToUpgradeCompanyGroup" << R"({"src":"menu","data":{"k":1}})"
+        << "jumpToUpgradeCompanyGroup"
+        << R"({"src":"menu","data":{"k":1}})"
         << "/velmar\tplugin://pageStartPage?{{\"action\":\"openDlgByRouteJs\",\"actionType\":"
            "\"UpgradeToCompanyGroup\",\"data\":{\"k\":1},\"source\":\"menu\"}}"
         << 0;

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -106,15 +107,17 @@ QString copy(const QString &name, const QString &fileId, bool quiet)
 
 QString sentLocal(const QString &name)
 {
-    return QStringLiteral("showHasBeenSentToShareFolderDlg appName=orvix;fileid=d-9;linkgroupid=lg-9;"
-                          "name=Team;sourceFileFilePath=/home/u/%1;title=")
+    return QStringLiteral(
+        "showHasBeenSentToShareFolderDlg appName=orvix;fileid=d-9;linkgroupid=lg-9;"
+        "name=Team;sourceFileFilePath=/home/u/%1;title=")
         .arg(name);
 }
 
 QString sentCloud(const QString &name, const QString &fileId)
 {
-    return QStringLiteral("showHasBeenSentToShareFolderDlg appName=orvix;fileid=d-9;linkgroupid=lg-9;"
-                          "name=Team;sourceFileFileId=%2;sourceFileFilePath=/home/u/%1;title=")
+    return QStringLiteral(
+        "showHasBeenSentToShareFolderDlg appName=orvix;fileid=d-9;linkgroupid=lg-9;"
+        "name=Team;sourceFileFileId=%2;sourceFileFilePath=/home/u/%1;title=")
         .arg(name, fileId);
 }
 
@@ -186,8 +189,8 @@ void TestSendToFolder::scenario_data()
     QTest::addColumn<QStringList>("files");
     // Failed folder answers before the one that succeeds.
     QTest::addColumn<int>("folderFailures");
-    // One per file in send order: "ok", "fail", "fail:<error word>", "lost", "ok+cut" (then the cloud
-    // process is gone); "cut" before the first request cuts it from the start.
+    // One per file in send order: "ok", "fail", "fail:<error word>", "lost", "ok+cut" (then the
+    // cloud process is gone); "cut" before the first request cuts it from the start.
     QTest::addColumn<QStringList>("replies");
     QTest::addColumn<QStringList>("requests");
     // The error toast handed to the start page; empty: the launcher does not run.
@@ -199,10 +202,11 @@ void TestSendToFolder::scenario_data()
     QTest::newRow("one local file")
         << test << QStringList { "local:a.docx" } << 0 << QStringList { "ok" }
         << QStringList { folderQuery, upload("a.docx", "", "test"), sentLocal("a.docx") } << "";
-    QTest::newRow("source local")
-        << "local" << QStringList { "local:a.docx" } << 0 << QStringList { "ok" }
-        << QStringList { folderQuery, upload("a.docx", "saveAs", "local"), sentLocal("a.docx") }
-        << "";
+    QTest::newRow("source local") << "local" << QStringList { "local:a.docx" } << 0
+                                  << QStringList { "ok" }
+                                  << QStringList { folderQuery, upload("a.docx", "saveAs", "local"),
+                                         sentLocal("a.docx") }
+                                  << "";
     QTest::newRow("source cooperation")
         << "cooperation" << QStringList { "local:a.docx" } << 0 << QStringList { "ok" }
         << QStringList { folderQuery, upload("a.docx", "saveAs", "orvixhomepage_cooperation"),
@@ -231,7 +235,8 @@ void TestSendToFolder::scenario_data()
 
     // Failed files are never reported as sent.
     QTest::newRow("size limit in capitals")
-        << "local" << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "fail:FILESIZELIMIT" }
+        << "local" << QStringList { "cloud:b.xlsx:f-2" } << 0
+        << QStringList { "fail:FILESIZELIMIT" }
         << QStringList { folderQuery, copy("b.xlsx", "f-2", false),
                limit("filesizelimit_disk", "b.xlsx", 1000, 1, "local") }
         << "";
@@ -313,25 +318,26 @@ void TestSendToFolder::scenario()
             p.reply(r, true, result);
         });
     int fileAnswers = 0;
-    const auto answerFile = [&fileAnswers, &replies](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        const QString reply = replies.value(fileAnswers++);
-        const bool failed = reply.startsWith(QLatin1String("fail"));
-        // A transport failure: the reply record is lost with it.
-        const bool lost = reply == QLatin1String("lost");
-        if (reply == QLatin1String("ok+cut"))
-            cutIpc(true);
-        if (r.structName == QLatin1String("CreateFileArg")) {
-            CreateFileResult result;
-            result.code = failed ? 7 : 0;
-            p.reply(r, !lost, result);
-            return;
-        }
-        NuboIpcResult result;
-        result.code = failed ? 7 : 0;
-        if (reply.startsWith(QLatin1String("fail:")))
-            result.result["resultStr"] = reply.mid(5).toStdString();
-        p.reply(r, !lost, result);
-    };
+    const auto answerFile
+        = [&fileAnswers, &replies](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+              const QString reply = replies.value(fileAnswers++);
+              const bool failed = reply.startsWith(QLatin1String("fail"));
+              // A transport failure: the reply record is lost with it.
+              const bool lost = reply == QLatin1String("lost");
+              if (reply == QLatin1String("ok+cut"))
+                  cutIpc(true);
+              if (r.structName == QLatin1String("CreateFileArg")) {
+                  CreateFileResult result;
+                  result.code = failed ? 7 : 0;
+                  p.reply(r, !lost, result);
+                  return;
+              }
+              NuboIpcResult result;
+              result.code = failed ? 7 : 0;
+              if (reply.startsWith(QLatin1String("fail:")))
+                  result.result["resultStr"] = reply.mid(5).toStdString();
+              p.reply(r, !lost, result);
+          };
     peer.onMethod(QStringLiteral("createFile"), answerFile);
     peer.onMethod(QStringLiteral("operationFile"), answerFile);
 
@@ -354,7 +360,8 @@ void TestSendToFolder::scenario()
         QJsonDocument::fromJson(folderReport.toUtf8()).object());
     // The page reporting again while the files go changes nothing.
     page->call(QStringLiteral("clientAPI"), QStringLiteral("shareFolderUpload"),
-        QJsonObject { { "succeed", true }, { "folderid", "d-other" }, { "linkgroupid", "lg-other" } });
+        QJsonObject {
+            { "succeed", true }, { "folderid", "d-other" }, { "linkgroupid", "lg-other" } });
     if (dialog)
         QVERIFY(!dialog->isVisible());
 
@@ -372,7 +379,10 @@ void TestSendToFolder::scenario()
     }
     QTRY_VERIFY_WITH_TIMEOUT(log.exists(), 5000);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    const QStringList args = QString::fromUtf8(log.readAll()).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    // One command-line text: the switch and the page argument separated by a blank.
+    const QStringList args
+        = QString::fromUtf8(log.readAll())
+              .split(QRegularExpression(QStringLiteral("[\t ]")), Qt::SkipEmptyParts);
     QCOMPARE(args.size(), 2);
     QCOMPARE(args.first(), QStringLiteral("/velmar"));
     const QString prefix = QStringLiteral("plugin://pageStartPage?");
@@ -392,7 +402,8 @@ void TestSendToFolder::scenario()
 
 void TestSendToFolder::filesGiven()
 {
-    QList<KShareFileInfo> records = filesOf({ "cloud:b.xlsx:f-2", "local:a.docx", "cloud:c.pptx:f-3" });
+    QList<KShareFileInfo> records
+        = filesOf({ "cloud:b.xlsx:f-2", "local:a.docx", "cloud:c.pptx:f-3" });
     QList<KShareFileInfo *> given { &records[0], &records[1], &records[2] };
     QPointer<KCreateShareFolderDlg> dialog = new KCreateShareFolderDlg(nullptr, KShareFileInfo());
     dialog->setMode(8);
@@ -424,8 +435,10 @@ void TestSendToFolder::pairedOwnerWaitsForTheEnd()
         &owner, channel, &pairOwner, "onPairEnded", 3000, true, true));
 
     FakeNuboPeer peer;
-    peer.onMethod(QStringLiteral("getCloudFileInfo"),
-        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.reply(r, true, GetCloudFileInfoResult()); });
+    peer.onMethod(
+        QStringLiteral("getCloudFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.reply(r, true, GetCloudFileInfoResult());
+        });
     // The upload is answered only when the test says so.
     QList<FakeNuboPeer::Request> uploads;
     peer.onMethod(QStringLiteral("createFile"),
@@ -458,8 +471,10 @@ void TestSendToFolder::pairedOwnerWaitsForTheEnd()
 void TestSendToFolder::secondRequestWhileSendingIsIgnored()
 {
     FakeNuboPeer peer;
-    peer.onMethod(QStringLiteral("getCloudFileInfo"),
-        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.reply(r, true, GetCloudFileInfoResult()); });
+    peer.onMethod(
+        QStringLiteral("getCloudFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.reply(r, true, GetCloudFileInfoResult());
+        });
     QList<FakeNuboPeer::Request> uploads;
     peer.onMethod(QStringLiteral("createFile"),
         [&uploads](FakeNuboPeer &, const FakeNuboPeer::Request &r) { uploads << r; });

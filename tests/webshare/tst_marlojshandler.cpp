@@ -2,6 +2,7 @@
 #include "core/ksharecontext.h"
 #include "support/fakenubopeer.h"
 #include "support/fakelauncher.h"
+#include "hux/kprocess.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
 
@@ -208,10 +209,11 @@ void TestMarloJsHandler::pageMethods_data()
         << R"({"fileId":"f-9","groupId":"g-2"})"
         << "{}" << QStringList { "sigUpdateFileInfo(f-9,g-2)", "sigOpenFileLocation(f-9,g-2)" }
         << none;
-    QTest::newRow("openFileLocation without arguments clears the ids")
+    QTest::newRow("openFileLocation without arguments keeps the record's ids")
         << orvix << "openFileLocation"
         << "{}"
-        << "{}" << QStringList { "sigUpdateFileInfo(,)", "sigOpenFileLocation(,)" } << none;
+        << "{}" << QStringList { "sigUpdateFileInfo(f-1,g-1)", "sigOpenFileLocation(f-1,g-1)" }
+        << none;
     QTest::newRow("showVerifyDlg hides the dialog first")
         << "tabo"
         << "showVerifyDlg"
@@ -718,29 +720,40 @@ void TestMarloJsHandler::launcherCommands_data()
         << "innerOpenUrl"
         << R"({"url":"https://docs.orvix.example/a?b=1&c=ü"})"
         << "/velmar\tplugin://pageBrowser?{https://docs.orvix.example/a?b=1&c=ü}\t/:showtofront";
+    QTest::newRow("innerOpenUrl off the cloud domains")
+        << "innerOpenUrl"
+        << R"({"url":"https://cloud.example.evil/a"})"
+        << "";
+    QTest::newRow("innerOpenUrl with user information")
+        << "innerOpenUrl"
+        << R"({"url":"https://docs.orvix.example@evil.test/"})"
+        << "";
     QTest::newRow("innerOpenUrl without a host") << "innerOpenUrl"
                                                  << R"({"url":"just words"})"
                                                  << "";
     QTest::newRow("innerOpenUrl without arguments") << "innerOpenUrl"
                                                     << "{}"
                                                     << "";
-    QTest::newRow("openCloudDocUrl passes the address unchanged")
+    QTest::newRow("openCloudDocUrl percent-encodes the address")
         << "openCloudDocUrl"
         << R"({"url":"https://docs.orvix.example/x?y=1&z=%20"})"
-        << "/velmar\tplugin://pageCloudDocs?url=https://docs.orvix.example/x?y=1&z=%20\t/"
-           ":showtofront";
+        << "/velmar\tplugin://pageCloudDocs?url=https%3A%2F%2Fdocs.orvix.example%2Fx%3Fy%3D1%26z%3D"
+           "%2520\t/:showtofront";
+    QTest::newRow("openCloudDocUrl over http") << "openCloudDocUrl"
+                                               << R"({"url":"http://docs.orvix.example/x"})"
+                                               << "";
     QTest::newRow("openCloudDocUrl without a host") << "openCloudDocUrl"
                                                     << R"({"url":"file:///tmp/a"})"
                                                     << "";
     QTest::newRow("goToTransferRecord")
         << "goToTransferRecord"
         << "{}"
-        << "/nubodesk\t/orvixbox\t/tab:MsgChannel\t/category:filetransfer\t/from:shareDlg";
+        << "/nubodesk /orvixbox /tab:MsgChannel /category:filetransfer /from:shareDlg";
     QTest::newRow("showShareFolderOnDesktop")
         << "showShareFolderOnDesktop"
         << R"({"filename":"Team","linkgroupid":"lg-1","fileid":"f-5"})"
         << QStringLiteral(
-               "/velmar\tplugin://pageStartPage?{{\"action\":\"loadCloudFiles\",\"fileid\":\"f-5\","
+               "/velmar plugin://pageStartPage?{{\"action\":\"loadCloudFiles\",\"fileid\":\"f-5\","
                "\"ids\":\"share@virutal_item\\\\sharefolder@virutal_item\\\\0@lg-1\","
                "\"linkgroupid\":\"lg-1\",\"noexcept\":true,"
                "\"path\":\"共享\\\\共享文件夹\\\\Team\"}}");
@@ -756,8 +769,11 @@ void TestMarloJsHandler::launcherCommands()
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("started.txt"));
     QVERIFY(FakeLauncher::install(log));
+    hux::ksafe::KProcess::clearStartsForTest();
 
     container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
+    // A refused address or a missing one starts nothing at all.
+    QCOMPARE(hux::ksafe::KProcess::startsForTest().isEmpty(), started.isEmpty());
     QString line;
     QFile output(log);
     for (int waited = 0; waited < (started.isEmpty() ? 300 : 5000) && !output.exists();
@@ -768,15 +784,21 @@ void TestMarloJsHandler::launcherCommands()
     FakeLauncher::remove();
     line.chop(line.endsWith(QLatin1Char('\t')) ? 1 : 0);
 
+    // Arguments are tab-separated; a command-line text holds words separated by blanks.
     QStringList parts = line.split(QLatin1Char('\t'));
     for (QString &part : parts) {
-        for (const QString &prefix : { QStringLiteral("plugin://pageBrowser?"),
-                 QStringLiteral("plugin://pageStartPage?") }) {
-            if (part.startsWith(prefix))
-                part = prefix + QLatin1Char('{')
-                    + QString::fromUtf8(QByteArray::fromBase64(part.mid(prefix.size()).toLatin1()))
-                    + QLatin1Char('}');
+        QStringList words = part.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            for (const QString &prefix : { QStringLiteral("plugin://pageBrowser?"),
+                     QStringLiteral("plugin://pageStartPage?") }) {
+                if (word.startsWith(prefix))
+                    word = prefix + QLatin1Char('{')
+                        + QString::fromUtf8(
+                            QByteArray::fromBase64(word.mid(prefix.size()).toLatin1()))
+                        + QLatin1Char('}');
+            }
         }
+        part = words.join(QLatin1Char(' '));
     }
     QCOMPARE(parts.join(QLatin1Char('\t')), started);
 }

@@ -193,11 +193,12 @@ void TestNewFileShareDlg::pageAndSize_data()
     QTest::addColumn<QSize>("fixedSize");
 
     QTest::newRow("no size from the opener") << "Plan 2024.docx" << QSize() << "0" << QSize();
-    QTest::newRow("size from the opener") << "Plan 2024.docx" << QSize(540, 540) << "1"
-                                          << KLiteStyle::dpiScaledSize(540, 540);
+    QTest::newRow("size from the opener")
+        << "Plan 2024.docx" << QSize(540, 540) << "1" << KLiteStyle::dpiScaledSize(540, 540);
     // Base64 of these UTF-8 bytes holds "+" and "/" and ends in "=".
-    QTest::newRow("non-ASCII name") << QString::fromUtf8("\xe6\x8a\xa5\xe5\x91\x8a\xef\xbc\x9f.docx")
-                                    << QSize() << "0" << QSize();
+    QTest::newRow("non-ASCII name")
+        << QString::fromUtf8("\xe6\x8a\xa5\xe5\x91\x8a\xef\xbc\x9f.docx") << QSize() << "0"
+        << QSize();
 }
 
 void TestNewFileShareDlg::pageAndSize()
@@ -246,7 +247,8 @@ void TestNewFileShareDlg::loadTelemetry()
 
     page()->finishLoad(true);
     settle();
-    const QList<KDcInfoC::Event> stages = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+    const QList<KDcInfoC::Event> stages
+        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QCOMPARE(stages.size(), 2);
     QCOMPARE(stages.at(0).fields.value("process"), QStringLiteral("cef_load"));
     QCOMPARE(stages.at(1).fields.value("process"), QStringLiteral("local_load"));
@@ -264,7 +266,8 @@ void TestNewFileShareDlg::loadTelemetry()
     KDcInfoC::clearPostedEvents();
     page()->crashRenderProcess(KxWebViewRenderProcessKilled);
     settle();
-    const QList<KDcInfoC::Event> crash = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+    const QList<KDcInfoC::Event> crash
+        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QVERIFY(!crash.isEmpty());
     QCOMPARE(crash.first().fields.value("process"), QStringLiteral("cef_abnoraml"));
     QCOMPARE(crash.first().fields.value("result"), QStringLiteral("fail"));
@@ -280,7 +283,8 @@ void TestNewFileShareDlg::loadFailureTelemetry()
     page()->finishLoad(false, QStringLiteral("net::ERR_FILE_NOT_FOUND"), -6);
     settle();
 
-    const QList<KDcInfoC::Event> stages = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+    const QList<KDcInfoC::Event> stages
+        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QCOMPARE(stages.size(), 2);
     // The error report comes first, with the engine's text.
     QCOMPARE(stages.at(0).fields.value("error"), QStringLiteral("net::ERR_FILE_NOT_FOUND"));
@@ -307,9 +311,12 @@ void TestNewFileShareDlg::closeFromPage_data()
     QTest::addColumn<QString>("process");
     QTest::addColumn<bool>("leaveTime");
 
-    QTest::newRow("loaded page") << true << "f-1" << "local_loaded" << false;
-    QTest::newRow("page still loading") << false << "f-1" << "local_loading" << true;
-    QTest::newRow("no cloud id") << true << "" << "local_loaded" << false;
+    QTest::newRow("loaded page") << true << "f-1"
+                                 << "local_loaded" << false;
+    QTest::newRow("page still loading") << false << "f-1"
+                                        << "local_loading" << true;
+    QTest::newRow("no cloud id") << true << ""
+                                 << "local_loaded" << false;
 }
 
 void TestNewFileShareDlg::closeFromPage()
@@ -345,7 +352,8 @@ void TestNewFileShareDlg::closeFromPage()
     QCOMPARE(closed.first().fields.contains("leavetime"), leaveTime);
 
     settle();
-    const QList<FakeNuboPeer::Request> updates = requestsOf(*peer, QStringLiteral("updataFileMetadata"));
+    const QList<FakeNuboPeer::Request> updates
+        = requestsOf(*peer, QStringLiteral("updataFileMetadata"));
     QCOMPARE(updates.size(), fileId.isEmpty() ? 0 : 1);
     if (!fileId.isEmpty()) {
         const auto arg = peer->decode<orvix::nubo::NuboIpcArg>(updates.first());
@@ -390,9 +398,10 @@ void TestNewFileShareDlg::locateLocalFile()
     KShareFileInfo record = sampleRecord();
     record.filePath = path;
     const QString title = windowTitleMatches ? hostWindow.windowTitle() : QStringLiteral("other");
-    record.extData = QString::fromUtf8(QJsonDocument(QJsonObject {
-        { "title", title },
-        { "hwnd", QString::number(quint64(hostWindow.winId())) } }).toJson(QJsonDocument::Compact));
+    record.extData = QString::fromUtf8(
+        QJsonDocument(QJsonObject { { "title", title },
+                          { "hwnd", QString::number(quint64(hostWindow.winId())) } })
+            .toJson(QJsonDocument::Compact));
     makeDialog(record);
     peer->clear();
 
@@ -420,7 +429,10 @@ void TestNewFileShareDlg::locateLocalFile()
 
 void TestNewFileShareDlg::locateWithoutIds()
 {
+    // Neither a cloud id nor a local file: there is nothing to locate.
     KShareFileInfo record = sampleRecord();
+    record.fileId.clear();
+    record.groupId.clear();
     record.filePath = files.filePath(QStringLiteral("missing.docx"));
     makeDialog(record);
     peer->clear();
@@ -438,7 +450,8 @@ void TestNewFileShareDlg::startCloudLocate()
     page()->call(bridgeName, QStringLiteral("openFileLocation"),
         QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
     QVERIFY(waitForMethod(*peer, QStringLiteral("getCloudFileInfo")));
-    const FakeNuboPeer::Request info = requestsOf(*peer, QStringLiteral("getCloudFileInfo")).first();
+    const FakeNuboPeer::Request info
+        = requestsOf(*peer, QStringLiteral("getCloudFileInfo")).first();
     const auto arg = peer->decode<orvix::nubo::GetCloudFileInfoArg>(info);
     QCOMPARE(arg.fileId, std::string("f-1"));
     QCOMPARE(arg.groudId, std::string("g-1"));
@@ -450,9 +463,11 @@ void TestNewFileShareDlg::startCloudLocate()
     QVERIFY(waitForMethod(*peer, QStringLiteral("subscribeTransNotify")));
     NuboIpcResult subscribed;
     subscribed.code = 0;
-    peer->reply(requestsOf(*peer, QStringLiteral("subscribeTransNotify")).first(), true, subscribed);
+    peer->reply(
+        requestsOf(*peer, QStringLiteral("subscribeTransNotify")).first(), true, subscribed);
     QVERIFY(waitForMethod(*peer, QStringLiteral("startFileDownTask")));
-    const FakeNuboPeer::Request down = requestsOf(*peer, QStringLiteral("startFileDownTask")).first();
+    const FakeNuboPeer::Request down
+        = requestsOf(*peer, QStringLiteral("startFileDownTask")).first();
     QCOMPARE(down.replySlot, QStringLiteral("onFileDownTaskFinished"));
 }
 
@@ -465,12 +480,18 @@ void TestNewFileShareDlg::locateThroughDownload_data()
     QTest::addColumn<int>("resultCode");
     QTest::addColumn<bool>("cloudDiskOpened");
 
-    QTest::newRow("request failed") << false << "" << "" << -1 << false;
-    QTest::newRow("error code") << true << "13" << "" << 13 << false;
-    QTest::newRow("cached copy") << true << "0" << "1" << 0 << true;
-    QTest::newRow("cached copy, no code") << true << "" << "true" << 0 << true;
-    QTest::newRow("download runs") << true << "0" << "false" << -100 << false;
-    QTest::newRow("download runs, zero text") << true << "0" << "0" << -100 << false;
+    QTest::newRow("request failed") << false << ""
+                                    << "" << -1 << false;
+    QTest::newRow("error code") << true << "13"
+                                << "" << 13 << false;
+    QTest::newRow("cached copy") << true << "0"
+                                 << "1" << 0 << true;
+    QTest::newRow("cached copy, no code") << true << ""
+                                          << "true" << 0 << true;
+    QTest::newRow("download runs") << true << "0"
+                                   << "false" << -100 << false;
+    QTest::newRow("download runs, zero text") << true << "0"
+                                              << "0" << -100 << false;
 }
 
 void TestNewFileShareDlg::locateThroughDownload()
@@ -602,8 +623,10 @@ void TestNewFileShareDlg::transferEndReachesPage()
     const QJsonObject created { { "taskID", "t-7" }, { "fileId", "f-1" }, { "groupId", "g-1" } };
     peer->emitEvent("signal_notifyActionsMapForReadMessage",
         transferNotification(QStringLiteral("notifyTransTaskCreation"), created));
-    QTRY_COMPARE(page()->events(QStringLiteral("event.newFileShare.notifyTransTaskCreation")).size(), 1);
-    QCOMPARE(page()->events(QStringLiteral("event.newFileShare.notifyTransTaskCreation"))
+    QTRY_COMPARE(
+        page()->events(QStringLiteral("event.newFileShare.notifyTransTaskCreation")).size(), 1);
+    QCOMPARE(page()
+                 ->events(QStringLiteral("event.newFileShare.notifyTransTaskCreation"))
                  .first()
                  .toObject()
                  .value("taskID")
@@ -616,7 +639,8 @@ void TestNewFileShareDlg::transferEndReachesPage()
         transferNotification(QStringLiteral("notifyTransFileStateChanged"), done));
     QTRY_COMPARE(locateResults().size(), 1);
     QCOMPARE(locateResults().first().value("resultCode").toInt(), 0);
-    QCOMPARE(page()->events(QStringLiteral("event.newFileShare.notifyTransFileStateChanged")).size(), 1);
+    QCOMPARE(
+        page()->events(QStringLiteral("event.newFileShare.notifyTransFileStateChanged")).size(), 1);
     QTRY_COMPARE(requestsOf(*peer, QStringLiteral("openCloudDisk")).size(), 1);
 }
 
@@ -639,8 +663,10 @@ void TestNewFileShareDlg::subDialogTakesItsPlace_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("childName");
-    QTest::newRow("select contacts") << "selectContacts" << "KSelectContactDlg";
-    QTest::newRow("member permission") << "setPermission" << "KPermissionDlg";
+    QTest::newRow("select contacts") << "selectContacts"
+                                     << "KSelectContactDlg";
+    QTest::newRow("member permission") << "setPermission"
+                                       << "KPermissionDlg";
 }
 
 void TestNewFileShareDlg::subDialogTakesItsPlace()
@@ -660,16 +686,14 @@ void TestNewFileShareDlg::subDialogTakesItsPlace()
     QCOMPARE(child->fileInfo().fileId, QStringLiteral("f-1"));
     QTRY_VERIFY(child->isVisible());
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(child->pos(),
-        QPoint(300 + dialog->width() / 2 - child->sizeHint().width() / 2, 200));
+    QCOMPARE(child->pos(), QPoint(300 + dialog->width() / 2 - child->sizeHint().width() / 2, 200));
 
     const int refreshesBefore = page()->events(QStringLiteral("refreshPageListener")).size();
     child->move(350, 250);
     emit child->sigBackToLastDialog();
     QVERIFY(dialog->isVisible());
     QVERIFY(!child->isVisible());
-    QCOMPARE(dialog->pos(),
-        QPoint(350 + child->sizeHint().width() / 2 - dialog->width() / 2, 250));
+    QCOMPARE(dialog->pos(), QPoint(350 + child->sizeHint().width() / 2 - dialog->width() / 2, 250));
     const QList<QJsonValue> refreshes = page()->events(QStringLiteral("refreshPageListener"));
     QCOMPARE(refreshes.size(), refreshesBefore + 1);
     QCOMPARE(refreshes.last().toObject(), (QJsonObject { { "bOk", true } }));

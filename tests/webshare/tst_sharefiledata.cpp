@@ -5,6 +5,7 @@
 #include "core/ksharefileinfo.h"
 #include "hux/huxdirs.h"
 #include "hux/kcmc.h"
+#include "ipc/knuboipcclient.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdcinfoc.h"
@@ -29,6 +30,20 @@ namespace {
 
 const QString bridgeName = QStringLiteral("clientAPI");
 const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
+
+// The bridge's waits, shortened: the same sequences run in a fraction of the shipped time.
+const int pollIntervalMs = 25;
+const int stateReplyTimeoutMs = 150;
+const int fileDataTimeoutMs = 200;
+// Long enough for ten polls: a poll that should have stopped would have been seen.
+const int quietMs = 10 * pollIntervalMs;
+
+void cutIpc(bool cut)
+{
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/absent"), cut);
+    settings.sync();
+}
 
 // "k=v;k=v" as a map of texts.
 QMap<QString, QString> pairsOf(const QString &text)
@@ -94,6 +109,7 @@ class TestShareFileData : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -101,7 +117,10 @@ private slots:
     void stateText();
     void fileDataRoads_data();
     void fileDataRoads();
+    void fileDataAlwaysAnswered_data();
+    void fileDataAlwaysAnswered();
     void fileDataWhileStateRequestInFlight();
+    void lostStateReplyIsAskedAgain();
     void cloudIdStartsUploadOfLocalCopy();
     void uploadRequest_data();
     void uploadRequest();
@@ -130,6 +149,12 @@ private:
     QString documentPath;
 };
 
+void TestShareFileData::initTestCase()
+{
+    // The client takes the library in use once per process: before any row cuts it off.
+    QVERIFY(KNuboIpcClient::instance()->initIpc());
+}
+
 void TestShareFileData::init()
 {
     QVERIFY(saveLoginCache(KNuboIpcLoginCache()));
@@ -144,6 +169,7 @@ void TestShareFileData::init()
     peer = std::make_unique<FakeNuboPeer>();
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
+    handler->setTiming({ pollIntervalMs, stateReplyTimeoutMs, fileDataTimeoutMs });
     container->setJavaScriptObject(bridgeName, handler);
     container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
@@ -151,6 +177,7 @@ void TestShareFileData::init()
 
 void TestShareFileData::cleanup()
 {
+    cutIpc(false);
     container.reset();
     handler = nullptr;
     peer.reset();
@@ -258,7 +285,9 @@ void TestShareFileData::fileDataRoads()
     handler->setFileInfo(record);
     peer->onMethod(
         QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            const QString id = PageFixtures::objectOf(r.args.value(0)).value(QStringLiteral("fileId")).toString();
+            const QString id = PageFixtures::objectOf(r.args.value(0))
+                                   .value(QStringLiteral("fileId"))
+                                   .toString();
             p.replyRpc(r, true,
                 { { "result", QStringLiteral(R"({"fileId":"%1","fileSize":12})").arg(id) } });
         });
@@ -296,6 +325,105 @@ void TestShareFileData::fileDataRoads()
     }
     const KShareFileInfo after = handler->currentFileInfo();
     QCOMPARE(after.fileId + '/' + after.groupId, recordAfter);
+}
+
+void TestShareFileData::fileDataAlwaysAnswered_data()
+{
+    QTest::addColumn<bool>("roaming");
+    // "cut": the request cannot be sent; "none": no reply comes in time; else the reply as
+    // "ok|result text" for the file information or a roaming-state text.
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("answerFileId");
+    QTest::addColumn<int>("errorCode");
+
+    QTest::newRow("information: request not sent") << false << "cut"
+                                                   << "" << -1;
+    QTest::newRow("information: no reply") << false << "none"
+                                           << "" << -2;
+    QTest::newRow("information: failed reply") << false << "false|"
+                                               << "" << -3;
+    QTest::newRow("information: reply with the cloud's own error")
+        << false << R"(true|{"error_code":7,"error_msg":"gone"})"
+        << "" << 7;
+    QTest::newRow("information: good reply") << false << R"(true|{"fileId":"f-1"})"
+                                             << "f-1" << 0;
+    QTest::newRow("state: request not sent") << true << "cut"
+                                             << "" << -1;
+    QTest::newRow("state: no reply") << true << "none"
+                                     << "" << -2;
+    QTest::newRow("state: not in the cloud") << true << "status=0"
+                                             << "" << 0;
+}
+
+void TestShareFileData::fileDataAlwaysAnswered()
+{
+    QFETCH(bool, roaming);
+    QFETCH(QString, reply);
+    QFETCH(QString, answerFileId);
+    QFETCH(int, errorCode);
+
+    KShareFileInfo record = localRecord();
+    if (!roaming)
+        record.fileId = QStringLiteral("f-1");
+    handler->setFileInfo(record);
+    if (reply == QLatin1String("cut"))
+        cutIpc(true);
+    KxFakeWebPage *page = container->fakePage();
+    const QString callId = page->call(bridgeName, QStringLiteral("getFileData"));
+    if (reply != QLatin1String("cut")) {
+        QVERIFY(peer->waitForRequests(1));
+        const FakeNuboPeer::Request request = peer->requests().first();
+        if (reply == QLatin1String("none")) {
+            QTRY_COMPARE(page->answersTo(callId).size(), 1);
+            // The reply that comes too late adds no second answer.
+            peer->replyRpc(request, true, { { "result", R"({"fileId":"f-late"})" } });
+        } else if (roaming) {
+            replyRoaming(*peer, request, reply);
+        } else {
+            peer->replyRpc(request, reply.section('|', 0, 0) == QLatin1String("true"),
+                { { "result", reply.section('|', 1) } });
+        }
+    }
+    QTRY_COMPARE(page->answersTo(callId).size(), 1);
+    QTest::qWait(fileDataTimeoutMs + 50);
+    QCOMPARE(page->answersTo(callId).size(), 1);
+
+    const QJsonObject data
+        = page->answersTo(callId).first().value.toObject().value("result").toObject();
+    QCOMPARE(data.value(QStringLiteral("fileId")).toString(), answerFileId);
+    QCOMPARE(data.value(QStringLiteral("errorCode")).toInt(), errorCode);
+    QCOMPARE(data.contains(QStringLiteral("errorMsg")), errorCode != 0);
+    if (errorCode != 0)
+        QVERIFY(!data.value(QStringLiteral("errorMsg")).toString().isEmpty());
+}
+
+void TestShareFileData::lostStateReplyIsAskedAgain()
+{
+    handler->setFileInfo(localRecord());
+    peer->onMethod(
+        QStringLiteral("uploadRoamingFile"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            replyRoaming(p, r, QStringLiteral("bLocalFileExists=true"));
+        });
+    // The first poll is never answered in time; the next ones report the upload to its end.
+    auto held = std::make_shared<QList<FakeNuboPeer::Request>>();
+    auto script = std::make_shared<QStringList>(
+        QStringList { "status=3;fileId=f-7;progress=40", "status=1;fileId=f-7" });
+    peer->onMethod(QStringLiteral("getRoamingFileStateEx"),
+        [held, script](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            if (held->isEmpty())
+                held->append(r);
+            else
+                replyRoaming(
+                    p, r, script->isEmpty() ? QStringLiteral("status=99") : script->takeFirst());
+        });
+
+    container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
+    KxFakeWebPage *page = container->fakePage();
+    QTRY_COMPARE(uploadStates(page), (QStringList { "2:f-7:40", "4:f-7:0" }));
+    // The lost request's late reply belongs to no call in flight any more: it changes nothing.
+    replyRoaming(*peer, held->first(), QStringLiteral("status=2;error=32"));
+    QTest::qWait(quietMs);
+    QCOMPARE(uploadStates(page), (QStringList { "2:f-7:40", "4:f-7:0" }));
 }
 
 void TestShareFileData::fileDataWhileStateRequestInFlight()
@@ -389,7 +517,7 @@ void TestShareFileData::uploadRequest()
         QVERIFY(peer->waitForRequests(2, 1500));
         QCOMPARE(peer->requests().at(1).ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
     } else {
-        QTest::qWait(700);
+        QTest::qWait(quietMs);
         QCOMPARE(peer->requests().size(), reply == QLatin1String("none") ? 0 : 1);
     }
 }
@@ -427,12 +555,10 @@ void TestShareFileData::runUpload(
         });
 
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
-    const int waitMs = 500 * (replies.size() + 2);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        container->fakePage()->events(uploadEvent).size() >= expectedEvents && script->isEmpty(),
-        waitMs);
+    QTRY_VERIFY(
+        container->fakePage()->events(uploadEvent).size() >= expectedEvents && script->isEmpty());
     const int before = *laterPolls;
-    QTest::qWait(1100);
+    QTest::qWait(quietMs);
     if (laterPollsSeen)
         *laterPollsSeen = *laterPolls - before;
 }

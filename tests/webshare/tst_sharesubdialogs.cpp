@@ -58,8 +58,8 @@ KxFakeWebPage *pageOf(KShareCommonDlg *dialog)
 }
 
 // The page of the dialog calls one of its bridge's methods.
-QString callPage(KShareCommonDlg *dialog, const QString &method,
-    const QJsonObject &args = QJsonObject())
+QString callPage(
+    KShareCommonDlg *dialog, const QString &method, const QJsonObject &args = QJsonObject())
 {
     const QString callId = pageOf(dialog)->call(bridgeName, method, args);
     settle();
@@ -96,8 +96,7 @@ bool hidden(KShareCommonDlg *dialog)
 
 // The visible top-level dialog of that class other than the given one (the share dialog keeps
 // its children to itself).
-template <typename Dialog>
-Dialog *visibleDialog(QWidget *except = nullptr)
+template <typename Dialog> Dialog *visibleDialog(QWidget *except = nullptr)
 {
     for (QWidget *widget : QApplication::allWidgets()) {
         auto *dialog = qobject_cast<Dialog *>(widget);
@@ -116,8 +115,7 @@ void showLoaded(KShareCommonDlg *dialog)
     settle();
 }
 
-enum DialogKind
-{
+enum DialogKind {
     PermissionKind,
     SelectContactsKind,
     AddContactKind,
@@ -236,10 +234,11 @@ void TestShareSubDialogs::pages_data()
     QTest::addColumn<int>("loads");
 
     QTest::newRow("permission") << PermissionKind << int(SharePageMemberPermission)
-                                << "Member Permission" << "KPermissionDlg" << QSize(476, 464) << 1;
-    QTest::newRow("select contacts") << SelectContactsKind << int(SharePageSelectContacts)
-                                     << "Select Contacts" << "KSelectContactDlg" << QSize(540, 540)
-                                     << 1;
+                                << "Member Permission"
+                                << "KPermissionDlg" << QSize(476, 464) << 1;
+    QTest::newRow("select contacts")
+        << SelectContactsKind << int(SharePageSelectContacts) << "Select Contacts"
+        << "KSelectContactDlg" << QSize(540, 540) << 1;
     // Loaded once more after its bridge is registered; no object name of its own.
     QTest::newRow("add contact") << AddContactKind << int(SharePageAddContact) << "Add Contacts"
                                  << "" << QSize(540, 540) << 2;
@@ -289,12 +288,12 @@ void TestShareSubDialogs::pageMethods_data()
 
     const QJsonObject none;
     const QSize same;
-    QTest::newRow("contacts: cancel") << SelectContactsKind << "cancel" << none
-                                      << QByteArray(SIGNAL(sigCancel())) << "{}" << true << false
-                                      << same;
-    QTest::newRow("contacts: confirm") << SelectContactsKind << "confirm" << none
-                                       << QByteArray(SIGNAL(sigConfirm())) << "{}" << true << false
-                                       << same;
+    QTest::newRow("contacts: cancel")
+        << SelectContactsKind << "cancel" << none << QByteArray(SIGNAL(sigCancel())) << "{}" << true
+        << false << same;
+    QTest::newRow("contacts: confirm")
+        << SelectContactsKind << "confirm" << none << QByteArray(SIGNAL(sigConfirm())) << "{}"
+        << true << false << same;
     QTest::newRow("contacts: add contact")
         << SelectContactsKind << "showAddContactDlg" << none
         << QByteArray(SIGNAL(sigShowAddContactDlg())) << "{}" << false << false << same;
@@ -302,21 +301,20 @@ void TestShareSubDialogs::pageMethods_data()
         << PermissionKind << "selectContacts" << none << QByteArray(SIGNAL(sigShowContactsDlg()))
         << "{}" << false << false << same;
     // What every sub-dialog page inherits from the share page.
-    QTest::newRow("add contact: system") << AddContactKind << "getCurrentSys" << none
-                                         << QByteArray() << R"({"system":"win"})" << false
-                                         << false << same;
+    QTest::newRow("add contact: system")
+        << AddContactKind << "getCurrentSys" << none << QByteArray() << R"({"system":"win"})"
+        << false << false << same;
     QTest::newRow("add contact: back") << AddContactKind << "backToLastDlg" << none << QByteArray()
                                        << "{}" << true << false << same;
     QTest::newRow("permission: back") << PermissionKind << "backToLastDlg" << none << QByteArray()
                                       << "{}" << true << false << same;
     QTest::newRow("contacts: close") << SelectContactsKind << "closeDlg" << none << QByteArray()
                                      << "{}" << false << true << same;
-    QTest::newRow("add contact: close") << AddContactKind << "closeDlg" << none << QByteArray()
-                                        << "{}" << false << true << same;
+    QTest::newRow("add contact: close")
+        << AddContactKind << "closeDlg" << none << QByteArray() << "{}" << false << true << same;
     QTest::newRow("permission: size")
-        << PermissionKind << "setDlgSize"
-        << QJsonObject { { "width", 600 }, { "height", 480 } } << QByteArray() << "{}" << false
-        << false << QSize(600, 480);
+        << PermissionKind << "setDlgSize" << QJsonObject { { "width", 600 }, { "height", 480 } }
+        << QByteArray() << "{}" << false << false << QSize(600, 480);
 }
 
 void TestShareSubDialogs::pageMethods()
@@ -345,7 +343,8 @@ void TestShareSubDialogs::pageMethods()
 
     const QString callId = callPage(dialog, method, args);
 
-    QCOMPARE(answerOf(dialog, callId), QJsonValue(QJsonDocument::fromJson(answer.toUtf8()).object()));
+    QCOMPARE(
+        answerOf(dialog, callId), QJsonValue(QJsonDocument::fromJson(answer.toUtf8()).object()));
     if (bridgeSpy)
         QCOMPARE(bridgeSpy->count(), 1);
     QCOMPARE(back.count(), wentBack ? 1 : 0);
@@ -396,12 +395,12 @@ void TestShareSubDialogs::openAndGoBack_data()
     QTest::addColumn<QString>("openMethod");
     QTest::addColumn<QString>("backMethod");
 
-    QTest::newRow("permission to contacts, page back")
-        << PermissionKind << "selectContacts" << "backToLastDlg";
+    QTest::newRow("permission to contacts, page back") << PermissionKind << "selectContacts"
+                                                       << "backToLastDlg";
     QTest::newRow("permission to contacts, cancel") << PermissionKind << "selectContacts"
                                                     << "cancel";
-    QTest::newRow("permission to contacts, confirm")
-        << PermissionKind << "selectContacts" << "confirm";
+    QTest::newRow("permission to contacts, confirm") << PermissionKind << "selectContacts"
+                                                     << "confirm";
     QTest::newRow("contacts to add contact") << SelectContactsKind << "showAddContactDlg"
                                              << "backToLastDlg";
 }
@@ -553,12 +552,11 @@ void TestShareSubDialogs::closeTravelsUp()
 
     QCOMPARE(addDone.count(), 1);
     QCOMPARE(addDone.first().first().toInt(), escape ? 0 : 1);
-    QVERIFY(contactsDone.count() >= 1);
-    QVERIFY(permissionDone.count() >= 1);
-    for (const QList<QVariant> &end : contactsDone)
-        QCOMPARE(end.first().toInt(), 1);
-    for (const QList<QVariant> &end : permissionDone)
-        QCOMPARE(end.first().toInt(), 1);
+    // Each opener ends once, though the close reaches it both as a request and as an end.
+    QCOMPARE(contactsDone.count(), 1);
+    QCOMPARE(permissionDone.count(), 1);
+    QCOMPARE(contactsDone.first().first().toInt(), 1);
+    QCOMPARE(permissionDone.first().first().toInt(), 1);
     QVERIFY(!add->isVisible());
     QVERIFY(!contacts->isVisible());
     QVERIFY(!permission->isVisible());
@@ -621,20 +619,25 @@ void TestShareSubDialogs::closeFromAddContactEndsShareDialog()
     KShareCommonDlg *add = openChild(contacts, QStringLiteral("showAddContactDlg"));
     QVERIFY(add);
     KDcInfoC::clearPostedEvents();
+    peer->clear();
 
     callPage(add, QStringLiteral("closeDlg"));
 
-    // The share dialog's close path runs once for each close request of the contacts dialog:
-    // the one its child asked for and the one of its child's end.
+    // The share dialog's close path runs once: one close event, one metadata update, one end.
     int closeEvents = 0;
     for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
         if (event.name == QLatin1String("cloud_sharekweb_close"))
             ++closeEvents;
     }
-    QCOMPARE(closeEvents, 2);
-    QVERIFY(!shareDone.isEmpty());
-    for (const QList<QVariant> &end : shareDone)
-        QCOMPARE(end.first().toInt(), 1);
+    QCOMPARE(closeEvents, 1);
+    int metadataUpdates = 0;
+    for (const FakeNuboPeer::Request &request : peer->requests()) {
+        if (request.ipcMethod() == QLatin1String("updataFileMetadata"))
+            ++metadataUpdates;
+    }
+    QCOMPARE(metadataUpdates, 1);
+    QCOMPARE(shareDone.count(), 1);
+    QCOMPARE(shareDone.first().first().toInt(), 1);
     QVERIFY(!share->isVisible());
     QVERIFY(!contacts->isVisible());
     QVERIFY(!add->isVisible());

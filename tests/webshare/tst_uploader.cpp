@@ -2,7 +2,9 @@
 #include "support/fakenubopeer.h"
 
 #include "core/ksharefileinfo.h"
+#include "ipc/knuboipcclient.h"
 #include "services/modalchannel/kwindowmodal.h"
+#include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,7 +21,6 @@
 #include <memory>
 
 #include "nubo_types.h"
-
 
 namespace {
 
@@ -34,8 +36,7 @@ QString base64Json(const QJsonObject &object)
 }
 
 // How the cloud process's save-to-cloud dialog ends its pair with the owner window.
-enum class DialogEnd
-{
+enum class DialogEnd {
     Closed,
     Destroyed,
     NeverPaired,
@@ -108,6 +109,7 @@ private slots:
     void saveResult_data();
     void saveResult();
     void hiddenOwnerGoesWithUploader();
+    void endsWhenTheSaveRequestCannotBeSent();
 
 private:
     KNewFileShareUploader *start(const KShareFileInfo &record, QWidget *owner = nullptr);
@@ -310,8 +312,9 @@ void TestUploader::saveRequest()
         QStringLiteral("Please save the document to Orvix Cloud Space"));
     QCOMPARE(extra.value("Action").toString(), QStringLiteral("share"));
     // Paired with the owner that was given.
-    QVERIFY(extra.value("connectName").toString().startsWith(
-        QString::number(quint64(owner.winId())) + QLatin1Char('~')));
+    QVERIFY(extra.value("connectName")
+                .toString()
+                .startsWith(QString::number(quint64(owner.winId())) + QLatin1Char('~')));
     delete uploader.data();
 }
 
@@ -327,9 +330,9 @@ void TestUploader::saveResult_data()
     QTest::addColumn<QString>("expectedPath");
     QTest::addColumn<bool>("switchSent");
 
-    const QJsonObject saved { { "result", 0 }, { "fileId", "f-new" }, { "filePath", "/cache/x.docx" },
-        { "cachePath", "/cache/x.docx" }, { "fileName", "Saved.docx" },
-        { "cloudPath", "My Space/Saved.docx" } };
+    const QJsonObject saved { { "result", 0 }, { "fileId", "f-new" },
+        { "filePath", "/cache/x.docx" }, { "cachePath", "/cache/x.docx" },
+        { "fileName", "Saved.docx" }, { "cloudPath", "My Space/Saved.docx" } };
     QJsonObject noCloudPath = saved;
     noCloudPath.remove("cloudPath");
     noCloudPath.insert("fileName", "");
@@ -341,28 +344,40 @@ void TestUploader::saveResult_data()
     noPath.remove("filePath");
 
     const QString unsaved = QStringLiteral("unsaved");
-    QTest::newRow("saved new document") << "tabo" << false << DialogEnd::Closed << base64Json(saved)
-                                        << "f-new" << "Saved.docx" << "My Space/Saved.docx"
-                                        << false;
+    QTest::newRow("saved new document")
+        << "tabo" << false << DialogEnd::Closed << base64Json(saved) << "f-new"
+        << "Saved.docx"
+        << "My Space/Saved.docx" << false;
     QTest::newRow("saved, no cloud path or name")
         << "tabo" << false << DialogEnd::Closed << base64Json(noCloudPath) << "f-new"
         << "on disk.docx" << unsaved << false;
     QTest::newRow("saved, not an editor's document")
         << "marlo-host" << true << DialogEnd::Closed << base64Json(saved) << "f-new"
-        << "Saved.docx" << "My Space/Saved.docx" << false;
+        << "Saved.docx"
+        << "My Space/Saved.docx" << false;
     QTest::newRow("editor has it open from disk")
-        << "orvix" << true << DialogEnd::Closed << base64Json(saved) << "" << "" << "" << true;
+        << "orvix" << true << DialogEnd::Closed << base64Json(saved) << ""
+        << ""
+        << "" << true;
     QTest::newRow("save refused") << "tabo" << false << DialogEnd::Closed << base64Json(refused)
-                                  << "" << "" << "" << false;
+                                  << ""
+                                  << ""
+                                  << "" << false;
     QTest::newRow("no file id") << "tabo" << false << DialogEnd::Closed << base64Json(noId) << ""
-                                << "" << "" << false;
+                                << ""
+                                << "" << false;
     QTest::newRow("no file path") << "tabo" << false << DialogEnd::Closed << base64Json(noPath)
-                                  << "" << "" << "" << false;
+                                  << ""
+                                  << ""
+                                  << "" << false;
     QTest::newRow("not JSON") << "tabo" << false << DialogEnd::Closed
                               << QString::fromLatin1(QByteArray("not json").toBase64()) << ""
-                              << "" << "" << false;
-    QTest::newRow("dialog destroyed") << "tabo" << false << DialogEnd::Destroyed
-                                      << base64Json(saved) << "" << "" << "" << false;
+                              << ""
+                              << "" << false;
+    QTest::newRow("dialog destroyed")
+        << "tabo" << false << DialogEnd::Destroyed << base64Json(saved) << ""
+        << ""
+        << "" << false;
 }
 
 void TestUploader::saveResult()
@@ -421,21 +436,41 @@ void TestUploader::hiddenOwnerGoesWithUploader()
 {
     saveDialog->end = DialogEnd::NeverPaired;
     const QWidgetList before = QApplication::topLevelWidgets();
-    QPointer<KNewFileShareUploader> uploader = start(uploadRecord(QStringLiteral("tabo"), QString()));
+    QPointer<KNewFileShareUploader> uploader
+        = start(uploadRecord(QStringLiteral("tabo"), QString()));
     QVERIFY(answerRoamingMode(QStringLiteral("manual")));
     QTRY_COMPARE(saveDialog->shown, 1);
     // The save dialog was made modal to a hidden window of the uploader's own.
     QVERIFY(!saveDialog->extra.value("connectName").toString().isEmpty());
     QPointer<QWidget> hiddenOwner;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!before.contains(widget) && widget->maximumSize() == QSize(0, 0) && !widget->isVisible())
+        if (!before.contains(widget) && widget->maximumSize() == QSize(0, 0)
+            && !widget->isVisible())
             hiddenOwner = widget;
     }
     QVERIFY(hiddenOwner);
-    QVERIFY(saveDialog->extra.value("connectName").toString().startsWith(
-        QString::number(quint64(hiddenOwner->winId())) + QLatin1Char('~')));
+    QVERIFY(saveDialog->extra.value("connectName")
+                .toString()
+                .startsWith(QString::number(quint64(hiddenOwner->winId())) + QLatin1Char('~')));
     delete uploader.data();
     QVERIFY(!hiddenOwner);
+}
+
+void TestUploader::endsWhenTheSaveRequestCannotBeSent()
+{
+    // The client takes the library in use before it is cut off, as a running host has.
+    QVERIFY(KNuboIpcClient::instance()->initIpc());
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/absent"), true);
+    settings.sync();
+    QWidget owner;
+    QPointer<KNewFileShareUploader> uploader
+        = start(uploadRecord(QStringLiteral("orvix"), existingFile), &owner);
+    QTRY_VERIFY(!uploader);
+    settings.setValue(QStringLiteral("nuboipc/absent"), false);
+    settings.sync();
+    QVERIFY(finishedRecords.isEmpty());
+    QCOMPARE(saveDialog->shown, 0);
 }
 
 QTEST_MAIN(TestUploader)

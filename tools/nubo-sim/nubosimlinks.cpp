@@ -59,6 +59,17 @@ bool NuboSimLinks::answerTyped(const QString &method, const QString &structName,
     else if (method == QLatin1String("setLinkChkCode")
         && structName == QLatin1String("SetLinkChkCodeArg"))
         *record = setCheckCode(payload, note);
+    else if (method == QLatin1String("cancelLink") && structName == QLatin1String("CancelLinkArg"))
+        *record = cancelLink(payload, note);
+    else if (method == QLatin1String("editLinkMember")
+        && structName == QLatin1String("EditLinkMemberArg"))
+        *record = editMembers(payload, note);
+    else if (method == QLatin1String("cancelFileShare")
+        && structName == QLatin1String("CancelFileShareArg"))
+        *record = cancelFileShare(payload, note);
+    else if (method == QLatin1String("getGroupMembers")
+        && structName == QLatin1String("GetGroupMembersArg"))
+        *record = groupMembers(payload, note);
     else
         return false;
     return !record->isNull();
@@ -162,6 +173,135 @@ QByteArray NuboSimLinks::setCheckCode(const QByteArray &payload, QString *note)
     result.checkCode = utf8(code);
     sink({ { shareFileMethodKey, QStringLiteral("setLinkChkCode") },
         { QStringLiteral("linkSid"), sid }, { QStringLiteral("chkcode"), code } });
+    return nuboipc::toBytes(result);
+}
+
+QByteArray NuboSimLinks::cancelLink(const QByteArray &payload, QString *note)
+{
+    orvix::nubo::CancelLinkArg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        *note = QStringLiteral("undecodable argument");
+        return QByteArray();
+    }
+    const QString fileId = text(arg.fileId);
+    *note = QStringLiteral("userId=%1 groupId=%2 fileId=%3")
+                .arg(text(arg.userId), text(arg.groupId), fileId);
+    CancelLinkResult result;
+    NuboSimModel::Link *link = model->linkByFile(fileId);
+    if (!link) {
+        result.code = 1;
+        result.msg = "linkNotExists";
+        return nuboipc::toBytes(result);
+    }
+    // Closed, the link opens only for its members.
+    link->status = QStringLiteral("close");
+    sink({ { shareFileMethodKey, QStringLiteral("cancelLink") },
+        { QStringLiteral("fileId"), fileId }, { QStringLiteral("sid"), link->sid },
+        { QStringLiteral("status"), link->status } });
+    return nuboipc::toBytes(result);
+}
+
+QByteArray NuboSimLinks::editMembers(const QByteArray &payload, QString *note)
+{
+    orvix::nubo::EditLinkMemberArg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        *note = QStringLiteral("undecodable argument");
+        return QByteArray();
+    }
+    const QString sid = text(arg.sid);
+    QStringList ids;
+    for (const std::string &id : arg.idList)
+        ids << text(id);
+    const QString permission = text(arg.permission);
+    *note = QStringLiteral("sid=%1 type=%2 ids=%3 permission=%4")
+                .arg(sid)
+                .arg(arg.type)
+                .arg(ids.join(QLatin1Char(',')), permission);
+    EditLinkMemberResult result;
+    NuboSimModel::Link *link = model->linkBySid(sid);
+    if (!link || arg.type < 0 || arg.type > 2) {
+        result.code = 1;
+        result.msg = link ? "badType" : "linkNotExists";
+        return nuboipc::toBytes(result);
+    }
+    // Type 0 adds with a permission, 1 removes, 2 changes a member's permission.
+    for (const QString &id : qAsConst(ids)) {
+        int found = -1;
+        for (int i = 0; i < link->members.size(); ++i) {
+            if (link->members.at(i).id == id)
+                found = i;
+        }
+        if (arg.type == 1) {
+            if (found >= 0)
+                link->members.removeAt(found);
+        } else if (found >= 0) {
+            link->members[found].permission = permission;
+        } else if (arg.type == 0) {
+            NuboSimModel::Member member;
+            member.id = id;
+            member.name = model->personName(id);
+            member.permission = permission;
+            link->members.append(member);
+        }
+    }
+    sink({ { shareFileMethodKey, QStringLiteral("editLinkMember") },
+        { QStringLiteral("linkSid"), sid },
+        { QStringLiteral("type"), QString::number(arg.type) } });
+    return nuboipc::toBytes(result);
+}
+
+QByteArray NuboSimLinks::cancelFileShare(const QByteArray &payload, QString *note)
+{
+    orvix::nubo::CancelFileShareArg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        *note = QStringLiteral("undecodable argument");
+        return QByteArray();
+    }
+    const QString fileId = text(arg.fileId);
+    *note = QStringLiteral("userId=%1 groupId=%2 fileId=%3")
+                .arg(text(arg.userId), text(arg.groupId), fileId);
+    CancelFileShareResult result;
+    bool removed = false;
+    for (int i = model->links.size() - 1; i >= 0; --i) {
+        if (model->links.at(i).fileId == fileId) {
+            model->links.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed) {
+        result.code = 1;
+        result.msg = "linkNotExists";
+        return nuboipc::toBytes(result);
+    }
+    sink({ { shareFileMethodKey, QStringLiteral("cancelFileShare") },
+        { QStringLiteral("fileId"), fileId } });
+    return nuboipc::toBytes(result);
+}
+
+QByteArray NuboSimLinks::groupMembers(const QByteArray &payload, QString *note)
+{
+    orvix::nubo::GetGroupMembersArg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        *note = QStringLiteral("undecodable argument");
+        return QByteArray();
+    }
+    const QString groupId = text(arg.groupId);
+    *note = QStringLiteral("userId=%1 groupId=%2").arg(text(arg.userId), groupId);
+    GetGroupMembersResult result;
+    const NuboSimModel::Group *group = model->group(groupId);
+    if (!group) {
+        result.code = 1;
+        result.msg = "groupNotExists";
+        return nuboipc::toBytes(result);
+    }
+    for (const NuboSimModel::Member &member : group->members) {
+        GroupMemberItem item;
+        item.id = utf8(member.id);
+        item.name = utf8(member.name);
+        item.avatar = utf8(member.avatar);
+        item.userRole = utf8(member.role);
+        result.members.push_back(item);
+    }
     return nuboipc::toBytes(result);
 }
 

@@ -85,6 +85,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
         g.members = membersFrom(o.value(QStringLiteral("members")));
         groups.append(g);
     }
+    contacts = membersFrom(root.value(QStringLiteral("contacts")));
     for (const QJsonValue &entry : root.value(QStringLiteral("shareFolders")).toArray())
         shareFolderIds.append(entry.toString());
     const QJsonObject limits = root.value(QStringLiteral("limits")).toObject();
@@ -137,6 +138,23 @@ NuboSimModel::Group *NuboSimModel::group(const QString &groupId)
             return &g;
     }
     return nullptr;
+}
+
+QString NuboSimModel::personName(const QString &id) const
+{
+    if (id == user.id)
+        return user.name;
+    for (const Member &contact : contacts) {
+        if (contact.id == id)
+            return contact.name;
+    }
+    for (const Group &g : groups) {
+        for (const Member &member : g.members) {
+            if (member.id == id)
+                return member.name;
+        }
+    }
+    return id;
 }
 
 NuboSimModel::Link &NuboSimModel::makeLink(const QString &fileId)

@@ -51,6 +51,8 @@ public:
     QList<File> files;
     QList<Link> links;
     QList<Group> groups;
+    // People the user can share with, by id ("contacts" in the seed).
+    QList<Member> contacts;
     QStringList shareFolderIds;
     QStringList commands;
     // Seeded limits of the drive ("limits": {"diskFull": bool, "fileSizeLimit": bytes}).
@@ -64,6 +66,8 @@ public:
     Link *linkByFile(const QString &fileId);
     Link *linkBySid(const QString &sid);
     Group *group(const QString &groupId);
+    // The display name of a contact or group member; the id itself for someone unknown.
+    QString personName(const QString &id) const;
     // A new link of the file with a fresh sid, open to the company for reading.
     Link &makeLink(const QString &fileId);
     QString newId(const QString &prefix);

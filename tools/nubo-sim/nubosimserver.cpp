@@ -1,4 +1,5 @@
 #include "nubosimserver.h"
+#include "nubosimidentity.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 
@@ -7,6 +8,7 @@
 #include "nuboipc/nuboipcstructs.h"
 #include "nuboipc/nuboipcthrift.h"
 
+#include "hux/korvixcloudsettings.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
@@ -103,9 +105,13 @@ void NuboSimServer::onNewConnection()
         logLine(QStringLiteral("client connected"));
         socket->write(
             NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
-        if (!loginNewcomers.hasExpired())
+        if (!loginNewcomers.hasExpired()) {
             socket->write(
                 NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+            socket->write(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+                nubosimidentity::loginThumbnailEvent(*model))
+                              .encode());
+        }
     }
 }
 
@@ -202,8 +208,10 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
                 result.state = "lightLinkNotExist";
             } else {
                 result.sid = utf8(link->sid);
-                result.creatorId = utf8(model->user.id);
-                result.creatorName = utf8(model->user.name);
+                const QString creator
+                    = link->creatorId.isEmpty() ? model->user.id : link->creatorId;
+                result.creatorId = utf8(creator);
+                result.creatorName = utf8(model->personName(creator));
                 result.createTime = link->createTime;
                 result.expireTime = link->period > 0 ? link->createTime + link->period : 0;
                 result.period = link->period;
@@ -288,6 +296,11 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         answer.ok = true;
         return answer;
     }
+    if (nubosimidentity::answerTyped(
+            method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = true;
+        return answer;
+    }
     if (method == QLatin1String("orvixBoxAsynCommandLine")
         && request.structName == QLatin1String("OrvixBoxAsynCommandLineArg")) {
         orvix::nubo::OrvixBoxAsynCommandLineArg arg;
@@ -320,6 +333,35 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         answer.record = nuboipc::toBytes(result);
         return answer;
     }
+    if (method == QLatin1String("uploadShareFile")
+        && request.structName == QLatin1String("UploadShareFileArg")) {
+        orvix::nubo::UploadShareFileArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(uploadShareFile(arg, &answer.note));
+        return answer;
+    }
+    if (method == QLatin1String("sendToFileTransfer")
+        && request.structName == QLatin1String("SendToFileTransferArg")) {
+        orvix::nubo::SendToFileTransferArg arg;
+        if (!readArg(request, &arg)) {
+            answer.note = QStringLiteral("undecodable argument");
+            return answer;
+        }
+        answer.note
+            = QStringLiteral("isLocal=%1 localFilePath=%2 fileId=%3 fileName=%4 fileSize=%5 "
+                             "source=%6")
+                  .arg(arg.isLocal ? "true" : "false", text(arg.localFilePath), text(arg.fileId),
+                      text(arg.fileName))
+                  .arg(arg.fileSize)
+                  .arg(text(arg.source));
+        answer.ok = true;
+        answer.record = nuboipc::toBytes(NuboIpcResult());
+        return answer;
+    }
     if (method == QLatin1String("notifyAllClientActionsMap")
         && request.structName == QLatin1String("NotifyActionsMapArg")) {
         orvix::nubo::NotifyActionsMapArg arg;
@@ -329,13 +371,12 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         }
         QStringList fields;
         for (const auto &entry : arg.mapArgs)
-            fields << QStringLiteral("%1=%2").arg(QString::fromLocal8Bit(entry.first.c_str()),
-                QString::fromLocal8Bit(entry.second.c_str()));
+            fields << QStringLiteral("%1=%2").arg(text(entry.first), text(entry.second));
         answer.note
             = QStringLiteral("nActionType=%1 %2").arg(arg.nActionType).arg(fields.join(' '));
         const auto value = [&arg](const char *key) {
             const auto it = arg.mapArgs.find(key);
-            return it == arg.mapArgs.end() ? QString() : QString::fromLocal8Bit(it->second.c_str());
+            return it == arg.mapArgs.end() ? QString() : text(it->second);
         };
         NotifyAllClientActionsMapResult result;
         if (!copyIntoCloudCache(value("currentFilePath"), value("fileCachePath"))) {
@@ -467,7 +508,8 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         // A document that is being uploaded from the cloud cache.
         const QString path = args.value(1).section(QLatin1Char('|'), 0, 0);
         values.insert(QStringLiteral("ResultCode"), QStringLiteral("0"));
-        values.insert(QStringLiteral("logined"), QStringLiteral("true"));
+        values.insert(QStringLiteral("logined"),
+            model->user.loggedIn ? QStringLiteral("true") : QStringLiteral("false"));
         values.insert(path, uploads.cloudCacheStateText(path));
     } else if (method == QLatin1String("wakupUpload")) {
         values.insert(QStringLiteral("ResultCode"),
@@ -542,8 +584,8 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
         values.insert(QStringLiteral("verify_result"),
             model->user.verified ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (method == QLatin1String("redirect")) {
-        // Signing the page in is the cloud's; the stand-in hands the address back unchanged.
-        values.insert(QStringLiteral("url"), first);
+        // Signing the page in is the cloud's; the verification page is a stand-in page here.
+        values.insert(QStringLiteral("url"), nubosimidentity::redirectUrl(first));
     } else if (method == QLatin1String("testUpload")) {
         // The file's name picks the answer: "test19" too big, "test32" no space, "test23" a
         // name that exists in the cloud; any other name may be uploaded.
@@ -619,6 +661,11 @@ void NuboSimServer::handleCommand(const QString &line)
         record.isLogined = true;
         if (!saveLoginCache(record))
             logLine(QStringLiteral("cannot write the login record"));
+        // Drives are named as the host names them: the stand-in's drive C is the host home's
+        // "drives/C" folder when there is one, else the root file system.
+        hux::KOrvixCloudSettings cloudSettings;
+        cloudSettings.setValue(QStringLiteral("usercenter/%1/cacheFileRoot").arg(model->user.id),
+            QStringLiteral("C:/nubo-cache"));
         logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
         announceLogin();
     } else if (line.contains(QLatin1String("logintype:select"))) {
@@ -628,6 +675,61 @@ void NuboSimServer::handleCommand(const QString &line)
     }
 }
 
+UploadShareFileResult NuboSimServer::uploadShareFile(
+    const orvix::nubo::UploadShareFileArg &arg, QString *note)
+{
+    const QString path = text(arg.filePath);
+    *note = QStringLiteral("step=%1 filePath=%2 fileSize=%3 linkViewonly=%4")
+                .arg(arg.step)
+                .arg(path)
+                .arg(arg.fileSize)
+                .arg(arg.linkViewonly ? "true" : "false");
+    UploadShareFileResult result;
+    const NuboSimModel::File *file = model->fileByPath(path);
+    if (arg.step == 0) {
+        // Whether the local document is already in the cloud.
+        if (file) {
+            result.fileId = utf8(file->fileId);
+            result.taskId = utf8(model->newId(QStringLiteral("up")));
+        }
+        return result;
+    }
+    QString uploadPath = path;
+    if (arg.step == 2) {
+        // A never-saved document: its first copy goes into the cloud cache.
+        uploadPath = win::hostHomeFile(
+            QStringLiteral("nubo-cache/%1/%2")
+                .arg(model->newId(QStringLiteral("new")), QFileInfo(path).fileName()));
+        QDir().mkpath(QFileInfo(uploadPath).absolutePath());
+        QFile copy(uploadPath);
+        if (!copy.open(QIODevice::WriteOnly)
+            || copy.write(QByteArray(int(qMax<qint64>(arg.fileSize, 1)), ' ')) < 0) {
+            result.code = 1;
+            result.errorCode = 1002;
+            result.msg = "cacheWriteFailed";
+            return result;
+        }
+        result.fileCachePath = utf8(uploadPath);
+    } else if (arg.step != 1) {
+        result.code = 1;
+        result.errorCode = 1000;
+        result.msg = "badStep";
+        return result;
+    }
+    if (!uploads.start(uploadPath, true)) {
+        result.code = 1;
+        result.errorCode = 1002;
+        result.msg = "fileNotExists";
+        return result;
+    }
+    uploads.shareWhenDone(uploadPath, arg.linkViewonly);
+    if (file)
+        result.fileId = utf8(file->fileId);
+    result.taskId = utf8(uploads.taskOf(uploadPath));
+    *note += QStringLiteral(" -> task %1").arg(text(result.taskId));
+    return result;
+}
+
 void NuboSimServer::announceLogin()
 {
     // The host that asked may not be connected yet (a login on the start command line comes
@@ -635,6 +737,8 @@ void NuboSimServer::announceLogin()
     // connect a little later hear of it too.
     loginNewcomers.setRemainingTime(loginNewcomersMs);
     broadcast(NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()));
+    broadcast(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+        nubosimidentity::loginThumbnailEvent(*model)));
 }
 
 void NuboSimServer::broadcast(const NuboIpcFrame &event)

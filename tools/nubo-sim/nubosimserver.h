@@ -13,6 +13,12 @@
 #include <QSet>
 
 class QLocalServer;
+class UploadShareFileResult;
+namespace orvix {
+namespace nubo {
+class UploadShareFileArg;
+}
+}
 class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
@@ -45,6 +51,10 @@ private:
     Answer answerList(const NuboIpcFrame &request);
     void announceLogin();
     void broadcast(const NuboIpcFrame &event);
+    // The three steps of sharing a document's upload: 0 is it in the cloud, 1 upload the local
+    // file, 2 upload a never-saved document from a new cloud-cache copy.
+    UploadShareFileResult uploadShareFile(
+        const orvix::nubo::UploadShareFileArg &arg, QString *note);
     // Announces a share-file action-map event after the reply now being written.
     void postShareFileEvent(const QMap<QString, QString> &event);
     // The stand-in host saves the document into the cloud cache, then it is uploaded from there.

@@ -49,6 +49,20 @@ bool NuboSimUploads::start(const QString &localPath, bool cloudCache)
     return true;
 }
 
+void NuboSimUploads::shareWhenDone(const QString &localPath, bool viewOnly)
+{
+    auto it = uploads.find(localPath);
+    if (it == uploads.end())
+        return;
+    it->shares = true;
+    it->viewOnly = viewOnly;
+}
+
+QString NuboSimUploads::taskOf(const QString &localPath) const
+{
+    return uploads.value(localPath).taskId;
+}
+
 bool NuboSimUploads::uploadRightNow(const QString &taskId, const QString &localPath)
 {
     auto it = uploads.find(localPath);
@@ -58,7 +72,7 @@ bool NuboSimUploads::uploadRightNow(const QString &taskId, const QString &localP
     return true;
 }
 
-const NuboSimModel::File *NuboSimUploads::finish(const QString &localPath)
+const NuboSimModel::File *NuboSimUploads::finish(const QString &localPath, const Upload &upload)
 {
     const QFileInfo local(localPath);
     NuboSimModel::File *file = model->fileByPath(localPath);
@@ -76,6 +90,11 @@ const NuboSimModel::File *NuboSimUploads::finish(const QString &localPath)
     }
     file->size = local.size();
     file->mtime = local.lastModified().toSecsSinceEpoch();
+    if (upload.shares && !model->linkByFile(file->fileId)) {
+        NuboSimModel::Link &link = model->makeLink(file->fileId);
+        link.range = QStringLiteral("anyone");
+        link.permission = upload.viewOnly ? QStringLiteral("read") : QStringLiteral("write");
+    }
     return file;
 }
 
@@ -114,7 +133,7 @@ NuboSimUploads::Now NuboSimUploads::stateOf(const QString &localPath, Upload &up
         return now;
     }
     now.phase = Phase::Done;
-    now.file = finish(localPath);
+    now.file = finish(localPath, upload);
     return now;
 }
 

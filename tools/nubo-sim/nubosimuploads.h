@@ -19,6 +19,11 @@ public:
 
     // False when there is no local file to upload.
     bool start(const QString &localPath, bool cloudCache);
+    // The upload ends with the document shared by a link anyone may open (view only or edit),
+    // unless it has one.
+    void shareWhenDone(const QString &localPath, bool viewOnly);
+    // The task id of the document's upload; empty when there is none.
+    QString taskOf(const QString &localPath) const;
     // Ends the queueing of the task now; false when no such task waits.
     bool uploadRightNow(const QString &taskId, const QString &localPath);
 
@@ -29,8 +34,7 @@ public:
     QString cloudCacheStateText(const QString &localPath);
 
 private:
-    enum class Phase
-    {
+    enum class Phase {
         NotStarted,
         Queued,
         Running,
@@ -42,6 +46,8 @@ private:
         QString taskId;
         QString scenario;
         bool cloudCache = false;
+        bool shares = false;
+        bool viewOnly = false;
         qint64 queueEndMs = 0;
         QElapsedTimer clock;
     };
@@ -55,7 +61,7 @@ private:
     };
 
     Now stateOf(const QString &localPath, Upload &upload);
-    const NuboSimModel::File *finish(const QString &localPath);
+    const NuboSimModel::File *finish(const QString &localPath, const Upload &upload);
 
     NuboSimModel *model;
     QMap<QString, Upload> uploads;

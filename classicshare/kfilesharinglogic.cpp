@@ -1,0 +1,1047 @@
+#include "classicshare/kfilesharinglogic.h"
+
+#include "classicshare/kshareclients.h"
+#include "core/hostapphelpers.h"
+#include "core/jsonhelpers.h"
+#include "core/loginreaders.h"
+#include "core/pageurls.h"
+#include "core/settingsreaders.h"
+#include "core/sharelinktexts.h"
+#include "core/stringhelpers.h"
+#include "hux/huxproduct.h"
+#include "hux/kcmc.h"
+#include "ipc/kfilesavetaskinfo.h"
+#include "ipc/kfilesavetaskresult.h"
+#include "ipc/kfilestaterecord.h"
+#include "ipc/kfilestateresult.h"
+#include "ipc/klightlinkresult.h"
+#include "ipc/knuboipcclient.h"
+#include "ipc/kusersecureidentityservice.h"
+#include "quill/kmemberuser.h"
+#include "services/telemetry/kinfocollectmanager.h"
+#include "services/telemetry/ksharefiledlginfocollector.h"
+#include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/knuboipclogincache.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <memory>
+
+#include <json/reader.h>
+
+#include "nubo_types.h"
+
+namespace {
+
+const int linkTimeoutMs = 6000;
+const int identityRecheckDelayMs = 1000;
+const int firstFileStatePollMs = 100;
+const int fileStatePollMs = 500;
+const int qrCodeSideDesignPx = 100;
+const int memberUserTypeForUpgrade = 40;
+// The sizes a never-saved document of each editor gets on its save task.
+const int newWriterDocumentBytes = 10927;
+const int newSpreadsheetBytes = 8155;
+const int newPresentationBytes = 26832;
+
+const QString methodKey = QStringLiteral("#method#");
+const QString privateSpaceRequest = QStringLiteral(
+    "{\"method\":\"GET\",\"url\":\"%nuboUrl%\",\"authData\":\"/api/groups/private\","
+    "\"cachePolicy\":\"serverOnly\",\"isTest\":\"true\",\"cacheDisableFilter\":\"type=myspace\"}");
+const QString linkQuotaRequest = QStringLiteral(
+    "{\"method\":\"GET\",\"url\":\"%1\",\"authData\":\"%2\",\"cachePolicy\":\"serverOnly\","
+    "\"isTest\":\"true\",\"cacheDisableFilter\":\"\"}");
+
+QString processIdText()
+{
+    return QString::number(QCoreApplication::applicationPid());
+}
+
+// The part after the last path separator of either kind.
+QString fileNamePart(const QString &pathText)
+{
+    return QFileInfo(QDir::fromNativeSeparators(pathText)).fileName();
+}
+
+int userType()
+{
+    return KMemberUser::instance()->getUserType(true);
+}
+
+} // namespace
+
+KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
+    const QString &fileName, const QString &filePath, const QString &appName, qint64 fileSize,
+    qint64 lastModifyTime, bool firstShowSetting, qint64 tabId, bool useDriveDomain,
+    const QString &defaultSuffix)
+    : QObject(parent)
+    , cloudFileId(fileId)
+    , path(filePath)
+    , defaultSuffix(defaultSuffix)
+    , fileSize(fileSize)
+    , lastModifyTime(lastModifyTime)
+    , firstShowSetting(firstShowSetting)
+    , tabId(tabId)
+    , useDriveDomain(useDriveDomain)
+{
+    splitAppName(appName);
+    name = fileNamePart(fileName.isEmpty() ? filePath : fileName);
+    if (!cloudFileId.isEmpty()) {
+        cloudFile = true;
+        isNewFile = false;
+    } else {
+        cloudFile = isCloudFile(this->appName, path);
+        isNewFile = !QFileInfo::exists(path);
+    }
+
+    fileStatePollTimer.setSingleShot(true);
+    linkTimer.setSingleShot(true);
+    identityTimer.setSingleShot(true);
+    connect(&fileStatePollTimer, &QTimer::timeout, this, &KFileSharingLogic::onGetFileStateTrigger);
+    connect(&linkTimer, &QTimer::timeout, this, &KFileSharingLogic::onGetCloudLinkTimeOut);
+    connect(&identityTimer, &QTimer::timeout, this, &KFileSharingLogic::onIdentityTimeOut);
+    if (QObject *events = KNuboIpcClient::instance()->ipcEventObject()) {
+        connect(events, SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString, QString>)), this,
+            SLOT(onNotifyActionsMapForShareFile(QMap<QString, QString>)));
+    }
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    connect(identity, &KUserSecureIdentityService::sigIdentityStateUpdated, this,
+        &KFileSharingLogic::onIdentityStateUpdated);
+    connect(identity, &KUserSecureIdentityService::sigVerificationFinish, this,
+        &KFileSharingLogic::onVerificationFinish);
+
+    if (this->appName.compare(QLatin1String("orvix"), Qt::CaseInsensitive) == 0)
+        targetSuffix = defaultSuffix.isEmpty() ? QStringLiteral("docx") : defaultSuffix;
+    else if (this->appName.compare(QLatin1String("tabo"), Qt::CaseInsensitive) == 0)
+        targetSuffix = QStringLiteral("xlsx");
+    else if (this->appName.compare(QLatin1String("dekk"), Qt::CaseInsensitive) == 0)
+        targetSuffix = QStringLiteral("pptx");
+
+    sendUploadRightNow();
+    sendUploadRightNow();
+}
+
+KFileSharingLogic::~KFileSharingLogic()
+{
+    qDeleteAll(pendingTasks);
+}
+
+void KFileSharingLogic::splitAppName(const QString &appText)
+{
+    const int colon = appText.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        appName = appText;
+        entrySource = appText;
+        return;
+    }
+    appName = appText.left(colon);
+    entrySource = appText.mid(colon + 1);
+}
+
+void KFileSharingLogic::sendUploadRightNow()
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    KNuboIpcClient::instance()->asyncCall(
+        QStringLiteral("uploadRightNow"), QStringList { QString(), path }, nullptr, QString());
+}
+
+void KFileSharingLogic::startShare()
+{
+    resultOk = false;
+    resultFromUpload = false;
+    closedLinkReset = false;
+    emit uiShowUrlDescription(false, tr("Prepare the sharing link"));
+    if (cloudFile) {
+        resultFromUpload = false;
+        emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
+        startLinkTimer();
+        getLink();
+        return;
+    }
+    startUpload();
+}
+
+QString KFileSharingLogic::fileId() const
+{
+    return cloudFileId;
+}
+
+QString KFileSharingLogic::groupId() const
+{
+    return QString();
+}
+
+void KFileSharingLogic::viewFolder() { }
+
+bool KFileSharingLogic::isFolder() const
+{
+    return false;
+}
+
+void KFileSharingLogic::refreshLink()
+{
+    closedLinkReset = false;
+    getLink();
+}
+
+void KFileSharingLogic::startLinkTimer()
+{
+    linkTimedOut = false;
+    linkTimer.start(linkTimeoutMs);
+}
+
+void KFileSharingLogic::getLink()
+{
+    resultFromUpload = false;
+    emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
+    startLinkTimer();
+    emit uiShowUploadProgress(100);
+    if (!cloudFileId.isEmpty())
+        requestLightLink();
+    else
+        requestFileIdByPath();
+}
+
+void KFileSharingLogic::requestFileIdByPath()
+{
+    if (hux::kcmc::intValue(QStringLiteral("CompanyVersionID")) == 1
+        && hux::kcmc::support(QStringLiteral("IntranetVersion")) && !path.isEmpty()
+        && fileSuffix(path) != QLatin1String("dsps"))
+        path += QStringLiteral(".dsps");
+    orvix::nubo::GetFileIdByFilePathArg arg;
+    arg.currentFilePath = qStringToUtf8(path);
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getFileIdByFilePath"),
+        QGenericArgument("GetFileIdByFilePathArg", &arg), this,
+        QStringLiteral("onGetFileIdByFilePath"));
+}
+
+void KFileSharingLogic::onGetFileIdByFilePath(bool ok, QString, GetFileIdByFilePathResult result)
+{
+    if (linkTimedOut)
+        return;
+    if (!ok) {
+        linkTimer.stop();
+        onShareResult(false, 0, tr("Get fileid ipc failed,"), false);
+        return;
+    }
+    cloudFileId = utf8ToQString(result.fileId);
+    requestLightLink();
+}
+
+void KFileSharingLogic::requestLightLink()
+{
+    resultFromUpload = false;
+    emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
+    bool numeric = false;
+    const qulonglong id = cloudFileId.toULongLong(&numeric);
+    if (numeric && id != 0) {
+        KNuboIpcClient::instance()->getLightLink(
+            cloudFileId, this, QStringLiteral("onGetLightLink"));
+        return;
+    }
+    linkTimer.stop();
+    if (QFileInfo::exists(path)) {
+        cloudFile = false;
+        startShare();
+        return;
+    }
+    onShareResult(false, 0, tr("fileid is not standard,"), false);
+}
+
+void KFileSharingLogic::onGetLightLink(bool ok, QString, KRpcResponse reply)
+{
+    if (linkTimedOut)
+        return;
+    if (!ok) {
+        linkTimer.stop();
+        onShareResult(false, 0, tr("onGetLightLink ipc failed,"), false);
+        return;
+    }
+    KLightLinkResult result;
+    (void)result.parse(reply);
+    if (result.sid.isEmpty()) {
+        if (result.code < 1) {
+            makeLinkV3();
+            return;
+        }
+        linkTimer.stop();
+        onShareResult(false, 0, result.errormsg, false);
+        return;
+    }
+    notCreator = result.creatorId != currentUserId();
+    if (result.status.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0) {
+        linkClosed = true;
+        linkTimer.stop();
+        onShareResult(false, 0,
+            isFolder() ? tr("Folder link is closed,") : tr("This link is closed,"), false);
+        return;
+    }
+    linkTimer.stop();
+    linkText = linkUrlPrefix() + result.sid;
+    driveLinkText = driveUrlPrefix() + result.sid;
+    linkCheckCode = result.checkCode;
+    linkSid = result.sid;
+    linkPermission = result.permission;
+    linkRanges = result.ranges;
+    linkExpirePeriod = result.expire_period;
+    publishLinkOrMask();
+}
+
+QString KFileSharingLogic::ownLinkUrlPrefix() const
+{
+    if (useDriveDomain) {
+        QString base = domainUrl(QStringLiteral("drive"));
+        if (base.isEmpty())
+            base = domainUrl(QStringLiteral("cp"));
+        return base + QStringLiteral("/view/l/");
+    }
+    return domainUrlWithPath(QStringLiteral("pan"), QStringLiteral("/l/"));
+}
+
+QString KFileSharingLogic::driveViewUrl() const
+{
+    return domainUrlWithPath(QStringLiteral("drive"), QStringLiteral("/view/l/"));
+}
+
+QString KFileSharingLogic::linkUrlPrefix()
+{
+    return ownLinkUrlPrefix();
+}
+
+QString KFileSharingLogic::driveUrlPrefix()
+{
+    return driveViewUrl();
+}
+
+QString KFileSharingLogic::sourceQuery() const
+{
+    return shareSourceQuery(entrySource, ShareQueryRule());
+}
+
+void KFileSharingLogic::publishLinkOrMask()
+{
+    if (identityRequired()) {
+        identityBlocked = true;
+        driveLinkText.clear();
+        linkText = ownLinkUrlPrefix() + QStringLiteral("********");
+        onShareResult(false, 0, tr("You need to authenticate before share,"), false);
+        return;
+    }
+    linkText = ownLinkUrlPrefix() + linkSid + sourceQuery();
+    driveLinkText = driveViewUrl() + linkSid;
+    onShareResult(true, 0, QString(), false);
+}
+
+bool KFileSharingLogic::identityRequired() const
+{
+    const int level = readCloudSetting(QStringLiteral("identity_level"), 2).toInt();
+    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/") + currentUserId(),
+                          QStringLiteral("pass_identity"), false)
+                          .compare(QLatin1String("true"), Qt::CaseInsensitive)
+        == 0;
+    if (level != 0 && !(level == 1 && !pass))
+        return false;
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    return identity->needVerify() && !identity->isVerified(currentUserId());
+}
+
+void KFileSharingLogic::makeLinkV3()
+{
+    makingNewLink = true;
+    orvix::nubo::MakeLinkV3Arg arg;
+    arg.filePath = qStringToUtf8(path);
+    arg.fileId = qStringToUtf8(cloudFileId);
+    arg.bReset = false;
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("makeLinkV3"),
+        QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3"));
+}
+
+void KFileSharingLogic::onMakeLinkV3(bool ok, QString, MakeLinkV3Result)
+{
+    if (ok)
+        return;
+    linkTimer.stop();
+    onShareResult(false, 0, tr("onMakeLinkV3 ipc failed,"), false);
+}
+
+void KFileSharingLogic::resetLink()
+{
+    resetPending = true;
+    resultFromUpload = false;
+    emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
+    startLinkTimer();
+    bool reset = true;
+    if (linkClosed) {
+        linkClosed = false;
+        reset = false;
+        makingNewLink = true;
+    }
+    orvix::nubo::MakeLinkV3Arg arg;
+    arg.filePath = qStringToUtf8(path);
+    arg.fileId = qStringToUtf8(cloudFileId);
+    arg.bReset = reset;
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("makeLinkV3"),
+        QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3"));
+}
+
+void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QString> &map)
+{
+    if (!map.contains(methodKey))
+        return;
+    const QString method = map.value(methodKey);
+    if (method.compare(QLatin1String("makeLinkV3"), Qt::CaseInsensitive) == 0) {
+        const QString eventFileId = map.value(QStringLiteral("fileId"));
+        if (eventFileId.isEmpty() || eventFileId != cloudFileId || linkTimedOut)
+            return;
+        const QString sid = map.value(QStringLiteral("sid"));
+        if (sid.isEmpty()) {
+            KNuboIpcLoginCache login;
+            if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr())
+                account->getUserLoginInfo(login);
+            if (login.accountNumber.toULongLong() == 0) {
+                requestUserLinkInfo();
+                return;
+            }
+            linkTimer.stop();
+            const QString message = map.value(QStringLiteral("errormsg"));
+            onShareResult(false, map.value(QStringLiteral("code")).toInt(),
+                message.isEmpty() ? tr("onMakeLinkV3 parse false,") : message, false);
+            return;
+        }
+        if (map.value(QStringLiteral("status")).compare(QLatin1String("close"), Qt::CaseInsensitive)
+            == 0) {
+            linkClosed = true;
+            linkTimer.stop();
+            onShareResult(false, 0,
+                isFolder() ? tr("Folder link is closed,") : tr("This link is closed,"), false);
+            return;
+        }
+        linkText = linkUrlPrefix() + sid;
+        driveLinkText = driveUrlPrefix() + sid;
+        linkCheckCode = map.value(QStringLiteral("checkCode"));
+        linkSid = sid;
+        linkGroupId = map.value(QStringLiteral("groupid"));
+        linkTimer.stop();
+        if (makingNewLink) {
+            makingNewLink = false;
+            bool writable = isDefaultShareEditable();
+            if (hux::kcmc::support(QStringLiteral("IntranetVersion")))
+                writable = map.value(QStringLiteral("permission")) == QLatin1String("write");
+            setLinkPermission(writable);
+            if (isShareCreateMsgSupported())
+                sendCreateMessage();
+        }
+        publishLinkOrMask();
+        return;
+    }
+    if (method.compare(QLatin1String("changeLinkSetting"), Qt::CaseInsensitive) == 0) {
+        const QString sid = map.value(QStringLiteral("linkSid"));
+        if (sid.isEmpty() || sid != changeSettingSid)
+            return;
+        linkPermission = map.value(QStringLiteral("permission"));
+        emit uiShowLinkPermission(linkPermission);
+        return;
+    }
+    if (method.compare(QLatin1String("setLinkChkCode"), Qt::CaseInsensitive) == 0) {
+        const QString sid = map.value(QStringLiteral("linkSid"));
+        if (sid.isEmpty() || sid != checkCodeSid)
+            return;
+        linkCheckCode = map.value(QStringLiteral("chkcode"));
+        copyLink();
+        emit uiShowCheckCode(linkCheckCode);
+    }
+}
+
+void KFileSharingLogic::onIdentityStateUpdated()
+{
+    if (!identityBlocked)
+        return;
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    if (identity->state() != 1 && identity->needVerify()) {
+        onShareResult(false, 0, tr("You need to authenticate before share,"), false);
+        return;
+    }
+    unblockLink();
+}
+
+void KFileSharingLogic::unblockLink()
+{
+    identityBlocked = false;
+    linkText = ownLinkUrlPrefix() + linkSid + sourceQuery();
+    driveLinkText = driveViewUrl() + linkSid;
+    onShareResult(true, 0, QString(), false);
+}
+
+void KFileSharingLogic::onVerificationFinish()
+{
+    identityTimer.start(identityRecheckDelayMs);
+}
+
+void KFileSharingLogic::onIdentityTimeOut()
+{
+    onIdentityStateUpdated();
+}
+
+void KFileSharingLogic::onGetCloudLinkTimeOut()
+{
+    linkTimedOut = true;
+    onShareResult(false, 0, tr("Get Cloud link timeout,"), false);
+}
+
+void KFileSharingLogic::changeLinkSetting(
+    const QString &range, const QString &permission, const QString &period)
+{
+    changeSettingSid = linkSid;
+    orvix::nubo::ChangeLinkSettingArg arg;
+    arg.linkSid = qStringToUtf8(linkSid);
+    arg.range = qStringToUtf8(range);
+    arg.permission = qStringToUtf8(permission);
+    arg.period = qStringToUtf8(period);
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("changeLinkSetting"),
+        QGenericArgument("ChangeLinkSettingArg", &arg), this,
+        QStringLiteral("onChangeLinkSetting"));
+}
+
+void KFileSharingLogic::setLinkPermission(bool writable)
+{
+    changeLinkSetting(
+        QString(), writable ? QStringLiteral("write") : QStringLiteral("read"), QString());
+}
+
+void KFileSharingLogic::setCheckCode(bool on)
+{
+    checkCodeSid = linkSid;
+    orvix::nubo::SetLinkChkCodeArg arg;
+    arg.linkSid = qStringToUtf8(linkSid);
+    arg.bChkCode = on;
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
+        QGenericArgument("SetLinkChkCodeArg", &arg), this, QStringLiteral("onSetLinkChkCode"));
+}
+
+void KFileSharingLogic::onChangeLinkSetting(bool ok, QString, ChangeLinkSettingResult)
+{
+    if (!ok)
+        onShareResult(false, 0, tr("onChangeLinkSetting ipc failed,"), false);
+}
+
+void KFileSharingLogic::onSetLinkChkCode(bool ok, QString, SetLinkChkCodeResult)
+{
+    if (!ok)
+        onShareResult(false, 0, tr("onSetLinkChkCode ipc failed,"), false);
+}
+
+void KFileSharingLogic::onShareResult(bool ok, int code, const QString &message, bool fromUpload)
+{
+    if (ok) {
+        closedLinkReset = false;
+        updateQrCode();
+        emit uiShowLinkPermission(linkPermission);
+        emit uiShowCheckCode(linkCheckCode);
+        emit uiShowLightLink(linkText);
+        emit uiShowFileInfo(name, path);
+        emit uiShowMaskWidget(false, tr("Getting the sharing-link success."));
+        if (!fromUpload)
+            copyLink();
+    } else {
+        const bool authenticate = message == tr("You need to authenticate before share,");
+        emit uiShowFileInfo(name, path);
+        driveLinkText.clear();
+        updateQrCode();
+        if (!authenticate)
+            linkText.clear();
+        // The link's permission and password wait behind the identity check; only what is
+        // shown meanwhile is taken away.
+        if (authenticate) {
+            emit uiShowLinkPermission(QStringLiteral("download"));
+            emit uiShowCheckCode(QString());
+        } else {
+            linkPermission = QStringLiteral("download");
+            linkCheckCode.clear();
+            emit uiShowLinkPermission(linkPermission);
+            emit uiShowCheckCode(linkCheckCode);
+        }
+        emit uiShowLightLink(linkText);
+        emit uiShowMaskWidget(false, tr("Getting the sharing-link failed."));
+        describeFailure(code, message, fromUpload);
+    }
+    reportShareResult(ok, code, message, fromUpload);
+}
+
+void KFileSharingLogic::describeFailure(int code, const QString &message, bool fromUpload)
+{
+    const QString driveName = hux::product::getORVIXDriveShortName();
+    if (fromUpload) {
+        const bool member = userType() >= memberUserTypeForUpgrade;
+        if (code == 19 && !member) {
+            emit uiShowUrlDescription(true, tr("File size limit,"), tr("please upgrade vip"),
+                QStringLiteral("upgradevip"), tr(" then can upload bigger file."));
+        } else if (code == 32 && !member) {
+            emit uiShowUrlDescription(true, tr("%1 space not enough,").arg(driveName),
+                tr("please upgrade vip"), QStringLiteral("upgradevip"),
+                tr(" to get more upload space."));
+        } else if (code == 19) {
+            emit uiShowUrlDescription(true, tr("File size is too big"));
+        } else if (code == 32) {
+            emit uiShowUrlDescription(true,
+                tr("%1 space not enough, please clean some file then").arg(driveName), tr("retry"),
+                QStringLiteral("retry"));
+        } else if (code == 28
+            || message
+                == QString::fromUtf8("\xe6\x96\x87\xe4\xbb\xb6\xe5\x90\x8d\xe4\xb8\x8d\xe8"
+                                     "\x83\xbd\xe8\xb6\x85\xe8\xbf\x87"
+                                     "240\xe4\xb8\xaa\xe5\xad\x97\xe7\xac\xa6")) {
+            emit uiShowUrlDescription(true, tr("Upload file name is too long"));
+        } else if (code == 29 || code == 30) {
+            emit uiShowUrlDescription(true, tr("Upload file name is wrongful"));
+        } else if (code == 18) {
+            emit uiShowUrlDescription(true, tr("Cannot upload empty file"));
+        } else {
+            emit uiShowUrlDescription(true, message.isEmpty() ? tr("Upload failed,") : message,
+                tr("please retry"), QStringLiteral("retry"));
+        }
+        return;
+    }
+    if (code == 17) {
+        emit uiShowUrlDescription(true, tr("Share link count limit,"), tr("please upgrade vip"),
+            QStringLiteral("upgradevip"), tr(" then can share more link."));
+        return;
+    }
+    if (message == tr("This link is closed,") || message == tr("This link is expired,")) {
+        if (!notCreator && !closedLinkReset) {
+            // Replaced once per user action: a cloud that keeps answering "closed" would
+            // otherwise be asked again and again.
+            closedLinkReset = true;
+            resetLink();
+            return;
+        }
+        if (notCreator) {
+            emit uiShowUrlDescription(true, message.left(message.size() - 1));
+            return;
+        }
+        emit uiShowUrlDescription(
+            true, message.left(message.size() - 1), tr("please retry"), QStringLiteral("retry"));
+        return;
+    }
+    if (message == tr("You need to authenticate before share,")) {
+        emit uiShowUrlDescription(true,
+            isDocumentSuffix(fileSuffix(name))
+                ? tr("You need to authenticate before share document,")
+                : tr("You need to authenticate before share file,"),
+            tr("please authenticate"), QStringLiteral("authenticate"));
+        return;
+    }
+    QString text = message;
+    if (text.contains(QLatin1String("network error")))
+        text = tr("network error,");
+    else if (text.isEmpty())
+        text = tr("Make link failed,");
+    emit uiShowUrlDescription(true, text, tr("please retry"), QStringLiteral("retry"));
+}
+
+void KFileSharingLogic::reportShareResult(
+    bool ok, int code, const QString &message, bool fromUpload)
+{
+    Q_UNUSED(code);
+    resultOk = ok;
+    resultFromUpload = fromUpload;
+    emit sendNewShareShowInfoc();
+    if (fromUpload)
+        sendUploadInfo(ok, message);
+    else
+        sendMakeLinkInfo(ok, message);
+}
+
+void KFileSharingLogic::updateQrCode()
+{
+    const int side = int(KLiteStyle::dpiScaled(qrCodeSideDesignPx));
+    if (!driveLinkText.isEmpty() && driveLinkText == qrUrl) {
+        emit uiShowQrCode(qrPixmap);
+        return;
+    }
+    QPixmap code;
+    if (!driveLinkText.isEmpty())
+        code = shareQrPixmap(driveLinkText, qrCodeSideDesignPx);
+    if (code.isNull()) {
+        // No link, or the encoder made no symbol: the placeholder picture.
+        qrUrl.clear();
+        qrPixmap = QPixmap(QStringLiteral(":/res/kfilesharingdlg/qrcode.svg"))
+                       .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else {
+        qrUrl = driveLinkText;
+        qrPixmap = code;
+    }
+    emit uiShowQrCode(qrPixmap);
+}
+
+void KFileSharingLogic::copyLink()
+{
+    QString text
+        = linkText + QStringLiteral("\r\n") + (isFolder() ? folderName : tr(" [File] ") + name);
+    if (!linkCheckCode.isEmpty())
+        text += QStringLiteral("\r\n%1 %2").arg(tr("[password]"), linkCheckCode);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    QString tip;
+    if (resetPending) {
+        resetPending = false;
+        tip = isFolder() ? tr("Folder link had reseted and copyed, you can send it directly.")
+                         : tr("Link had reseted and copyed, you can send it directly.");
+    } else if (!linkCheckCode.isEmpty()) {
+        tip = isFolder()
+            ? tr("Folder link and password had copyed automatic, you can send it directly.")
+            : tr("Link and password had copyed automatic, you can send it directly.");
+    } else {
+        tip = isFolder() ? tr("Folder Link had copyed automatic, you can send it directly.")
+                         : tr("Link had copyed automatic, you can send it directly.");
+    }
+    emit uiShowTips(tip, 0);
+    emit uiShowUrlDescription(false, tip);
+}
+
+void KFileSharingLogic::requestUserLinkInfo()
+{
+    const QString request = linkQuotaRequest.arg(
+        domainUrl(QStringLiteral("drive")), QStringLiteral("/api/v3/links/create_info"));
+    KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"), QStringList { request },
+        this, QStringLiteral("onGetUserLinkInfo"));
+}
+
+void KFileSharingLogic::onGetUserLinkInfo(bool ok, QString, KRpcResponse reply)
+{
+    linkTimer.stop();
+    if (ok) {
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        if (reader->parse(response.data(), response.data() + response.size(), &root, &errors)
+            && root.isObject()
+            && jsonStringByKey(root, QStringLiteral("result"), QString()) == QLatin1String("ok")) {
+            const auto created = uint32_t(jsonUInt64ByKey(root, QStringLiteral("created"), 0));
+            const auto limit = uint32_t(jsonUInt64ByKey(root, QStringLiteral("limit"), 0));
+            if (limit != 0 && created >= limit) {
+                onShareResult(false, 17, tr("Share count max limit,"), false);
+                return;
+            }
+        }
+    }
+    onShareResult(false, 0, tr("onGetUserLinkInfo failed,"), false);
+}
+
+void KFileSharingLogic::sendCreateMessage()
+{
+    orvix::nubo::OrvixBoxAsynCommandLineArg arg;
+    arg.commandline = qStringToUtf8(shareCreatedCommandLine(
+        cloudFileId, name, linkGroupId.isEmpty() ? privateGroupId : linkGroupId, linkText));
+    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("orvixBoxAsynCommandLine"),
+        QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), this,
+        QStringLiteral("onOrvixBoxAsynCommandLine"));
+}
+
+void KFileSharingLogic::sendMakeLinkInfo(bool ok, const QString &message)
+{
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendMakeLinkInfo(
+        currentUserId(), entrySource, false, ok, message, name);
+}
+
+void KFileSharingLogic::sendUploadInfo(bool ok, const QString &message)
+{
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendUploadInfo(
+        currentUserId(), entrySource, false, ok, message, path);
+}
+
+void KFileSharingLogic::sendCloudUploadInfo()
+{
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendCloudUploadInfo(currentUserId());
+}
+
+// Upload before sharing.
+
+void KFileSharingLogic::startUpload()
+{
+    emit uiShowUploadProgress(0);
+    resultFromUpload = true;
+    emit uiShowMaskWidget(true, tr("File is uploading ..."));
+    if (isNewFile && !newFileNamed) {
+        newFileNamed = true;
+        name = name + QLatin1Char('.') + targetSuffix;
+        path = name;
+        emit uiShowFileInfo(name, path);
+    }
+    const QFileInfo file(path);
+    if (file.exists() && file.size() == 0) {
+        onShareResult(false, 18, tr("Cannot upload empty file"), true);
+        return;
+    }
+    auto *context = new QObject;
+    context->setProperty("ignoreConflickName", false);
+    context->setProperty("docPath", path);
+    context->setProperty("name", path);
+    context->setProperty("isNewFile", isNewFile);
+    context->setProperty("forceUpload", true);
+    const QString callId
+        = KNuboIpcClient::instance()->testUpload(QString(), QString(), fileNamePart(path),
+            file.exists() ? file.size() : -1, this, QStringLiteral("onTestUploadCompleted"));
+    pendingTasks.insert(callId, context);
+}
+
+void KFileSharingLogic::takePendingTask(const QString &callId)
+{
+    delete pendingTasks.take(callId);
+}
+
+void KFileSharingLogic::onTestUploadCompleted(bool ok, QString callId, KRpcResponse reply)
+{
+    QObject *context = pendingTasks.value(callId);
+    if (!context)
+        return;
+    if (!ok) {
+        onShareResult(false, 0, tr("onTestUploadCompleted ipc failed,"), true);
+        takePendingTask(callId);
+        return;
+    }
+    const int code = reply.values.value(QStringLiteral("code")).toInt();
+    QString message = reply.values.value(QStringLiteral("errormsg"));
+    if (code == 23) {
+        message = context->property("ignoreConflickName").toBool() ? QString()
+                                                                   : tr("file name conflict,");
+        onShareResult(false, 23, message, true);
+    } else if (code == 0 || code == 15) {
+        KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"),
+            QStringList { privateSpaceRequest }, this, QStringLiteral("onGetPrivateInfo"));
+    } else {
+        if (message.isEmpty())
+            message = tr("network error,");
+        onShareResult(false, code, message, true);
+    }
+    takePendingTask(callId);
+}
+
+void KFileSharingLogic::onGetPrivateInfo(bool ok, QString, KRpcResponse reply)
+{
+    if (!ok) {
+        onShareResult(false, 0, tr("onGetPrivateInfo ipc failed,"), true);
+        return;
+    }
+    const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(response.data(), response.data() + response.size(), &root, &errors)) {
+        onShareResult(false, 0, tr("onGetPrivateInfo json error,"), true);
+        return;
+    }
+    try {
+        const Json::Value &group = root["group"];
+        privateGroupId = group.isObject()
+            ? jsonStringByKey(group, QStringLiteral("groupid"), QString())
+            : QString();
+    } catch (const Json::Exception &) {
+        onShareResult(false, 0, tr("onGetPrivateInfo json exception,"), true);
+        return;
+    }
+    requestSaveTask(path, path, isNewFile, true);
+}
+
+void KFileSharingLogic::requestSaveTask(
+    const QString &taskPath, const QString &taskName, bool newFile, bool forceUpload)
+{
+    KFileSaveTaskInfo task;
+    task.fileName = fileNamePart(taskPath);
+    if (newFile) {
+        if (appName.compare(QLatin1String("orvix"), Qt::CaseInsensitive) == 0)
+            task.size = newWriterDocumentBytes;
+        else if (appName.compare(QLatin1String("tabo"), Qt::CaseInsensitive) == 0)
+            task.size = newSpreadsheetBytes;
+        else if (appName.compare(QLatin1String("dekk"), Qt::CaseInsensitive) == 0)
+            task.size = newPresentationBytes;
+    } else {
+        task.size = uint32_t(QFileInfo(taskPath).size());
+    }
+    task.groupId = privateGroupId;
+    auto *context = new QObject;
+    context->setProperty("name", taskName);
+    context->setProperty("filePath", taskPath);
+    context->setProperty("forceUpload", forceUpload);
+    const QString callId = KNuboIpcClient::instance()->newFileSaveTask(
+        task, false, this, QStringLiteral("onNewFileSaveTask"));
+    pendingTasks.insert(callId, context);
+}
+
+void KFileSharingLogic::onNewFileSaveTask(bool ok, QString callId, KRpcResponse reply)
+{
+    if (!pendingTasks.contains(callId))
+        return;
+    if (!ok) {
+        onShareResult(false, 0, tr("onNewFileSaveTask ipc failed,"), true);
+        takePendingTask(callId);
+        return;
+    }
+    KFileSaveTaskResult result;
+    (void)result.parse(reply);
+    if (result.taskId.isEmpty()) {
+        onShareResult(false, 0, tr("onNewFileSaveTask return format error,"), true);
+        takePendingTask(callId);
+        return;
+    }
+    uploadTaskId = result.taskId;
+    sendCloudUploadInfo();
+    if (isVuviroEditorApp(appName)) {
+        orvix::nubo::NotifyActionsMapArg arg;
+        arg.nActionType = 1;
+        const auto local = [](const QString &text) { return text.toLocal8Bit().toStdString(); };
+        arg.mapArgs[local(QStringLiteral("currentFilePath"))] = local(path);
+        arg.mapArgs[local(QStringLiteral("fileCachePath"))] = local(result.fileCachePath);
+        arg.mapArgs[local(QStringLiteral("isNewFile"))]
+            = local(isNewFile ? QStringLiteral("1") : QStringLiteral("0"));
+        arg.mapArgs[local(QStringLiteral("tabId"))] = local(QString::number(tabId));
+        arg.mapArgs[local(QStringLiteral("taskId"))] = local(uploadTaskId);
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
+            QGenericArgument("NotifyActionsMapArg", &arg), this,
+            QStringLiteral("onNotifyAllClientActionsMap"));
+    } else {
+        orvix::nubo::CopyFileToCloudCacheArg arg;
+        arg.currentFilePath = qStringToUtf8(path);
+        arg.cacheFilePath = qStringToUtf8(result.fileCachePath);
+        arg.taskId = qStringToUtf8(uploadTaskId);
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("copyFileToCloudCache"),
+            QGenericArgument("CopyFileToCloudCacheArg", &arg), this,
+            QStringLiteral("onCopyFileToCloudCache"));
+    }
+    path = result.fileCachePath;
+    fileStatePollTimer.start(firstFileStatePollMs);
+    takePendingTask(callId);
+}
+
+void KFileSharingLogic::onCopyFileToCloudCache(bool ok, QString, CopyFileToCloudCacheResult)
+{
+    if (ok)
+        return;
+    fileStatePollTimer.stop();
+    onShareResult(false, 0, tr("notiy copy to upload path error,"), true);
+}
+
+void KFileSharingLogic::onNotifyAllClientActionsMap(
+    bool ok, QString, NotifyAllClientActionsMapResult)
+{
+    if (ok)
+        return;
+    fileStatePollTimer.stop();
+    onShareResult(false, 0, tr("notiy office save error,"), true);
+}
+
+void KFileSharingLogic::onGetFileStateTrigger()
+{
+    const QString query
+        = QStringList { path, QStringLiteral("false"), QStringLiteral("true"), uploadTaskId }.join(
+            QLatin1Char('|'));
+    KNuboIpcClient::instance()->getFileState(QStringList { processIdText(), query },
+        QStringList { path }, this, QStringLiteral("onGetFileStateFinished"));
+}
+
+void KFileSharingLogic::onGetFileStateFinished(bool ok, QString, KRpcResponse reply)
+{
+    if (!ok) {
+        fileStatePollTimer.stop();
+        onShareResult(false, 0, tr("onGetFileStateFinished ipc error,"), true);
+        return;
+    }
+    KFileStateResult result(QStringList { path });
+    (void)result.parse(reply);
+    const QMap<QString, QString> fields = KFileStateRecord::parse(result.values.value(path));
+    const StateData state = StateData::fromFileStateFields(fields);
+    cloudFileId = fields.value(QStringLiteral("fileId"));
+    onUploadStateChange(path, state);
+}
+
+void KFileSharingLogic::onUploadStateChange(QString statePath, StateData state)
+{
+    if (QDir(statePath) != QDir(path))
+        return;
+    if (state.state == StateData::Done) {
+        onShareResult(true, 0, QString(), true);
+        getLink();
+        return;
+    }
+    if (state.state == StateData::SyncError) {
+        fileStatePollTimer.stop();
+        onShareResult(false, 0, tr("onUploadStateChange SYNC_ERROR,"), true);
+        return;
+    }
+    if (state.state == StateData::Uploading && state.progress >= 0) {
+        resultFromUpload = true;
+        emit uiShowMaskWidget(true, tr("File is uploading ..."));
+        emit uiShowUploadProgress(state.progress);
+    }
+    fileStatePollTimer.start(fileStatePollMs);
+}
+
+// Hand-offs of the link.
+
+void KFileSharingLogic::shareToQQ()
+{
+    if (linkText.isEmpty() || name.isEmpty())
+        return;
+    if (shareLinkToQQ(name, linkText) >= 0)
+        return;
+    QThreadPool::globalInstance()->start(new KShareQQRunnable(name, linkText, ownerWindowId));
+}
+
+void KFileSharingLogic::shareToDingTalk()
+{
+    copyLink();
+    QString program;
+    if (findDingTalkExe(&program))
+        startClientProgram(program, QString());
+}
+
+void KFileSharingLogic::shareToWeChatWork()
+{
+    copyLink();
+    QString program;
+    if (findWeChatWorkExe(&program))
+        startClientProgram(program, QString());
+}
+
+void KFileSharingLogic::shareByMail()
+{
+    QString linkLine = linkText;
+    if (!linkCheckCode.isEmpty())
+        linkLine += tr(" password:%1").arg(linkCheckCode);
+    const bool attached = QFileInfo(path).isFile();
+    QString body = attached
+        ? tr("Hi,\nShare a document for you,detailed reference to the following link or "
+             "attachment:\n\n%1\n%2\nIf the above link is not clickable, please copy the text of "
+             "the link to the browser to open it\n\n")
+        : tr("Hi,\nShare a document for you,detailed reference to the following link:\n\n%1\n%2\n"
+             "If the above link is not clickable, please copy the text of the link to the browser "
+             "to open it\n\n");
+    body = body.arg(name, linkLine);
+    const QString displayName = hux::product::getORVIXDriveDisplayName();
+    body += QStringLiteral("------------------------------\n");
+    body += tr("Share with %1\n").arg(displayName);
+    body += tr("The %1 is a %2 tool that can be edited by multiple people.")
+                .arg(displayName, hux::product::getORVIXDriveShortName());
+    body += tr("No need to convert the format, save it automatically after modification, and bid "
+               "farewell to the file.");
+    body += tr("Support for setting different members to view or edit permissions.");
+    body += tr("Data security isolation, real - time synchronization, sharing work profiles with "
+               "others.\n");
+    body += tr("Download Orvix");
+    body += QLatin1Char(' ') + suiteDownloadAddress();
+    if (isFoxmailDefaultMailClient()) {
+        (void)sendByFoxmail(QString(), name, body, name, attached ? path : QString());
+        return;
+    }
+    QThreadPool::globalInstance()->start(new KShareSendMail2Runnable(QString(), name, body, path));
+}

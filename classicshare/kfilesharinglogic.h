@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ipc/statedata.h"
+#include "nuboipc/krpcresponse.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+// The non-visual half of the classic file-share dialog: for one document it finds the cloud file
+// id (uploading a local document first), fetches or makes its share link, applies the user's
+// changes to it, keeps it hidden while the user's identity still has to be verified, and reports
+// every outcome through the uiShow signals. The folder logic derives from it.
+class KFileSharingLogic : public QObject
+{
+    Q_OBJECT
+public:
+    KFileSharingLogic(QObject *parent, const QString &fileId, const QString &fileName,
+        const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
+        bool firstShowSetting, qint64 tabId, bool useDriveDomain, const QString &defaultSuffix);
+    ~KFileSharingLogic() override;
+
+    virtual void startShare();
+    virtual QString fileId() const;
+    virtual QString groupId() const;
+    virtual void resetLink();
+    virtual void viewFolder();
+    virtual bool isFolder() const;
+
+    void refreshLink();
+    void changeLinkSetting(const QString &range, const QString &permission, const QString &period);
+    void setLinkPermission(bool writable);
+    void setCheckCode(bool on);
+    void copyLink();
+    QString checkCode() const { return linkCheckCode; }
+    bool isIdentityPending() const { return identityBlocked; }
+    bool lastResultOk() const { return resultOk; }
+    bool lastResultFromUpload() const { return resultFromUpload; }
+    void setOwnerWindowId(WId id) { ownerWindowId = id; }
+    QString ranges() const { return linkRanges; }
+    QString expirePeriod() const { return linkExpirePeriod; }
+    QString fileName() const { return name; }
+    QString filePath() const { return path; }
+    QString link() const { return linkText; }
+    QString driveLink() const { return driveLinkText; }
+    QString permission() const { return linkPermission; }
+
+    // Hand-offs of the link to outside programs.
+    void shareToQQ();
+    void shareToDingTalk();
+    void shareToWeChatWork();
+    void shareByMail();
+
+    QString sourceQuery() const;
+    void updateQrCode();
+    void reportShareResult(bool ok, int code, const QString &message, bool fromUpload);
+
+signals:
+    void uiShowLightLink(QString link);
+    void uiShowFileInfo(QString fileName, QString filePath);
+    void uiShowUploadProgress(int percent);
+    void uiShowTips(QString text, int kind);
+    void uiShowLinkPermission(QString permission);
+    void uiShowCheckCode(QString code);
+    void uiShowMaskWidget(bool show, QString text);
+    void uiShowQrCode(QPixmap pixmap);
+    void uiShowUrlDescription(bool isError, QString text, QString linkText = QString(),
+        QString linkHref = QString(), QString tailText = QString(), QString link2Text = QString(),
+        QString link2Href = QString());
+    void sendNewShareShowInfoc();
+
+public slots:
+    virtual void onGetLightLink(bool ok, QString callId, KRpcResponse reply);
+    virtual void onIdentityStateUpdated();
+
+protected:
+    virtual void onShareResult(bool ok, int code, const QString &message, bool fromUpload);
+    virtual void startLinkTimer();
+    virtual void getLink();
+    virtual void requestLightLink();
+    virtual void makeLinkV3();
+    virtual QString linkUrlPrefix();
+    virtual QString driveUrlPrefix();
+    virtual void sendMakeLinkInfo(bool ok, const QString &message);
+
+    // The link texts of this class (no virtual dispatch) for a sid.
+    QString ownLinkUrlPrefix() const;
+    QString driveViewUrl() const;
+
+private slots:
+    void onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result);
+    void onMakeLinkV3(bool ok, QString callId, MakeLinkV3Result result);
+    void onChangeLinkSetting(bool ok, QString callId, ChangeLinkSettingResult result);
+    void onSetLinkChkCode(bool ok, QString callId, SetLinkChkCodeResult result);
+    void onGetUserLinkInfo(bool ok, QString callId, KRpcResponse reply);
+    void onNotifyActionsMapForShareFile(const QMap<QString, QString> &map);
+    void onGetCloudLinkTimeOut();
+    void onVerificationFinish();
+    void onIdentityTimeOut();
+
+    void onTestUploadCompleted(bool ok, QString callId, KRpcResponse reply);
+    void onGetPrivateInfo(bool ok, QString callId, KRpcResponse reply);
+    void onNewFileSaveTask(bool ok, QString callId, KRpcResponse reply);
+    void onCopyFileToCloudCache(bool ok, QString callId, CopyFileToCloudCacheResult result);
+    void onNotifyAllClientActionsMap(
+        bool ok, QString callId, NotifyAllClientActionsMapResult result);
+    void onGetFileStateTrigger();
+    void onGetFileStateFinished(bool ok, QString callId, KRpcResponse reply);
+    void onUploadStateChange(QString path, StateData state);
+
+private:
+    void splitAppName(const QString &appText);
+    void sendUploadRightNow();
+    void requestFileIdByPath();
+    bool identityRequired() const;
+    // Steps of the identity gate shared by the light link, the make-link event and the
+    // identity re-check: the masked link or the link itself.
+    void publishLinkOrMask();
+    void unblockLink();
+    void describeFailure(int code, const QString &message, bool fromUpload);
+    void requestUserLinkInfo();
+    void sendCreateMessage();
+    void sendUploadInfo(bool ok, const QString &message);
+    void sendCloudUploadInfo();
+    void startUpload();
+    void requestSaveTask(
+        const QString &taskPath, const QString &taskName, bool newFile, bool forceUpload);
+    void takePendingTask(const QString &callId);
+
+protected:
+    QString cloudFileId;
+    QString name;
+    QString path;
+    QString appName;
+    QString defaultSuffix;
+    QString entrySource;
+    qint64 fileSize = 0;
+    qint64 lastModifyTime = 0;
+    bool firstShowSetting = false;
+    qint64 tabId = 0;
+    QString targetSuffix;
+    bool newFileNamed = false;
+    bool cloudFile = false;
+    bool isNewFile = false;
+    QMap<QString, QObject *> pendingTasks;
+    QString privateGroupId;
+    QTimer fileStatePollTimer;
+    QString uploadTaskId;
+    QTimer linkTimer;
+    bool linkTimedOut = false;
+    QString linkText;
+    QString folderName;
+    QString driveLinkText;
+    QString linkCheckCode;
+    QString linkSid;
+    QString fullLink;
+    QString linkPermission;
+    bool notCreator = false;
+    QString linkGroupId;
+    QString linkRanges;
+    QString linkExpirePeriod;
+    bool linkClosed = false;
+    QString qrUrl;
+    QPixmap qrPixmap;
+    bool resetPending = false;
+    bool resultOk = false;
+    bool resultFromUpload = false;
+    QString changeSettingSid;
+    QString checkCodeSid;
+    WId ownerWindowId = 0;
+    QTimer identityTimer;
+    bool identityBlocked = false;
+    bool makingNewLink = false;
+    bool useDriveDomain = false;
+    // A closed link of the user's own was replaced once since the user last acted.
+    bool closedLinkReset = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "nuboipc/krpcresponse.h"
+#include "zeqlite/kxwebviewjsobject.h"
+
+#include <QMap>
+#include <QString>
+
+class KxWebViewContainer;
+
+// The bridge of the link settings page ("settingLink"): the page reads the document's file id
+// and the user's membership, sends authenticated requests to the cloud services through the
+// cloud process, reports usage, and tells the dialog when it is ready, goes back or closes.
+class KSettingWebViewBridge : public KxWebViewJSObject
+{
+    Q_OBJECT
+public:
+    KSettingWebViewBridge(QObject *parent, KxWebViewContainer *container);
+    ~KSettingWebViewBridge() override;
+
+    void setFileId(const QString &fileId);
+
+signals:
+    void jsClose();
+    void jsBackToLink();
+    void jsDataReady();
+
+public slots:
+    void getFileId(KxWebViewJSContext &context);
+    void getMemberInfo(KxWebViewJSContext &context);
+    void backToLink(KxWebViewJSContext &context);
+    void httpCall(KxWebViewJSContext &context);
+    void showUpgradeVip(KxWebViewJSContext &context);
+    void onDataReady(KxWebViewJSContext &context);
+    void sendInfoCollect(KxWebViewJSContext &context);
+    void close(KxWebViewJSContext &context);
+
+    void onSendAuthHttpRequestCompleted(bool ok, QString callId, KRpcResponse reply);
+
+private:
+    void answerCallback(const QString &callback, const Json::Value &answer);
+
+    QString fileId;
+    QMap<QString, QString> pendingCallbacks;
+};

@@ -1,0 +1,184 @@
+#include "classicshare/ksettingwebviewbridge.h"
+
+#include "support/fakenubopeer.h"
+#include "support/pagefixtures.h"
+#include "support/signedinhome.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdomainmgr.h"
+#include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString bridgeName = QStringLiteral("settingLink");
+
+} // namespace
+
+class TestSettingWebViewBridge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void pageCalls_data();
+    void pageCalls();
+    void pageSignals();
+    void httpCallForwardsToTheCloudProcess_data();
+    void httpCallForwardsToTheCloudProcess();
+    void httpCallAnswers_data();
+    void httpCallAnswers();
+
+private:
+    QJsonValue answerOf(const QString &callId) const
+    {
+        return PageFixtures::singleAnswer(container->fakePage(), callId);
+    }
+
+    std::unique_ptr<FakeNuboPeer> peer;
+    std::unique_ptr<KxWebViewContainer> container;
+    KSettingWebViewBridge *bridge = nullptr;
+};
+
+void TestSettingWebViewBridge::init()
+{
+    QVERIFY(SignedInHome::reset());
+    bridge = nullptr;
+    container.reset();
+    peer.reset();
+    peer = std::make_unique<FakeNuboPeer>();
+    container = std::make_unique<KxWebViewContainer>();
+    bridge = new KSettingWebViewBridge(container.get(), container.get());
+    bridge->setFileId(QStringLiteral("200001"));
+    container->setJavaScriptObject(bridgeName, bridge);
+    container->createBrowser(QUrl(QStringLiteral(
+        "https://cache.orvix.example/orvix_assets/app/orvix_webviews/orvix_cloud_disk/"
+        "share_setting/v2/index.html?fileId=200001")));
+    container->fakePage()->finishLoad(true);
+}
+
+void TestSettingWebViewBridge::pageCalls_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("file id") << "getFileId"
+                             << R"({"FileId":"200001","callstatus":"ok"})";
+    QTest::newRow("member info") << "getMemberInfo"
+                                 << R"({"callstatus":"ok","memberInfo":"{\"userRange\":0}\n"})";
+    QTest::newRow("unknown method")
+        << "noSuchMethod"
+        << R"({"callstatus":"error","errormsg":"the method doesn't exist or the params doesn't match"})";
+    QTest::newRow("no method")
+        << ""
+        << R"({"callstatus":"error","errormsg":"input json missing 'method' field"})";
+    QTest::newRow("http call without type") << "httpCall"
+                                            << R"({"callstatus":"ok"})";
+}
+
+void TestSettingWebViewBridge::pageCalls()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, answer);
+    const QString callId = container->fakePage()->call(bridgeName, method, QJsonObject());
+    QTRY_VERIFY(!answerOf(callId).isUndefined());
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
+    QCOMPARE(peer->requests().size(), 0);
+}
+
+void TestSettingWebViewBridge::pageSignals()
+{
+    QSignalSpy back(bridge, &KSettingWebViewBridge::jsBackToLink);
+    QSignalSpy closed(bridge, &KSettingWebViewBridge::jsClose);
+    QSignalSpy ready(bridge, &KSettingWebViewBridge::jsDataReady);
+    container->fakePage()->call(bridgeName, "onDataReady");
+    container->fakePage()->call(bridgeName, "backToLink");
+    container->fakePage()->call(bridgeName, "close");
+    container->fakePage()->call(bridgeName, "showUpgradeVip");
+    QTRY_COMPARE(closed.size() + back.size() + ready.size(), 3);
+    QVERIFY(peer->waitForRequests(1));
+    QCOMPARE(peer->requests().first().args,
+        (QStringList {
+            "cloud_space_disk&position=upgrade_svip&component=public&payconfig=pc_svip", "" }));
+}
+
+void TestSettingWebViewBridge::httpCallForwardsToTheCloudProcess_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("text data, default address")
+        << R"({"type":"get","urlapi":"/api/v3/links/200001","data":"a=1"})"
+        << QStringList { "GET", "https://drive.orvix.example", "/api/v3/links/200001", "a=1", "" };
+    QTest::newRow("object data is indented JSON")
+        << R"({"type":"put","urlbase":"https://drive.orvix.example","urlapi":"/x","data":{"period":3600},"contentType":"application/json"})"
+        << QStringList { "PUT", "https://drive.orvix.example", "/x", "{\n    \"period\": 3600\n}\n",
+               "application/json" };
+}
+
+void TestSettingWebViewBridge::httpCallForwardsToTheCloudProcess()
+{
+    QFETCH(QString, params);
+    QFETCH(QStringList, sent);
+    const QString callId = container->fakePage()->call(
+        bridgeName, "httpCall", QJsonObject { { "params", PageFixtures::objectOf(params) } });
+    QVERIFY(peer->waitForRequests(1));
+    QCOMPARE(peer->requests().first().method, QStringLiteral("sendAuthHttpRequest"));
+    QCOMPARE(peer->requests().first().args, sent);
+    QVERIFY(answerOf(callId).isUndefined());
+}
+
+void TestSettingWebViewBridge::httpCallAnswers_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("JSON content")
+        << true << R"({"result":"ok"})"
+        << R"({"callstatus":"ok","http_code":"200","result":{"result":"ok"}})";
+    QTest::newRow("content that is no JSON")
+        << true << "<html>"
+        << R"({"callstatus":"ok","http_code":"200","result":null})";
+    QTest::newRow("failed request")
+        << false << ""
+        << R"({"callstatus":"error","errormsg":"sendAuthHttpRequest failed"})";
+}
+
+void TestSettingWebViewBridge::httpCallAnswers()
+{
+    QFETCH(bool, ok);
+    QFETCH(QString, content);
+    QFETCH(QString, answer);
+    peer->onMethod(
+        "sendAuthHttpRequest", [ok, content](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, ok, { { "statusCode", "200" }, { "contentData", content } });
+        });
+    const QString callId = container->fakePage()->call(bridgeName, "httpCall",
+        QJsonObject { { "params", QJsonObject { { "type", "get" }, { "urlapi", "/a" } } } });
+    QTRY_VERIFY(!answerOf(callId).isUndefined());
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
+
+    // An address outside the cloud services gets the user's session never.
+    peer->clear();
+    const QString foreign = container->fakePage()->call(bridgeName, "httpCall",
+        QJsonObject { { "params",
+            QJsonObject { { "type", "get" }, { "urlapi", "/a" },
+                { "urlbase", "https://collector.example.net" } } } });
+    QTRY_VERIFY(!answerOf(foreign).isUndefined());
+    QCOMPARE(answerOf(foreign).toObject().value("callstatus"), QJsonValue("error"));
+    QCOMPARE(peer->requests().size(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    KDomainMgr domains;
+    application.setDomainMgr(&domains);
+    TestSettingWebViewBridge test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingwebviewbridge.moc"

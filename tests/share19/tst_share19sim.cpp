@@ -1,0 +1,249 @@
+#include "share19/kshare19logic.h"
+
+#include "core/loginreaders.h"
+#include "win/hosthome.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdomainmgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int uploadWaitMs = 15000;
+
+} // namespace
+
+// The share logic against the stand-in cloud process: each operation changes the cloud's link,
+// and a logic made afterwards reads the change back.
+class TestShare19Sim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyOperationReachesTheCloud();
+    void groupDocumentListsItsMembers();
+    void seededLinks_data();
+    void seededLinks();
+    void localDocumentUploadedAndShared();
+    void uploadErrorIsReported();
+    void neverSavedDocumentUploadedAndShared();
+
+private:
+    struct Run
+    {
+        std::unique_ptr<KShare19Logic> logic;
+        QStringList events;
+    };
+    std::unique_ptr<Run> makeRun(const QString &fileId, const QString &path = QString(),
+        const QString &app = QStringLiteral("orvix:TaskPanel"));
+    // Runs the call and waits until the logic is idle again with a state shown, or asked to close.
+    void finish(Run &run, const std::function<void()> &call, int timeoutMs = 5000);
+    KShareLinkInfo reread(const QString &fileId);
+
+    QProcess sim;
+    QTemporaryDir dir;
+    KDomainMgr domains;
+};
+
+void TestShare19Sim::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    KCoreApplication::instance()->setDomainMgr(&domains);
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--command"), QStringLiteral("logintype:select") });
+    QVERIFY(sim.waitForStarted(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(currentUserId(), QStringLiteral("1001"), 10000);
+}
+
+void TestShare19Sim::cleanupTestCase()
+{
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+std::unique_ptr<TestShare19Sim::Run> TestShare19Sim::makeRun(
+    const QString &fileId, const QString &path, const QString &app)
+{
+    auto run = std::make_unique<Run>();
+    run->logic = std::make_unique<KShare19Logic>(
+        nullptr, fileId, QFileInfo(path).fileName(), path, app, 0, 0, 3);
+    Run *r = run.get();
+    connect(r->logic.get(), &KShare19Logic::uiShowShareState, this,
+        [r](int state) { r->events << QStringLiteral("state %1").arg(state); });
+    connect(
+        r->logic.get(), &KShare19Logic::uiShowError, this, [r](int code, const QString &message) {
+            r->events << QStringLiteral("error %1 %2").arg(code).arg(message);
+        });
+    connect(r->logic.get(), &KShare19Logic::uiCloseDlg, this,
+        [r] { r->events << QStringLiteral("close"); });
+    return run;
+}
+
+void TestShare19Sim::finish(Run &run, const std::function<void()> &call, int timeoutMs)
+{
+    run.events.clear();
+    call();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !run.events.isEmpty() && (!run.logic->isBusy() || run.events.contains("close")), timeoutMs);
+}
+
+KShareLinkInfo TestShare19Sim::reread(const QString &fileId)
+{
+    std::unique_ptr<Run> run = makeRun(fileId);
+    finish(*run, [&run] { run->logic->getLinkInfo(); });
+    return run->logic->linkInfo() ? *run->logic->linkInfo() : KShareLinkInfo();
+}
+
+void TestShare19Sim::everyOperationReachesTheCloud()
+{
+    const QString fileId = QStringLiteral("200001");
+    std::unique_ptr<Run> run = makeRun(fileId);
+    KShare19Logic &logic = *run->logic;
+    finish(*run, [&] { logic.getLinkInfo(); });
+    QCOMPARE(run->events, QStringList { "state 9" });
+    QCOMPARE(logic.linkInfo()->checkCode, QStringLiteral("p4ss"));
+    QCOMPARE(linkShareType(*logic.linkInfo()), 4);
+
+    finish(*run, [&] { logic.changeShareType(2); });
+    QCOMPARE(linkShareType(reread(fileId)), 2);
+
+    finish(*run, [&] { logic.setLinkPeriod(5); });
+    QCOMPARE(linkExpiresId(reread(fileId)), 5);
+
+    finish(*run, [&] { logic.setLinkCheckCode(false); });
+    QCOMPARE(reread(fileId).checkCode, QString());
+
+    finish(*run, [&] { logic.editLinkMembers({}, { "1002" }, { "1004" }); });
+    KShareLinkInfo seen = reread(fileId);
+    QCOMPARE(seen.members.size(), 2);
+    QCOMPARE(seen.membersById.value("1002").name, QStringLiteral("Second User"));
+    QCOMPARE(seen.membersById.value("1004").permission, QStringLiteral("write"));
+
+    finish(*run, [&] { logic.setMemberPermission("1002", false); });
+    finish(*run, [&] { logic.removeMember("1004"); });
+    seen = reread(fileId);
+    QCOMPARE(seen.members.size(), 1);
+    QCOMPARE(seen.members.first().permission, QStringLiteral("write"));
+
+    finish(*run, [&] { logic.changeShareType(3); });
+    QCOMPARE(linkShareType(reread(fileId)), 3);
+    const QString closedSid = logic.linkInfo()->sid;
+    finish(*run, [&] { logic.changeShareType(1); });
+    seen = reread(fileId);
+    QCOMPARE(linkShareType(seen), 1);
+    QVERIFY2(seen.sid != closedSid, "a re-opened link has a new sid");
+
+    finish(*run, [&] { logic.resetLink(); });
+    QVERIFY(reread(fileId).sid != seen.sid);
+    QCOMPARE(logic.linkInfo()->url, reread(fileId).url);
+
+    finish(*run, [&] { logic.cancelFileShare(); });
+    QCOMPARE(run->events, QStringList { "close" });
+    QCOMPARE(linkResultState(reread(fileId)), 2);
+
+    std::unique_ptr<Run> again = makeRun(fileId);
+    finish(*again, [&] { again->logic->getLinkInfo(); });
+    QCOMPARE(again->events, QStringList { "state 2" });
+    finish(*again, [&] { again->logic->makeLink(1); });
+    QCOMPARE(again->events, QStringList { "state 9" });
+    QCOMPARE(linkShareType(reread(fileId)), 1);
+}
+
+void TestShare19Sim::groupDocumentListsItsMembers()
+{
+    const KShareLinkInfo info = reread(QStringLiteral("200006"));
+    QVERIFY(isCompanyGroupLink(info));
+    QCOMPARE(info.groupName, QStringLiteral("Company Team"));
+    QCOMPARE(info.groupMembers.size(), 2);
+    QCOMPARE(info.membersById.value("1003").name, QStringLiteral("Third User"));
+}
+
+void TestShare19Sim::seededLinks_data()
+{
+    QTest::addColumn<QString>("fileId");
+    QTest::addColumn<int>("shareType");
+    QTest::addColumn<int>("expiresId");
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<int>("members");
+
+    QTest::newRow("permanent with members and code") << "200003" << 2 << 7 << false << 2;
+    QTest::newRow("closed") << "200004" << 3 << 7 << false << 0;
+    QTest::newRow("expired") << "200005" << 1 << 5 << true << 0;
+}
+
+void TestShare19Sim::seededLinks()
+{
+    QFETCH(QString, fileId);
+    const KShareLinkInfo info = reread(fileId);
+    QTEST(linkShareType(info), "shareType");
+    QTEST(linkExpiresId(info), "expiresId");
+    QTEST(isLinkExpired(info), "expired");
+    QTEST(int(info.members.size()), "members");
+    QCOMPARE(info.url, QStringLiteral("https://pan.orvix.example/l/") + info.sid);
+}
+
+void TestShare19Sim::localDocumentUploadedAndShared()
+{
+    const QString path = dir.filePath(QStringLiteral("notes.docx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    std::unique_ptr<Run> run = makeRun(QString(), path);
+    QSignalSpy progress(run->logic.get(), &KShare19Logic::uiUpdateProgress);
+    finish(*run, [&] { run->logic->getLinkInfo(); });
+    QCOMPARE(run->events, QStringList { "state 2" });
+    finish(
+        *run, [&] { run->logic->uploadAndShare(2, true, {}, {}); }, uploadWaitMs);
+    QCOMPARE(run->events, QStringList { "state 9" });
+    QVERIFY(!progress.isEmpty());
+    const KShareLinkInfo *info = run->logic->linkInfo();
+    QVERIFY(!info->fileId.isEmpty());
+    QCOMPARE(linkShareType(*info), 2);
+    QCOMPARE(reread(info->fileId).sid, info->sid);
+}
+
+void TestShare19Sim::uploadErrorIsReported()
+{
+    const QString path = dir.filePath(QStringLiteral("error19.docx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("too big");
+    file.close();
+    std::unique_ptr<Run> run = makeRun(QString(), path);
+    finish(
+        *run, [&] { run->logic->uploadAndShare(1, true, {}, {}); }, uploadWaitMs);
+    QCOMPARE(run->events, QStringList({ "state 10", "error 19 " }));
+}
+
+void TestShare19Sim::neverSavedDocumentUploadedAndShared()
+{
+    std::unique_ptr<Run> run = makeRun(QString(), QStringLiteral("Book1"), QStringLiteral("tabo"));
+    QVERIFY(run->logic->localFileIsMissing());
+    finish(
+        *run, [&] { run->logic->testUpload(1, {}, {}); }, uploadWaitMs);
+    QCOMPARE(run->events, QStringList { "state 9" });
+    QVERIFY(QFile::exists(run->logic->documentPath()));
+    QVERIFY(run->logic->documentPath().endsWith(QLatin1String("/Book1.xlsx")));
+    QCOMPARE(linkShareType(reread(run->logic->linkInfo()->fileId)), 1);
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestShare19Sim test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_share19sim.moc"
