@@ -1,9 +1,14 @@
 #include "win/windowops.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace win {
 
@@ -30,7 +35,7 @@ void record(const char *op, WId window, WId other = 0)
 {
     WindowState &s = state();
     QMutexLocker lock(&s.mutex);
-    s.records.append(WindowOpRecord{QString::fromLatin1(op), window, other});
+    s.records.append(WindowOpRecord { QString::fromLatin1(op), window, other });
 }
 
 QWidget *widgetOf(WId window)
@@ -45,7 +50,39 @@ void setLastError(bool ok)
     s.lastError = ok ? 0 : errorInvalidWindowHandle;
 }
 
+// A connection of our own to the X display Qt draws on; null on any other platform.
+xcb_connection_t *displayConnection()
+{
+    static xcb_connection_t *connection = []() -> xcb_connection_t * {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        xcb_connection_t *opened = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(opened)) {
+            xcb_disconnect(opened);
+            return nullptr;
+        }
+        return opened;
+    }();
+    return connection;
+}
+
 } // namespace
+
+bool stackDirectlyBelow(WId window, WId sibling)
+{
+    xcb_connection_t *connection = displayConnection();
+    if (!connection)
+        return true;
+    if (!window || !sibling)
+        return false;
+    const uint32_t values[] = { uint32_t(sibling), XCB_STACK_MODE_BELOW };
+    const xcb_void_cookie_t cookie = xcb_configure_window_checked(connection, xcb_window_t(window),
+        XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_generic_error_t *error = xcb_request_check(connection, cookie);
+    const bool done = error == nullptr;
+    std::free(error);
+    return done;
+}
 
 void placeWindowBelow(WId window, WId insertAfter)
 {

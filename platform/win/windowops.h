@@ -31,6 +31,10 @@ struct WindowOpRecord
 
 // SetWindowPos(window, insertAfter) without moving, sizing, activating or position messages.
 void placeWindowBelow(WId window, WId insertAfter);
+// Restacks window directly below sibling on the display itself (the X server when Qt draws
+// there), not recorded; true when done or when the display has no stacking of its own, false
+// when the display refused it (a window not created there yet).
+[[nodiscard]] bool stackDirectlyBelow(WId window, WId sibling);
 // SetWindowPos with HWND_TOPMOST / HWND_NOTOPMOST.
 void setWindowTopmost(WId window, bool topmost);
 bool setForegroundWindow(WId window);

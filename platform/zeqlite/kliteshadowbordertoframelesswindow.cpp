@@ -1,8 +1,19 @@
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
 
+#include "win/windowops.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+// How often, and how far apart, the window asks the display to stack it below its host.
+const int restackTries = 20;
+const int restackRetryMs = 10;
+
+} // namespace
 
 KLiteShadowBorderToFramelessWindow::KLiteShadowBorderToFramelessWindow(
     QWidget *parent, QWidget *host, bool changeZOrder, int radius, int shadowWidth)
@@ -79,6 +90,11 @@ bool KLiteShadowBorderToFramelessWindow::eventFilter(QObject *watched, QEvent *e
             show();
             if (changeZOrder)
                 hostWindow->raise();
+            stackBelowHost(restackTries);
+            break;
+        case QEvent::ZOrderChange:
+        case QEvent::WindowActivate:
+            stackBelowHost(restackTries);
             break;
         case QEvent::Hide:
             hide();
@@ -88,6 +104,17 @@ bool KLiteShadowBorderToFramelessWindow::eventFilter(QObject *watched, QEvent *e
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void KLiteShadowBorderToFramelessWindow::stackBelowHost(int triesLeft)
+{
+    // Created after its host, this window would lie above it and hide it behind the host fill.
+    if (!hostWindow || !isVisible() || !hostWindow->isVisible())
+        return;
+    if (win::stackDirectlyBelow(winId(), hostWindow->winId()) || triesLeft <= 0)
+        return;
+    // The display has not seen one of the windows yet: Qt has not sent its creation so far.
+    QTimer::singleShot(restackRetryMs, this, [this, triesLeft] { stackBelowHost(triesLeft - 1); });
 }
 
 void KLiteShadowBorderToFramelessWindow::follow()

@@ -6,9 +6,10 @@
 
 #include <functional>
 
-// A window that lies behind a frameless host window and draws its soft shadow; it follows the
-// host's moves, sizes and visibility. The host's own background can be drawn by a registered
-// function (painter, the host's rectangle in this window, corner radius, the registered flag).
+// A window that lies directly behind a frameless host window and draws its soft shadow; it
+// follows the host's moves, sizes, visibility and stacking. The host's own background can be drawn
+// by a registered function (painter, the host's rectangle in this window, corner radius, the
+// registered flag).
 class KLiteShadowBorderToFramelessWindow : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ protected:
 
 private:
     void follow();
+    void stackBelowHost(int triesLeft);
 
     QPointer<QWidget> hostWindow;
     bool changeZOrder = false;

@@ -22,6 +22,8 @@ QString CollectSimProcess::start(const QStringList &arguments)
 {
     const QString program = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("collect-sim");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pending.clear();
+    lines.clear();
     process.start(program, arguments);
     if (!process.waitForStarted(startTimeoutMs))
         return program;

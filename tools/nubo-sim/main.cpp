@@ -1,4 +1,5 @@
 #include "nubosimmodel.h"
+#include "nubosimpushserver.h"
 #include "nubosimserver.h"
 
 #include "nuboipc/nuboipcendpoint.h"
@@ -74,6 +75,14 @@ int main(int argc, char **argv)
         QStringLiteral("Command line to act on at start."), QStringLiteral("line"));
     parser.addOption(seedOption);
     parser.addOption(commandOption);
+    const QCommandLineOption pushServerOption(QStringLiteral("push-server"),
+        QStringLiteral("Also push every event, framed, to local push clients of NAME."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption pushBytesOption(QStringLiteral("push-bytes"),
+        QStringLiteral("Raw bytes sent to every push client when it connects."),
+        QStringLiteral("file"));
+    parser.addOption(pushServerOption);
+    parser.addOption(pushBytesOption);
     parser.process(app);
 
     win::NamedMutexOwner mutex;
@@ -112,6 +121,24 @@ int main(int argc, char **argv)
         return 3;
     }
     std::fprintf(stderr, "nubo-sim: listening on %s\n", qPrintable(name));
+    NuboSimPushServer pushServer;
+    if (parser.isSet(pushServerOption)) {
+        QByteArray rawBytes;
+        if (parser.isSet(pushBytesOption)) {
+            QFile raw(parser.value(pushBytesOption));
+            if (!raw.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "nubo-sim: cannot read %s\n",
+                    qPrintable(parser.value(pushBytesOption)));
+                return 2;
+            }
+            rawBytes = raw.readAll();
+        }
+        if (!pushServer.listen(parser.value(pushServerOption), rawBytes, &error)) {
+            std::fprintf(stderr, "nubo-sim: cannot push: %s\n", qPrintable(error));
+            return 3;
+        }
+        server.setPushServer(&pushServer);
+    }
     // Lets scripts and tests stop the process that they had started detached.
     // Written whole or not at all, so a reader never sees an empty file.
     QSaveFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));

@@ -1,5 +1,6 @@
 #include "nubosimserver.h"
 #include "nubosimidentity.h"
+#include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 
@@ -746,6 +747,8 @@ void NuboSimServer::broadcast(const NuboIpcFrame &event)
     const QByteArray bytes = event.encode();
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
         it.key()->write(bytes);
+    if (pushServer)
+        pushServer->push(event.method, event.payload);
 }
 
 void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)

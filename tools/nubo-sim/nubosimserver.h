@@ -22,6 +22,8 @@ class UploadShareFileArg;
 class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
+class NuboSimPushServer;
+
 class NuboSimServer : public QObject
 {
     Q_OBJECT
@@ -32,8 +34,11 @@ public:
     bool listen(const QString &name, QString *error);
     // A command line handed over at start or with "cmdNotify".
     void handleCommand(const QString &line);
+    // Every event is also pushed there.
+    void setPushServer(NuboSimPushServer *server) { pushServer = server; }
 
 private:
+    NuboSimPushServer *pushServer = nullptr;
     // Hosts that connect before it expires are told of the last login.
     QDeadlineTimer loginNewcomers { 0 };
     struct Answer
