@@ -1187,7 +1187,7 @@ int MarloSetUp::openClassicShareDlg(bool infocFlag)
     } else {
         auto *native = new KShare19Dlg(parentWidget);
         native->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime, tabId);
-        connect(native, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
+        connect(native, &KShare19Dlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
         dialog = native;
     }
     classicDlg = dialog;

@@ -3,7 +3,6 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/uihelpers.h"
-#include "foldershare/folderhelpers.h"
 #include "foldershare/kfoldersharewebwidget20.h"
 #include "hux/huxdirs.h"
 #include "hux/kcmc.h"
