@@ -25,6 +25,7 @@
 #include "ipc/kusersecureidentityservice.h"
 #include "services/modalchannel/kwindowmodal.h"
 #include "share19/kshare19dlg.h"
+#include "ui/kit/kitnotices.h"
 #include "webshare/kinvitememberdlg.h"
 #include "webshare/knewfilesharedlg.h"
 #include "webshare/knewfileshareuploader.h"

@@ -7,6 +7,7 @@
 #include "hux/huxdirs.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "ui/kit/kitnotices.h"
 #include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
