@@ -1396,7 +1396,8 @@ void KShare19Dlg::onNuboIpcLoginStatusChange()
 {
     KNuboIpcLoginCache login;
     KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
-    if (proxy && (!proxy->getUserLoginInfo(login) || !login.isLogined))
+    // A record that cannot be read at this moment (being rewritten) is no logout.
+    if (proxy && proxy->getUserLoginInfo(login) && !login.isLogined)
         closeDialog();
 }
 

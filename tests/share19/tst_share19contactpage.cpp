@@ -36,6 +36,8 @@ void TestShare19ContactPage::pageReadsAndReports()
     picker.setFileInfo(QStringLiteral("figures"), QStringLiteral("no share yet"), QString());
     QSignalSpy ok(&picker, &KShare19FriendDlg::okBtnClick);
     picker.show();
+    // Out of the way of the dialogs other tests show in the middle of the shared display.
+    picker.move(1500, 1100);
     KxWebViewContainer *container = picker.webWidget()->webViewContainer();
     QSignalSpy finished(container, &KxWebViewContainer::loadFinished);
     QVERIFY(finished.wait(20000));
