@@ -1,4 +1,5 @@
 #include "hux/huxdirs.h"
+#include "support/fakeclientprogram.h"
 #include "win/hosthome.h"
 #include "win/registrysettings.h"
 
@@ -39,7 +40,6 @@ private:
     QString runHost(
         const QStringList &options, int readClipboardAfterMs = 0, QString *clipboard = nullptr);
     QString simLog();
-    QString writeFakeClient(const QString &path);
     QString decodeQr(const QString &file);
 
     QTemporaryDir dir;
@@ -90,18 +90,6 @@ QString TestClassicShareHost::simLog()
 {
     QTest::qWait(200);
     return QString::fromUtf8(sim.readAllStandardError());
-}
-
-QString TestClassicShareHost::writeFakeClient(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return path;
 }
 
 QString TestClassicShareHost::decodeQr(const QString &file)
@@ -206,8 +194,8 @@ void TestClassicShareHost::periodChangedAndLinkClosed()
 
 void TestClassicShareHost::handedToDingTalkAndFoxmail()
 {
-    const QString dingTalk = writeFakeClient(dir.filePath("dt/main/current/DingTalk.exe"));
-    const QString foxmail = writeFakeClient(dir.filePath("fm/Foxmail.exe"));
+    const QString dingTalk = FakeClientProgram::write(dir.filePath("dt/main/current/DingTalk.exe"));
+    const QString foxmail = FakeClientProgram::write(dir.filePath("fm/Foxmail.exe"));
     win::RegistrySettings(
         QStringLiteral(
             "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -224,15 +212,9 @@ void TestClassicShareHost::handedToDingTalkAndFoxmail()
         "notepad", "--click", "sddBtn@2500", "--click", "smailBtn@500", "--quit-after", "5000" });
     qunsetenv("TMPDIR");
     QVERIFY2(output.contains("click sddBtn"), qPrintable(output));
-    QTRY_VERIFY(QFile::exists(dingTalk + ".args"));
-    QFile dingTalkArgs(dingTalk + ".args");
-    QVERIFY(dingTalkArgs.open(QIODevice::ReadOnly));
-    QCOMPARE(dingTalkArgs.readAll(), QByteArray("\n"));
-    QTRY_VERIFY(QFile::exists(foxmail + ".args"));
-    QFile foxmailArgs(foxmail + ".args");
-    QVERIFY(foxmailArgs.open(QIODevice::ReadOnly));
+    QTRY_COMPARE(FakeClientProgram::arguments(dingTalk), QByteArray("\n"));
     const QString request = tmp + "/FMMapi.xml";
-    QCOMPARE(foxmailArgs.readAll(), "MAPI:\n" + request.toUtf8() + "\n");
+    QTRY_COMPARE(FakeClientProgram::arguments(foxmail), "MAPI:\n" + request.toUtf8() + "\n");
     QFile mail(request);
     QVERIFY(mail.open(QIODevice::ReadOnly));
     QVERIFY(mail.readAll().contains("<![CDATA[figures.xlsx]]>"));

@@ -1,5 +1,6 @@
 #include "classicshare/kshareclients.h"
 
+#include "support/fakeclientprogram.h"
 #include "support/signedinhome.h"
 #include "win/handofflog.h"
 #include "win/hosthome.h"
@@ -13,19 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-// A stand-in of an outside program: it writes its arguments, one a line, beside itself.
-QString writeFakeClient(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return path;
-}
 
 void setRegistry(const QString &key, const QString &value, const QString &data)
 {
@@ -66,6 +54,8 @@ private slots:
     void qqShortcutReplacesAnOldOne();
     void qqSendToFriend_data();
     void qqSendToFriend();
+    void mailForTheDefaultClient_data();
+    void mailForTheDefaultClient();
 
 private:
     QTemporaryDir dir;
@@ -126,7 +116,7 @@ void TestShareClients::detection()
     QFETCH(QString, program);
     setRegistry(key, value, dir.filePath(data));
     if (!program.isEmpty())
-        QVERIFY(!writeFakeClient(dir.filePath(program)).isEmpty());
+        QVERIFY(!FakeClientProgram::write(dir.filePath(program)).isEmpty());
     QString found;
     bool ok = false;
     if (client == "qq")
@@ -166,7 +156,7 @@ void TestShareClients::friendMenuText()
 
 void TestShareClients::foxmailRequestFile()
 {
-    const QString foxmail = writeFakeClient(dir.filePath("fm/Foxmail.exe"));
+    const QString foxmail = FakeClientProgram::write(dir.filePath("fm/Foxmail.exe"));
     setRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\Clients\\Mail\\Foxmail", "DllPath",
         dir.filePath("fm/fmapi.dll"));
     const QString attachment = dir.filePath("R&D \"plan\".docx");
@@ -193,7 +183,8 @@ void TestShareClients::foxmailRequestFile()
                                     .arg(path)
                                     .toUtf8();
     QCOMPARE(readAll(request), expected);
-    QTRY_COMPARE(readAll(foxmail + ".args"), QByteArray("MAPI:\n") + request.toUtf8() + "\n");
+    QTRY_COMPARE(
+        FakeClientProgram::arguments(foxmail), QByteArray("MAPI:\n") + request.toUtf8() + "\n");
     const QList<QJsonObject> starts = handoffsOf("ShellExecuteExW");
     QCOMPARE(starts.size(), 1);
     QCOMPARE(starts.first().value("parameters").toString(), "MAPI: " + request);
@@ -256,6 +247,34 @@ void TestShareClients::qqSendToFriend()
         QCOMPARE(boxes.first().value("caption").toString(), QStringLiteral("Error"));
         QCOMPARE(boxes.first().value("owner").toString(), QStringLiteral("42"));
     }
+}
+
+void TestShareClients::mailForTheDefaultClient_data()
+{
+    QTest::addColumn<bool>("attachmentExists");
+    QTest::newRow("with the document") << true;
+    QTest::newRow("document gone") << false;
+}
+
+void TestShareClients::mailForTheDefaultClient()
+{
+    QFETCH(bool, attachmentExists);
+    const QString attachment = dir.filePath("plan.docx");
+    QFile::remove(attachment);
+    if (attachmentExists) {
+        QFile file(attachment);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("words");
+    }
+    QThreadPool::globalInstance()->start(
+        new KShareSendMail2Runnable(QString(), "plan.docx", "Hi,\nline", attachment));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    const QList<QJsonObject> mails = handoffsOf("MAPISendMail");
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().value("subject").toString(), QStringLiteral("plan.docx"));
+    QCOMPARE(mails.first().value("body").toString(), QStringLiteral("Hi,\nline"));
+    QCOMPARE(
+        mails.first().value("attachment").toString(), attachmentExists ? attachment : QString());
 }
 
 QTEST_MAIN(TestShareClients)
