@@ -4,7 +4,6 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
-#include "foldershare/folderhelpers.h"
 #include "foldershare/kfoldersharedlg20.h"
 #include "hux/huxdirs.h"
 #include "hux/huxruntime.h"

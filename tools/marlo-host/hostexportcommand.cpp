@@ -1,6 +1,8 @@
 #include "hostexportcommand.h"
+#include "hostactions.h"
 
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -93,6 +95,8 @@ public:
                 });
                 runPageScript(dialog);
                 takeScreenshot(dialog);
+                if (actions)
+                    actions->start();
             }
         }
         return QObject::eventFilter(watched, event);
@@ -119,12 +123,25 @@ public:
         }
     }
 
+    // A page made later, such as a dialog's settings page, gets the script too.
+    void scriptNewPages()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && reported.contains(dialog))
+                runPageScript(dialog);
+        }
+    }
+
     // The user's actions on the dialog's page, as JavaScript run once its page has loaded.
     void runPageScript(QDialog *dialog)
     {
         if (pageScript.isEmpty())
             return;
         for (KxWebViewContainer *container : dialog->findChildren<KxWebViewContainer *>()) {
+            if (scripted.contains(container))
+                continue;
+            scripted.insert(container);
             QObject::connect(container, &KxWebViewContainer::loadFinished, container,
                 [container, script = pageScript, done = false](bool ok) mutable {
                     if (ok && !done) {
@@ -155,7 +172,7 @@ public:
         };
         const QList<KxWebViewContainer *> containers = dialog->findChildren<KxWebViewContainer *>();
         if (containers.isEmpty()) {
-            QTimer::singleShot(1000, dialog, grab);
+            QTimer::singleShot(screenshotDelayMs, dialog, grab);
             return;
         }
         QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
@@ -168,6 +185,8 @@ public:
     bool screenshotTaken = false;
     QString pageScript;
     QSet<QObject *> reported;
+    QSet<QObject *> scripted;
+    HostActions *actions = nullptr;
 };
 
 QString text(const QCommandLineParser &parser, const char *name, const QString &fallback = {})
@@ -196,8 +215,8 @@ int callExport(
     const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
 
     if (name == QLatin1String("showFileSharingDlg"))
-        return reinterpret_cast<ShowFileSharingDlg>(function)(
-            host, fileId, displayName, file, app, size, modified, false, 0, QString());
+        return reinterpret_cast<ShowFileSharingDlg>(function)(host, fileId, displayName, file, app,
+            size, modified, parser.isSet(QStringLiteral("first-show-setting")), 0, QString());
     if (name == QLatin1String("showFolderSharingDlg"))
         return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
             text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
@@ -290,6 +309,8 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     static KDomainMgr domains;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getDomainMgr())
         app->setDomainMgr(&domains);
+    // The host's data-collection object: the events that dialogs post reach its log.
+    static KDcInfoC dataCollection;
     static KDocumentFormatService formats;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->documentFormatService())
         app->setDocumentFormatService(&formats);
@@ -301,12 +322,25 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     host.resize(360, 120);
     host.show();
 
+    HostActions actions;
+    QString actionError;
+    if (!actions.read(parser, &actionError)) {
+        out() << actionError << Qt::endl;
+        return 1;
+    }
     DialogWatcher watcher;
+    watcher.actions = &actions;
     watcher.pageScript = text(parser, "page-script");
     watcher.screenshotPath = text(parser, "screenshot");
     if (parser.isSet(QStringLiteral("screenshot-delay")))
         watcher.screenshotDelayMs = parser.value(QStringLiteral("screenshot-delay")).toInt();
     qApp->installEventFilter(&watcher);
+    QTimer pagePoll;
+    if (!watcher.pageScript.isEmpty()) {
+        QObject::connect(
+            &pagePoll, &QTimer::timeout, qApp, [&watcher] { watcher.scriptNewPages(); });
+        pagePoll.start(windowPollMs);
+    }
     bool quitRequested = false;
     if (parser.isSet(QStringLiteral("quit-after"))) {
         const int ms = parser.value(QStringLiteral("quit-after")).toInt();
