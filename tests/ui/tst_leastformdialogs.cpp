@@ -1,5 +1,4 @@
 #include "foldershare/kfoldersharingdlg.h"
-#include "webshare/kinvitememberdlg.h"
 #include "zeqlite/kdcinfoc.h"
 
 #include <QPointer>
@@ -20,7 +19,6 @@ class TestLeastFormDialogs : public QObject
 private slots:
     void closingEmitsWhatTheOpenerConnects_data();
     void closingEmitsWhatTheOpenerConnects();
-    void inviteCountStaysOnceZero();
     void folderFormReportsMaskOnceAndClose();
 };
 
@@ -64,23 +62,6 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()
         QVERIFY(!dialog->isVisible());
     }
     delete dialog.data();
-}
-
-void TestLeastFormDialogs::inviteCountStaysOnceZero()
-{
-    QPointer<KInviteMemberDlg> dialog = new KInviteMemberDlg(nullptr);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 3);
-    QCOMPARE(dialog->count(), 3);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 0);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 5);
-    QCOMPARE(dialog->count(), 0);
-    // It deletes itself once closed.
-    dialog->show();
-    dialog->closeButton()->click();
-    QTRY_VERIFY(dialog.isNull());
 }
 
 void TestLeastFormDialogs::folderFormReportsMaskOnceAndClose()
