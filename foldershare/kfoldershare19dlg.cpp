@@ -8,7 +8,6 @@
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
 #include "share19/kshare19headwidget.h"
-#include "share19/share19fonts.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/kextendbackgroundwidget.h"
 #include "ui/kit/kshareshadowborder.h"
@@ -18,70 +17,48 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
 const int shadowWidthPx = 10;
-const QSize dialogSizePx(600, 348);
-const QSize folderIconSizePx(44, 44);
-const QSize tipIconSizePx(32, 32);
-const QSize buttonSizePx(80, 30);
-const int folderNameMaxWidthPx = 450;
+const int nameMaxWidthPx = 450;
 const QString showEventName = QStringLiteral("orvixshare_folder_comfirmshow");
 const QString clickEventName = QStringLiteral("orvixshare_folder_comfirmclick");
 
-int scaled(int value)
+int scaled(int length)
 {
-    return int(KLiteStyle::dpiScaled(value));
+    return KLiteStyle::dpiScaled(length);
 }
 
-QSize scaledSize(const QSize &size)
+QFont pixelFont(int pixels)
 {
-    return KLiteStyle::dpiScaledSize(size);
+    QFont font;
+    font.setPixelSize(scaled(pixels));
+    return font;
 }
 
-struct ButtonColours
+QLabel *iconLabel(QWidget *parent, const QString &file, int side)
 {
-    const char *background[4];
-    const char *text[4];
-    const char *border[4];
-    int borderType;
-};
-
-const ButtonColours okColours { { "#5087E5", "#7CABF2", "#3966BF", "#E5E5E5" },
-    { "#FFFFFF", "#FFFFFF", "#FFFFFF", "#B2B2B2" }, { "#5087E5", "#7CABF2", "#3966BF", "#E5E5E5" },
-    KEasyFlatButton::NoBorder };
-const ButtonColours cancelColours { { "#FFFFFF", "#F2F2F2", "#F2F2F2", "#FFFFFF" },
-    { "#666666", "#666666", "#666666", "#B2B2B2" }, { "#CCCCCC", "#B2B2B2", "#999999", "#E5E5E5" },
-    KEasyFlatButton::RoundedFrame };
-
-KEasyFlatButton *makeButton(const QString &text, const ButtonColours &colours, QWidget *parent)
-{
-    auto *button = new KEasyFlatButton(parent);
-    button->setText(text);
-    button->setFont(share19Font(14));
-    button->setBorderWidth(scaled(1));
-    button->setRadius(scaled(4));
-    button->setFixedSize(scaledSize(buttonSizePx));
-    const auto colour = [](const char *const(&four)[4], int i) { return QColor(four[i]); };
-    button->setBackgroundColor(colour(colours.background, 0), colour(colours.background, 1),
-        colour(colours.background, 2), colour(colours.background, 3));
-    button->setTextColor(colour(colours.text, 0), colour(colours.text, 1), colour(colours.text, 2),
-        colour(colours.text, 3));
-    button->setBorderColor(colour(colours.border, 0), colour(colours.border, 1),
-        colour(colours.border, 2), colour(colours.border, 3));
-    button->setBorderType(colours.borderType);
-    return button;
-}
-
-QLabel *makeTextLabel(const QString &text, int pixels, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(share19Font(pixels));
-    label->setStyleSheet(style);
+    auto *label = new QLabel(parent);
+    label->setScaledContents(true);
+    label->setFixedSize(scaled(side), scaled(side));
+    label->setPixmap(svgPixmap(file, label->size()));
     return label;
+}
+
+void postEvent(const QString &name, const QString &target)
+{
+    KDcInfoC *dcInfo = KNuboIpcClient::instance()->dcInfo();
+    if (!dcInfo)
+        return;
+    QHash<QString, QString> fields { { QStringLiteral("_user_type"),
+        KNuboIpcClient::instance()->userType() } };
+    if (!target.isEmpty())
+        fields.insert(QStringLiteral("target"), target);
+    dcInfo->postGeneralEvent(name, fields, 0, 0, 1, true);
 }
 
 } // namespace
@@ -95,22 +72,27 @@ KFolderShare19Dlg::KFolderShare19Dlg(QWidget *parent)
 
 KFolderShare19Dlg::~KFolderShare19Dlg() = default;
 
-void KFolderShare19Dlg::init(const QString &group, const QString &file, const QString &name,
-    const QString &path, const QString &application, qint64 size, qint64 modifyTime,
-    bool showSetting, qint64 tab)
+void KFolderShare19Dlg::init(const QString &newGroupId, const QString &newFileId,
+    const QString &newFileName, const QString &newFilePath, const QString &newAppName,
+    qint64 newFileSize, qint64 newLastModifyTime, bool newFirstShowSetting, qint64 newTabId)
 {
-    groupId = group;
-    fileId = file;
-    fileName = name;
-    filePath = path;
-    appName = application;
-    app = application;
-    fileSize = size;
-    lastModifyTime = modifyTime;
-    firstShowSetting = showSetting;
-    tabId = tab;
+    groupId = newGroupId;
+    fileId = newFileId;
+    fileName = newFileName;
+    filePath = newFilePath;
+    appName = newAppName;
+    app = newAppName;
+    fileSize = newFileSize;
+    lastModifyTime = newLastModifyTime;
+    firstShowSetting = newFirstShowSetting;
+    tabId = newTabId;
     splitAppName();
     initUi();
+}
+
+void KFolderShare19Dlg::setPositionOut(QPoint *point)
+{
+    positionOut = point;
 }
 
 void KFolderShare19Dlg::splitAppName()
@@ -124,26 +106,20 @@ void KFolderShare19Dlg::splitAppName()
     entry = parts.at(1);
 }
 
-void KFolderShare19Dlg::setPositionOut(QPoint *point)
-{
-    positionOut = point;
-}
-
 void KFolderShare19Dlg::initUi()
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(isVuviroHostApp(app));
-    const QString title = tr("Orvix CloudDisk - Folder Sharing");
-    setWindowTitle(title);
+    setWindowTitle(tr("Orvix CloudDisk - Folder Sharing"));
     setWindowIcon(QIcon(hux::kcmc::support(QStringLiteral("UseResourcePDFOnly"))
             ? QStringLiteral(":/icons/pdf_format.ico")
             : QStringLiteral(":/icons/orvix_logo.ico")));
-    setFixedSize(scaledSize(dialogSizePx));
+    setFixedSize(scaled(600), scaled(348));
     shadow->setChangeZOrder(false);
 
     head = new KShare19HeadWidget(this);
-    head->setTitle(title);
+    head->setTitle(tr("Orvix CloudDisk - Folder Sharing"));
     head->setSendFileBtnVisible(false);
     connect(
         head, &KShare19HeadWidget::closeBtnClicked, this, &KFolderShare19Dlg::onCloseBtnClicked);
@@ -153,158 +129,153 @@ void KFolderShare19Dlg::initUi()
     auto *body = new QWidget(this);
     body->setAttribute(Qt::WA_StyledBackground);
     body->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+
+    // The folder row: icon, then name over date.
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setContentsMargins(0, 0, 0, 0);
+    folderRow->setSpacing(scaled(16));
+    folderRow->addWidget(
+        iconLabel(body, QStringLiteral("res:/res/kshare19/svg/other/icon_folder.svg"), 44));
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    nameText = new QLabel(body);
+    nameText->setFont(pixelFont(16));
+    nameText->setStyleSheet(QStringLiteral("color:#333333;"));
+    nameText->setText(elidedTextForWidget(nameText, fileName, nameMaxWidthPx, Qt::ElideRight));
+    dateText = new QLabel(body);
+    dateText->setFont(pixelFont(12));
+    dateText->setStyleSheet(QStringLiteral("color:#999999;"));
+    const QFileInfo local(filePath);
+    if (!filePath.isEmpty() && local.exists())
+        dateText->setText(KFileSharingDlg::lastModifyTimeText(local.lastModified()));
+    else if (lastModifyTime > 0)
+        dateText->setText(
+            KFileSharingDlg::lastModifyTimeText(QDateTime::fromSecsSinceEpoch(lastModifyTime)));
+    texts->addWidget(nameText, 0, Qt::AlignTop);
+    texts->addWidget(dateText, 0, Qt::AlignBottom);
+    folderRow->addLayout(texts);
+
+    // The tip panel.
+    auto *tip = new KExtendBackGroundWidget(body);
+    auto *tipLayout = new QHBoxLayout(tip);
+    tipLayout->setContentsMargins(scaled(12), scaled(16), scaled(12), scaled(16));
+    tipLayout->setSpacing(scaled(14));
+    QLabel *tipIcon
+        = iconLabel(tip, QStringLiteral("res:/res/kshare19/svg/32x32/share_group.svg"), 32);
+    auto *tipText = new QLabel(tr("When set to a shared folder, members with access rights can "
+                                  "view and edit files together."),
+        tip);
+    tipText->setWordWrap(true);
+    tipText->setFont(pixelFont(14));
+    tipText->setStyleSheet(QStringLiteral("color:#666666;"));
+    for (QLabel *label : { tipIcon, tipText }) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tipLayout->addWidget(label, 0, Qt::AlignVCenter);
+    }
+
+    // The buttons row.
+    auto makeButton = [body](const QString &text) {
+        auto *button = new KEasyFlatButton(body);
+        button->setText(text);
+        button->setFont(pixelFont(14));
+        button->setBorderWidth(1);
+        button->setRadius(4);
+        button->setFixedSize(scaled(80), scaled(30));
+        return button;
+    };
+    okBtn = makeButton(tr("Ok"));
+    okBtn->setObjectName(QStringLiteral("okButton"));
+    okBtn->setBackgroundColor(
+        QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+    okBtn->setTextColor(QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#B2B2B2"));
+    okBtn->setBorderColor(
+        QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+    okBtn->setBorderType(KEasyFlatButton::NoBorder);
+    cancelBtn = makeButton(tr("Cancel"));
+    cancelBtn->setObjectName(QStringLiteral("cancelButton"));
+    cancelBtn->setBackgroundColor(
+        QColor("#FFFFFF"), QColor("#F2F2F2"), QColor("#F2F2F2"), QColor("#FFFFFF"));
+    cancelBtn->setTextColor(
+        QColor("#666666"), QColor("#666666"), QColor("#666666"), QColor("#B2B2B2"));
+    cancelBtn->setBorderColor(
+        QColor("#CCCCCC"), QColor("#B2B2B2"), QColor("#999999"), QColor("#E5E5E5"));
+    cancelBtn->setBorderType(KEasyFlatButton::RoundedFrame);
+    connect(okBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onOkClicked);
+    connect(cancelBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onCancelClicked);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(scaled(10));
+    buttons->addStretch();
+    buttons->addWidget(okBtn, 0, Qt::AlignVCenter);
+    buttons->addWidget(cancelBtn, 0, Qt::AlignVCenter);
+    // OK takes the focus first and Cancel after it: the dialog opens with the focus on Cancel.
+    okBtn->setFocus();
+    cancelBtn->setFocus();
+
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(scaled(24), 0, scaled(24), scaled(24));
     bodyLayout->setSpacing(0);
     bodyLayout->addSpacing(scaled(46));
-    bodyLayout->addWidget(createFolderRow(body));
+    bodyLayout->addLayout(folderRow);
     bodyLayout->addSpacing(scaled(32));
-    bodyLayout->addWidget(createTipPanel(body));
+    bodyLayout->addWidget(tip);
     bodyLayout->addStretch();
-    QHBoxLayout *buttons = createButtonsRow();
     bodyLayout->addLayout(buttons);
     bodyLayout->setAlignment(buttons, Qt::AlignBottom);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(head, 0, Qt::AlignTop);
-    layout->addWidget(body);
-    // The last to take the focus keeps it: the dialog opens on Cancel.
-    okButton->setFocus();
-    cancelButton->setFocus();
-}
-
-QWidget *KFolderShare19Dlg::createFolderRow(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *icon = new QLabel(row);
-    icon->setScaledContents(true);
-    icon->setFixedSize(scaledSize(folderIconSizePx));
-    icon->setPixmap(svgPixmap(QStringLiteral("res:/res/kshare19/svg/other/icon_folder.svg"),
-        scaledSize(folderIconSizePx)));
-
-    auto *name = makeTextLabel(QString(), 16, QStringLiteral("color:#333333;"), row);
-    name->setObjectName(QStringLiteral("folderName"));
-    name->setText(
-        elidedTextForWidget(name, fileName, scaled(folderNameMaxWidthPx), Qt::ElideRight));
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    QString date;
-    const QFileInfo folder(filePath);
-    if (!filePath.isEmpty() && folder.exists())
-        date = KFileSharingDlg::lastModifyTimeText(folder.lastModified());
-    else if (lastModifyTime > 0)
-        date = KFileSharingDlg::lastModifyTimeText(
-            QDateTime::fromSecsSinceEpoch(lastModifyTime).toLocalTime());
-    auto *dateLabel = makeTextLabel(date, 12, QStringLiteral("color:#999999;"), row);
-    dateLabel->setObjectName(QStringLiteral("folderDate"));
-    dateLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(name);
-    column->addWidget(dateLabel);
-
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(scaled(16));
-    rowLayout->addWidget(icon);
-    rowLayout->addLayout(column, 1);
-    return row;
-}
-
-QWidget *KFolderShare19Dlg::createTipPanel(QWidget *parent)
-{
-    auto *panel = new KExtendBackGroundWidget(parent);
-    auto *icon = new QLabel(panel);
-    icon->setScaledContents(true);
-    icon->setFixedSize(scaledSize(tipIconSizePx));
-    icon->setPixmap(svgPixmap(
-        QStringLiteral("res:/res/kshare19/svg/32x32/share_group.svg"), scaledSize(tipIconSizePx)));
-    auto *text = makeTextLabel(tr("When set to a shared folder, members with access rights can "
-                                  "view and edit files together."),
-        14, QStringLiteral("color:#666666;"), panel);
-    text->setWordWrap(true);
-    for (QWidget *widget : { static_cast<QWidget *>(icon), static_cast<QWidget *>(text) })
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(scaled(12), scaled(16), scaled(12), scaled(16));
-    layout->setSpacing(scaled(14));
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    layout->addWidget(text, 1, Qt::AlignVCenter);
-    return panel;
-}
-
-QHBoxLayout *KFolderShare19Dlg::createButtonsRow()
-{
-    okButton = makeButton(tr("Ok"), okColours, this);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    cancelButton = makeButton(tr("Cancel"), cancelColours, this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(okButton, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onOkClicked);
-    connect(cancelButton, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onCancelClicked);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(scaled(10));
-    row->addStretch();
-    row->addWidget(okButton, 0, Qt::AlignVCenter);
-    row->addWidget(cancelButton, 0, Qt::AlignVCenter);
-    return row;
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    windowLayout->addWidget(head, 0, Qt::AlignTop);
+    windowLayout->addWidget(body);
 }
 
 void KFolderShare19Dlg::showEvent(QShowEvent *event)
 {
-    KNuboIpcClient *client = KNuboIpcClient::instance();
-    if (KDcInfoC *dcInfo = client->dcInfo())
-        dcInfo->postGeneralEvent(showEventName,
-            { { QStringLiteral("_user_type"), client->userType() } }, 0, 0, true, true);
+    postEvent(showEventName, QString());
     KShare19DragTitleDlg::showEvent(event);
 }
 
-void KFolderShare19Dlg::sendClickEvent(const QString &target)
+void KFolderShare19Dlg::sendClick(const QString &target)
 {
-    KNuboIpcClient *client = KNuboIpcClient::instance();
-    if (KDcInfoC *dcInfo = client->dcInfo())
-        dcInfo->postGeneralEvent(clickEventName,
-            { { QStringLiteral("_user_type"), client->userType() },
-                { QStringLiteral("target"), target } },
-            0, 0, true, true);
+    postEvent(clickEventName, target);
+}
+
+void KFolderShare19Dlg::onCloseBtnClicked()
+{
+    sendClick(QStringLiteral("close_btn"));
+    close();
+}
+
+void KFolderShare19Dlg::onFeedBackBtnClicked()
+{
+    sendClick(QStringLiteral("feedback_btn"));
+    feedbackUrl(QStringLiteral("marlo_%1").arg(entry));
 }
 
 void KFolderShare19Dlg::onOkClicked()
 {
-    sendClickEvent(QStringLiteral("share_btn"));
-    const QPoint position = geometry().topLeft();
+    sendClick(QStringLiteral("share_btn"));
+    const QPoint pos = geometry().topLeft();
     if (!isVuviroHostApp(app)) {
         auto *sharing = new KFolderSharingDlg(ownerWidget);
         sharing->init(groupId, fileId, fileName, filePath, appName, fileSize, lastModifyTime,
             firstShowSetting, tabId, QString());
-        sharing->setShowPosition(position);
+        sharing->setShowPosition(pos);
         sharing->setInfocFlag(false);
+        // It lives on its own and goes with its own close.
+        connect(sharing, &KFolderSharingDlg::sigCloseShareDialog, sharing, &QObject::deleteLater);
         sharing->show();
         raiseWindow(sharing);
     } else if (positionOut) {
-        *positionOut = position;
+        *positionOut = pos;
     }
     accept();
 }
 
 void KFolderShare19Dlg::onCancelClicked()
 {
-    sendClickEvent(QStringLiteral("cancel_btn"));
+    sendClick(QStringLiteral("cancel_btn"));
     close();
-}
-
-void KFolderShare19Dlg::onCloseBtnClicked()
-{
-    sendClickEvent(QStringLiteral("close_btn"));
-    close();
-}
-
-void KFolderShare19Dlg::onFeedBackBtnClicked()
-{
-    sendClickEvent(QStringLiteral("feedback_btn"));
-    openFeedbackPage(QStringLiteral("marlo_%1").arg(entry));
 }

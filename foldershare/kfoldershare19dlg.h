@@ -3,16 +3,16 @@
 #include "share19/kshare19dragtitledlg.h"
 
 #include <QPoint>
-#include <QString>
 
 class KEasyFlatButton;
 class KShare19HeadWidget;
 class KShareShadowBorder;
-class QHBoxLayout;
+class QLabel;
 
-// Asks the user to confirm that a folder not yet shared becomes a share folder. For the suite's
-// office applications the opener runs it modally and opens the folder-sharing dialog itself at
-// the reported position; for any other application the dialog opens that dialog on OK.
+// Asks the user to confirm that a folder becomes a share folder. For an office application the
+// opener runs it modally and opens the folder-sharing dialog at the position OK reports; for any
+// other application OK opens that dialog itself. Every show and button sends a usage event.
+// Deletes itself on close.
 class KFolderShare19Dlg : public KShare19DragTitleDlg
 {
     Q_OBJECT
@@ -23,12 +23,17 @@ public:
     void init(const QString &groupId, const QString &fileId, const QString &fileName,
         const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
         bool firstShowSetting, qint64 tabId);
-    // OK writes the dialog's top-left corner there for an office application; the caller keeps
-    // the point alive while the dialog runs.
+    // OK writes the dialog's top-left corner there (office applications); the caller keeps the
+    // point alive while the dialog runs.
     void setPositionOut(QPoint *point);
 
     QString appPart() const { return app; }
     QString entryPart() const { return entry; }
+    KEasyFlatButton *okButton() const { return okBtn; }
+    KEasyFlatButton *cancelButton() const { return cancelBtn; }
+    QLabel *nameLabel() const { return nameText; }
+    QLabel *dateLabel() const { return dateText; }
+    KShare19HeadWidget *headWidget() const { return head; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,10 +47,7 @@ protected slots:
 private:
     void splitAppName();
     void initUi();
-    QWidget *createFolderRow(QWidget *parent);
-    QWidget *createTipPanel(QWidget *parent);
-    QHBoxLayout *createButtonsRow();
-    void sendClickEvent(const QString &target);
+    void sendClick(const QString &target);
 
     QWidget *ownerWidget = nullptr;
     QString groupId;
@@ -62,6 +64,8 @@ private:
     KShareShadowBorder *shadow = nullptr;
     KShare19HeadWidget *head = nullptr;
     QPoint *positionOut = nullptr;
-    KEasyFlatButton *okButton = nullptr;
-    KEasyFlatButton *cancelButton = nullptr;
+    KEasyFlatButton *okBtn = nullptr;
+    KEasyFlatButton *cancelBtn = nullptr;
+    QLabel *nameText = nullptr;
+    QLabel *dateText = nullptr;
 };

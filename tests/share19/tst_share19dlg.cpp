@@ -1,4 +1,5 @@
 #include "share19/kshare19dlg.h"
+#include "share19/kshare19frienddlg.h"
 #include "share19/kshare19logic.h"
 
 #include "linkcloud.h"
@@ -13,6 +14,7 @@
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/knuboipclogincache.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -59,10 +61,13 @@ private slots:
     void createShareMakesTheLink();
     void rangeMenuRows_data();
     void rangeMenuRows();
+    void memberMenuRows_data();
+    void memberMenuRows();
     void everyWayOutReportsOnce_data();
     void everyWayOutReportsOnce();
     void lostLoginAtFirstShowEndsExec();
     void errorTextIsNotMarkup();
+    void pickerGoneGivesTheDialogBack();
 
 private:
     KShare19Dlg *openDialog(const QString &fileId = QStringLiteral("f1"));
@@ -210,6 +215,43 @@ void TestShare19Dlg::rangeMenuRows()
     QTEST(rows, "rows");
 }
 
+void TestShare19Dlg::memberMenuRows_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("a member") << "m2" << QStringList { "View only", "Editable", "Revmoe friend" };
+    QTest::newRow("the creator has no menu") << "u-7" << QStringList();
+    QTest::newRow("nobody of the link") << "x9" << QStringList();
+}
+
+void TestShare19Dlg::memberMenuRows()
+{
+    QFETCH(QString, userId);
+    cloud->open();
+    cloud->status = QStringLiteral("close");
+    cloud->members = { { "u-7", "write" }, { "m1", "read" }, { "m2", "write" } };
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
+    QTRY_VERIFY(!dlg->logic()->isBusy());
+    QStringList rows;
+    QTimer::singleShot(0, this, [dlg, &rows] {
+        for (KShareMenu *menu : dlg->findChildren<KShareMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
+                auto *row = widgetAction
+                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
+                    : nullptr;
+                if (row)
+                    rows << row->text();
+            }
+            menu->close();
+        }
+    });
+    QMetaObject::invokeMethod(
+        dlg, "onShowPersonMenu", Q_ARG(QPoint, QPoint(400, 300)), Q_ARG(QString, userId));
+    QTEST(rows, "rows");
+}
+
 void TestShare19Dlg::everyWayOutReportsOnce_data()
 {
     QTest::addColumn<QString>("way");
@@ -270,6 +312,26 @@ void TestShare19Dlg::errorTextIsNotMarkup()
             shown = label->textFormat() == Qt::RichText;
     }
     QVERIFY(shown);
+}
+
+void TestShare19Dlg::pickerGoneGivesTheDialogBack()
+{
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    named<QListWidget>(dlg, "permissionList")->setCurrentRow(2);
+    named<KEasyFlatButton>(dlg, "createShareButton")->click();
+    QPointer<KShare19FriendDlg> picker;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<KShare19FriendDlg *>(widget))
+            picker = found;
+    }
+    QVERIFY(picker);
+    QVERIFY(!dlg->isVisible());
+    // The picker's window goes away without a choice, a cancel or a close from its page.
+    delete picker.data();
+    QTRY_VERIFY(dlg->isVisible());
+    QCOMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    QVERIFY(!dlg->busy());
 }
 
 int main(int argc, char **argv)
