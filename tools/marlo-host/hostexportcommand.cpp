@@ -1,5 +1,6 @@
 #include "hostexportcommand.h"
 
+#include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdomainmgr.h"
@@ -77,6 +78,13 @@ QTextStream &out()
 }
 
 // Reports every dialog that is shown and tells when all of them are gone again.
+// The host's cloud-service proxy: requests go to the cloud process; its events are not used here.
+class HostCloudService : public KCloudSvrProxy
+{
+public:
+    void onNuboEvent(const QString &, const QVariantMap &) override { }
+};
+
 class DialogWatcher : public QObject
 {
 public:
@@ -280,6 +288,10 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     static KDomainMgr domains;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getDomainMgr())
         app->setDomainMgr(&domains);
+    // The page's device list goes through the host's cloud-service proxy.
+    static HostCloudService cloudService;
+    if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getAccountSDK())
+        app->setAccountSDK(&cloudService);
     static KDocumentFormatService formats;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->documentFormatService())
         app->setDocumentFormatService(&formats);
