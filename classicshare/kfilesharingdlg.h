@@ -1,11 +1,27 @@
 #pragma once
 
-#include "ui/kleastformdlg.h"
+#include "nuboipc/krpcresponse.h"
 
+#include <QDialog>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
 
-// Least form: shows the record; the full dialog replaces it.
-class KFileSharingDlg : public KLeastFormDlg
+class KFileSharingDlgUi;
+class KFileSharingLogic;
+class KSettingLocalWidget;
+class KSettingWebViewBridge;
+class KShareShadowBorder;
+class KxWebViewContainer;
+class QMovie;
+
+// The classic file-share dialog of intranet builds: the link page (file, link with copy
+// button, description, edit permission, password, reset and more; QR code and share buttons),
+// a sliding tip bar, the upload mask and the settings pages. It holds no link state: its logic
+// does the work and reports through the uiShow signals.
+class KFileSharingDlg : public QDialog
 {
     Q_OBJECT
 public:
@@ -18,19 +34,132 @@ public:
     void setInfocFlag(bool flag);
     void setShowPosition(const QPoint &position);
 
-    bool firstShowSetting() const { return showSettingFirst; }
-    QString defaultSuffix() const { return suffix; }
-    bool infocFlag() const { return infoc; }
-    QPoint showPosition() const { return position; }
+    KFileSharingLogic *sharingLogic() const { return logic; }
+    KFileSharingDlgUi *form() const { return ui; }
+    KSettingLocalWidget *localSettingPage() const { return localSettingWidget; }
+    KSettingWebViewBridge *settingPageBridge() const { return settingBridge; }
+    // The description line's last text and its first link target.
+    QString shownDescription() const { return lastDescription; }
+    QString shownDescriptionHref() const { return lastDescriptionHref; }
+    // The status number of the usage events.
+    int infocStatus() const;
+    // "last modify time : " with the day and the time.
+    static QString lastModifyTimeText(const QDateTime &dateTime);
+
+signals:
+    void sigCloseShareDialog();
+
+public slots:
+    void onCloseBtnClicked();
+    void onCloseShareBtnClicked();
+    void onShareToQQClicked();
+    void onShareToDingDingClicked();
+    void onShareToQWechatClicked();
+    void onShareToMainClicked();
+    void onCopyBtnClicked();
+    void onPasswordClicked();
+    void onResetClicked();
+    void onAccessCheckClicked(bool checked);
+    void onCancelPasswordClicked();
+    void onUrlDescriptionLinkActivated(const QString &link);
+    void onUrlDescRetry(const QString &link);
+    void onBackIndexBtnClicked();
+    void onFeedBackClicked();
+    void onPrepareShowFirstPage();
+    void onUiShowLightLink(const QString &link);
+    void onUiShowFileInfo(const QString &name, const QString &path);
+    virtual void onUiShowMaskWidget(bool show, const QString &tips);
+    void onUiShowUploadProgress(int percent);
+    void onUiShowTips(const QString &text, int kind);
+    void onUiTipsShowAnimationFinish();
+    void onUiShowLinkPermission(const QString &permission);
+    void onUiShowQrCode(QPixmap pixmap);
+    void onUiShowUrlDescription(bool isError, const QString &text, const QString &linkText,
+        const QString &linkHref, const QString &tailText, const QString &link2Text,
+        const QString &link2Href);
+    void onUiShowUrlDescription(bool isError, const QString &text, const QString &linkText,
+        const QString &linkHref, const QString &tailText, const QString &link2Text);
+    void onUiShowUrlDescription(bool isError, const QString &text, const QString &linkText,
+        const QString &linkHref, const QString &tailText);
+    void onUiShowUrlDescription(
+        bool isError, const QString &text, const QString &linkText, const QString &linkHref);
+    void onUiShowUrlDescription(bool isError, const QString &text, const QString &linkText);
+    void onUiShowUrlDescription(bool isError, const QString &text);
+    void onSendNewShareShowInfoc();
+    void onUploadUiTimeout();
+    void onTipsShowUiDelayTimeout();
+    void onDlgFinished(int result);
+    void onSettingJsClose();
+    void onSettingJsBackToLink();
+    void onSettingJsDataReady();
+    void onLoginStatusChange();
+    void onNuboIpcLoginStatusChange();
+    void onSettingBrowserCreated();
+    virtual void onUiShowCheckCode(const QString &code);
+    void onMoreClicked();
+    void onCloseLightLink(bool ok, const QString &callId, KRpcResponse reply);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    QStringList extraLines() const override;
+    virtual void createLogic();
+    virtual void showSettingWebPage();
+    virtual void showSettingLoadingPage();
+    virtual void showFileInfo(const QString &name, const QString &path);
+    virtual void sendMaskInfoc();
+    virtual void sendClickInfoc(const QString &clickName);
+    virtual void sendShowInfoc(const QString &channels);
+    virtual void sendCloseInfoc();
 
-private:
-    bool showSettingFirst = false;
-    QString suffix;
-    bool infoc = false;
-    QPoint position;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    void initDialog();
+    void initUi();
+    void applyDpiLayout();
+    void applyFonts();
+    void applyIntranetLayout();
+    void splitAppName();
+    void setLinkEnabled(bool on);
+    void setTipsStyle(int kind);
+    void showLocalSettingPage();
+    void returnToLinkPage();
+    void setLoginCookie();
+    void closeDialog();
+    void slideTipBar(const QPoint &from, const QPoint &to, bool holdAfterwards);
+    QString shareChannels() const;
+
+    KFileSharingLogic *logic = nullptr;
+    KFileSharingDlgUi *ui = nullptr;
+    KShareShadowBorder *shadow = nullptr;
+    QString fileId;
+    QString fileName;
+    QString filePath;
+    QString defaultSuffix;
+    QString appName;
+    QString entry;
+    qint64 fileSize = 0;
+    qint64 lastModifyTime = 0;
+    bool firstShowSetting = false;
+    qint64 tabId = 0;
+    bool cloudFile = false;
+    bool dragging = false;
+    QPoint dragOffset;
     bool shownOnce = false;
+    QTimer uploadUiTimer;
+    QTimer tipsTimer;
+    KxWebViewContainer *settingContainer = nullptr;
+    KSettingWebViewBridge *settingBridge = nullptr;
+    KSettingLocalWidget *localSettingWidget = nullptr;
+    QMovie *loadingMovie = nullptr;
+    bool infocFlag = false;
+    bool maskShown = true;
+    QString lastDescription;
+    QString lastDescriptionHref;
+    bool showInfocSent = false;
+    QPointer<QWidget> parentWidget;
+    QPoint showPosition;
+    bool intranet = false;
 };

@@ -121,7 +121,8 @@ QString shareFolderInviteUrl()
     const QString configured = pluginUrlSetting(QStringLiteral("shareFolderInviteUrl"));
     if (!configured.isEmpty())
         return configured;
-    return domainUrlWithPath(QStringLiteral("skymart"), QStringLiteral("/act/share_folder_v2/invite"));
+    return domainUrlWithPath(
+        QStringLiteral("skymart"), QStringLiteral("/act/share_folder_v2/invite"));
 }
 
 QString shareFolderTemplateUrl()
@@ -192,14 +193,19 @@ QByteArray userAgentCookieValue()
     return KxUserAgentUtil::getUserAgent().toUtf8().toBase64(QByteArray::Base64UrlEncoding);
 }
 
-void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)
+QNetworkCookie sessionCookie(const QString &url, const QByteArray &value)
 {
     QNetworkCookie cookie = pageCookie(QByteArrayLiteral("orvix_sid"), value, url);
     cookie.setSecure(url.startsWith(QLatin1String("https")));
     cookie.setExpirationDate(QDateTime::currentDateTime().addDays(14));
     // The session must not be readable by scripts of the page.
     cookie.setHttpOnly(true);
-    putCookie(container, url, cookie);
+    return cookie;
+}
+
+void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)
+{
+    putCookie(container, url, sessionCookie(url, value));
 }
 
 void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value)
@@ -216,8 +222,8 @@ void setWebSessionCookies(KxWebViewContainer *container)
     KDomainMgr *domains = domainMgr();
     if (!container || !domains)
         return;
-    const QString addresses[] = {
-        domains->getDriveUrl(), domains->getAccountUrl(), domains->getDomainUrl(QStringLiteral("folia"))};
+    const QString addresses[] = { domains->getDriveUrl(), domains->getAccountUrl(),
+        domains->getDomainUrl(QStringLiteral("folia")) };
     KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr();
     for (const QString &address : addresses) {
         KNuboIpcLoginCache login;

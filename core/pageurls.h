@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkCookie>
 #include <QString>
 #include <QUrl>
 
@@ -11,8 +12,7 @@ class KxWebViewContainer;
 
 // The page kinds of the local share web application; each kind with a route opens the page at
 // that route ("#/<route>").
-enum SharePageUrlKind
-{
+enum SharePageUrlKind {
     SharePageMain = 0,
     SharePageMainFolder = 1,
     SharePageMemberPermission = 2,
@@ -46,6 +46,9 @@ void openFeedbackPage(const QString &appName);
 QUrl pageAddress(const QString &text);
 
 QByteArray userAgentCookieValue();
+// The "orvix_sid" cookie of the session for the address: path "/", 14 days, HttpOnly, Secure
+// on https, the address's domain.
+QNetworkCookie sessionCookie(const QString &url, const QByteArray &value);
 void setSessionCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value);
 void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value);
 // The session and user-agent cookies for the drive, account and online-documents addresses.

@@ -1174,19 +1174,21 @@ int MarloSetUp::openClassicShareDlg(bool infocFlag)
         classicDlg->deleteLater();
         classicDlg = nullptr;
     }
-    KLeastFormDlg *dialog = nullptr;
+    QDialog *dialog = nullptr;
     if (hux::kcmc::support(QStringLiteral("IntranetVersion"))) {
         auto *classic = new KFileSharingDlg(parentWidget);
         classic->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime,
             firstShowSetting, tabId, QString());
         classic->setInfocFlag(infocFlag);
+        connect(
+            classic, &KFileSharingDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
         dialog = classic;
     } else {
         auto *native = new KShare19Dlg(parentWidget);
         native->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime, tabId);
+        connect(native, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
         dialog = native;
     }
-    connect(dialog, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
     classicDlg = dialog;
     return showClassicDialog(dialog);
 }

@@ -5,7 +5,7 @@
 #include "services/telemetry/ksharefiledlginfocollector.h"
 
 KFolderSharingDlg::KFolderSharingDlg(QWidget *parent)
-    : KFileSharingDlg(parent)
+    : KLeastFormDlg(parent, KShareFileInfo(), tr("Share"))
 {
     setWindowTitle(tr("Folder Sharing"));
     connect(this, &QDialog::finished, this, &KFolderSharingDlg::onFinished);
@@ -19,19 +19,37 @@ void KFolderSharingDlg::init(const QString &groupId, const QString &fileId,
 {
     record.groupId = groupId;
     shared = fileId != QLatin1String("0");
-    KFileSharingDlg::init(fileId, folderName, folderPath, appName, fileSize, lastModifyTime,
-        firstShowSetting, tabId, defaultSuffix);
+    showSettingFirst = firstShowSetting;
+    suffix = defaultSuffix;
+    setRecordFields(fileId, folderName, folderPath, appName, fileSize, lastModifyTime, tabId);
+}
+
+void KFolderSharingDlg::setInfocFlag(bool flag)
+{
+    infoc = flag;
+}
+
+void KFolderSharingDlg::setShowPosition(const QPoint &newPosition)
+{
+    position = newPosition;
 }
 
 QStringList KFolderSharingDlg::extraLines() const
 {
-    return KFileSharingDlg::extraLines()
-        << (shared ? QStringLiteral("Shared folder") : QStringLiteral("Not shared yet"));
+    QStringList lines;
+    if (showSettingFirst)
+        lines << QStringLiteral("Opens on the settings page");
+    if (!suffix.isEmpty())
+        lines << QStringLiteral("Suffix: %1").arg(suffix);
+    return lines << (shared ? QStringLiteral("Shared folder") : QStringLiteral("Not shared yet"));
 }
 
 void KFolderSharingDlg::showEvent(QShowEvent *event)
 {
-    KFileSharingDlg::showEvent(event);
+    KLeastFormDlg::showEvent(event);
+    if (!shownOnce && !position.isNull())
+        move(position);
+    shownOnce = true;
     if (maskReported)
         return;
     maskReported = true;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "classicshare/kfilesharingdlg.h"
+#include "ui/kleastformdlg.h"
 
-// Least form: shows the folder's record and reports its show and close; the full dialog
-// replaces it.
-class KFolderSharingDlg : public KFileSharingDlg
+#include <QPoint>
+
+// Least form: shows the folder's record and reports its show and close; the full dialog, built
+// on the classic file-share dialog, replaces it.
+class KFolderSharingDlg : public KLeastFormDlg
 {
     Q_OBJECT
 public:
@@ -14,6 +16,8 @@ public:
     void init(const QString &groupId, const QString &fileId, const QString &folderName,
         const QString &folderPath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
         bool firstShowSetting, qint64 tabId, const QString &defaultSuffix);
+    void setInfocFlag(bool flag);
+    void setShowPosition(const QPoint &position);
     // A file id of "0": the folder is not shared yet.
     bool isShared() const { return shared; }
 
@@ -27,4 +31,9 @@ private:
 
     bool shared = false;
     bool maskReported = false;
+    bool showSettingFirst = false;
+    QString suffix;
+    bool infoc = false;
+    QPoint position;
+    bool shownOnce = false;
 };

@@ -125,12 +125,25 @@ bool KxWebViewContainer::isAccessControlAllowAllOrigin() const
     return allowAllOrigin;
 }
 
-void KxWebViewContainer::setJavaScriptObject(const QString &name, QObject *object)
+void KxWebViewContainer::setJavaScriptObject(
+    const QString &name, QObject *object, const QStringList &pageMethods)
 {
-    bridgeDispatcher->registerObject(name, object);
+    bridgeDispatcher->registerObject(name, object, pageMethods);
     if (auto *handler = qobject_cast<KxWebViewJSApiHandler *>(object))
         handler->initHandlers();
     backend->setBridgeNames(bridgeDispatcher->objectNames());
+}
+
+void KxWebViewContainer::setPopupPolicy(
+    bool allowPopups, bool useFactory, IWebViewContainerFactory *factory)
+{
+    Q_UNUSED(allowPopups);
+    popupFactory = useFactory ? factory : nullptr;
+}
+
+IWebViewContainerFactory *KxWebViewContainer::popupContainerFactory() const
+{
+    return popupFactory;
 }
 
 QStringList KxWebViewContainer::javaScriptObjectNames() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class IWebViewContainerFactory;
 class KxFakeWebPage;
 class KxWebView;
 class KxWebViewBackend;
@@ -58,14 +59,21 @@ public:
     void setAccessControlAllowAllOrigin(bool allow);
     bool isAccessControlAllowAllOrigin() const;
 
-    // The object is not owned; a null object removes the name.
-    void setJavaScriptObject(const QString &name, QObject *object);
+    // The object is not owned; a null object removes the name. With pageMethods the page may
+    // call those methods of the object only.
+    void setJavaScriptObject(
+        const QString &name, QObject *object, const QStringList &pageMethods = QStringList());
     QStringList javaScriptObjectNames() const;
 
     // The cookie is stored as given (domain, path, expiry, secure and httpOnly flags) for the
     // address; the callback, when given, hears whether it was handed to the cookie store.
     void setCookie(const QUrl &url, const QNetworkCookie &cookie,
         std::function<void(bool)> callback = nullptr);
+
+    // How the page's popups open; this host keeps the flags and the factory and reports every
+    // popup through cefPopupWindow.
+    void setPopupPolicy(bool allowPopups, bool useFactory, IWebViewContainerFactory *factory);
+    IWebViewContainerFactory *popupContainerFactory() const;
 
     // The operating-system process id of the page's renderer; 0 when none runs.
     qint64 renderProcessPid() const;
@@ -112,6 +120,7 @@ private:
     bool closing = false;
     bool loadRunning = false;
     QUrl requestedUrl;
+    IWebViewContainerFactory *popupFactory = nullptr;
     KxWebViewFrame mainFrame;
     QPointer<KxWebView> view;
     KxWebViewDispatcher *bridgeDispatcher = nullptr;

@@ -7,9 +7,10 @@
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxwebviewcontainer.h"
 
 #include <QPointer>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -36,8 +37,7 @@ QList<FakeNuboPeer::Request> requestsOf(const FakeNuboPeer &peer, const QString 
 QMap<QString, QString> identityReply(
     const QString &userId, const QString &needVerify, const QString &verifyResult)
 {
-    return { { QStringLiteral("userid"), userId },
-        { QStringLiteral("need_verify"), needVerify },
+    return { { QStringLiteral("userid"), userId }, { QStringLiteral("need_verify"), needVerify },
         { QStringLiteral("verify_result"), verifyResult } };
 }
 
@@ -65,13 +65,14 @@ private slots:
 private:
     KUserSecureIdentityService *service() { return KUserSecureIdentityService::instance(); }
     // Requests the state for the user and answers the identity request; the redirect stays.
-    void answerFor(FakeNuboPeer &peer, const QString &userId, bool ok,
-        const QMap<QString, QString> &values);
+    void answerFor(
+        FakeNuboPeer &peer, const QString &userId, bool ok, const QMap<QString, QString> &values);
 };
 
 void TestIdentityService::initTestCase()
 {
-    hux::kcmc::setForTest(QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
+    hux::kcmc::setForTest(
+        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
     QVERIFY(service()->needVerify());
     QCOMPARE(service()->state(), -1);
 }
@@ -143,14 +144,22 @@ void TestIdentityService::identityReplies_data()
     QTest::addColumn<bool>("expectUpdated");
     QTest::addColumn<int>("expectedState");
 
-    QTest::newRow("verified") << "u-a" << true << "u-a" << "1" << true << 1;
-    QTest::newRow("verified otherwise") << "u-b" << true << "u-b" << "2" << true << 2;
-    QTest::newRow("not verified") << "u-c" << true << "u-c" << "0" << true << 0;
-    QTest::newRow("unknown result keeps the state") << "u-d" << true << "u-d" << "3" << true << -1;
-    QTest::newRow("user id in other case") << "u-e" << true << "U-E" << "1" << true << 1;
-    QTest::newRow("failed reply") << "u-f" << false << "u-f" << "1" << false << -1;
-    QTest::newRow("reply for another user") << "u-g" << true << "u-x" << "1" << false << -1;
-    QTest::newRow("reply without user") << "u-h" << true << "" << "1" << false << -1;
+    QTest::newRow("verified") << "u-a" << true << "u-a"
+                              << "1" << true << 1;
+    QTest::newRow("verified otherwise") << "u-b" << true << "u-b"
+                                        << "2" << true << 2;
+    QTest::newRow("not verified") << "u-c" << true << "u-c"
+                                  << "0" << true << 0;
+    QTest::newRow("unknown result keeps the state") << "u-d" << true << "u-d"
+                                                    << "3" << true << -1;
+    QTest::newRow("user id in other case") << "u-e" << true << "U-E"
+                                           << "1" << true << 1;
+    QTest::newRow("failed reply") << "u-f" << false << "u-f"
+                                  << "1" << false << -1;
+    QTest::newRow("reply for another user") << "u-g" << true << "u-x"
+                                            << "1" << false << -1;
+    QTest::newRow("reply without user") << "u-h" << true << ""
+                                        << "1" << false << -1;
 }
 
 void TestIdentityService::identityReplies()
@@ -191,7 +200,8 @@ void TestIdentityService::redirectReplies()
     QFETCH(bool, renewed);
 
     FakeNuboPeer peer;
-    const QString user = QStringLiteral("u-redirect-") + QString::fromLatin1(QTest::currentDataTag());
+    const QString user
+        = QStringLiteral("u-redirect-") + QString::fromLatin1(QTest::currentDataTag());
     logIn(user);
     QVERIFY(service()->requestIdentityState());
     const auto redirect = requestsOf(peer, QStringLiteral("redirect"));
@@ -231,9 +241,10 @@ void TestIdentityService::dialogGetsItsAddressAndReportsTheEnd()
     QCOMPARE(redirect.size(), 1);
     peer.replyRpc(redirect.first(), true,
         { { QStringLiteral("url"), QStringLiteral("https://account.orvix.example/page") } });
-    QTRY_COMPARE(dialog->mainUrl(), QStringLiteral("https://account.orvix.example/page"));
+    QTRY_COMPARE(dialog->mainWebView()->loadedUrl(),
+        QUrl(QStringLiteral("https://account.orvix.example/page")));
 
-    dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("closeButton"))->click();
     QCOMPARE(finished.size(), 1);
     QTRY_VERIFY(dialog.isNull());
 }
@@ -253,7 +264,7 @@ void TestIdentityService::newDialogClosesThePreviousOne()
     QTRY_VERIFY(first.isNull());
     QVERIFY(second->isVisible());
     QCOMPARE(finished.size(), 0);
-    second->findChild<QPushButton *>(QStringLiteral("verifyButton"))->click();
+    second->jsAsynCall(QStringLiteral(R"({"method":"identityFinish"})"));
     QCOMPARE(finished.size(), 1);
     QTRY_VERIFY(second.isNull());
 }

@@ -49,8 +49,10 @@ void TestTransferSim::subscribedDownloadIsFollowedToItsEnd()
     QSignalSpy pushed(
         events, SIGNAL(signal_notifyActionsMapForReadMessage(QMap<QString, QString>)));
 
-    // Nobody subscribes yet: a download runs without notifications.
-    client->startFileDownTask("f100", "g200", "report.docx", QString(), QString(), false, false,
+    // Nobody subscribes yet: a download runs without notifications. It is of another file, so
+    // that its steps, when a slow machine delivers them after the subscription, are not taken
+    // for the followed download's.
+    client->startFileDownTask("f101", "g201", "budget.xlsx", QString(), QString(), false, false,
         false, nullptr, QString());
     QTest::qWait(800);
     QCOMPARE(pushed.size(), 0);

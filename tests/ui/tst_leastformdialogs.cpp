@@ -1,4 +1,3 @@
-#include "classicshare/kfilesharingdlg.h"
 #include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
 #include "share19/kshare19dlg.h"
@@ -37,11 +36,9 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
 
     KShareFileInfo record;
     record.appName = QStringLiteral("notepad");
-    const DialogFactory classic = [] { return new KFileSharingDlg(nullptr); };
     const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
     const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
 
-    QTest::newRow("classic") << classic << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("classic folder")
         << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
     QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;

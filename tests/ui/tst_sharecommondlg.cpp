@@ -11,10 +11,13 @@
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebview.h"
+#include "zeqlite/kmovielabel.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMovie>
+#include <QResource>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QtTest>
@@ -46,7 +49,8 @@ public:
     int crashes() const { return crashCount; }
     bool showsWebView() const
     {
-        return stackedLayout && container && stackedLayout->currentWidget() == container->getWebView();
+        return stackedLayout && container
+            && stackedLayout->currentWidget() == container->getWebView();
     }
     bool showsLoadingPage() const
     {
@@ -117,6 +121,7 @@ private slots:
     void deferredTakenContainer_data();
     void deferredTakenContainer();
     void hideDlgAndVisibility();
+    void loadingPageShowsTheAnimation();
 
 private:
     KDomainMgr domains;
@@ -157,15 +162,16 @@ void TestShareCommonDlg::loadSequence_data()
     const QString main = QStringLiteral("main");
     const QString other = testPage(QStringLiteral("other.html"));
     const QString web = QStringLiteral("https://docs.orvix.example/p");
-    QTest::newRow("first empty creates with the page") << QStringList{QString()} << QStringList{main};
+    QTest::newRow("first empty creates with the page")
+        << QStringList { QString() } << QStringList { main };
     QTest::newRow("first with an address still creates with the page")
-        << QStringList{other} << QStringList{main};
-    QTest::newRow("later address is loaded") << QStringList{QString(), other}
-                                             << QStringList{main, other};
-    QTest::newRow("later empty reloads the page") << QStringList{other, QString()}
-                                                  << QStringList{main, main};
-    QTest::newRow("web address after local") << QStringList{QString(), web, QString()}
-                                             << QStringList{main, web, main};
+        << QStringList { other } << QStringList { main };
+    QTest::newRow("later address is loaded")
+        << QStringList { QString(), other } << QStringList { main, other };
+    QTest::newRow("later empty reloads the page")
+        << QStringList { other, QString() } << QStringList { main, main };
+    QTest::newRow("web address after local")
+        << QStringList { QString(), web, QString() } << QStringList { main, web, main };
 }
 
 void TestShareCommonDlg::loadSequence()
@@ -228,20 +234,20 @@ void TestShareCommonDlg::loadFailure_data()
     QTest::addColumn<bool>("errorPageLoaded");
     const QString errorPage = testPage(QStringLiteral("error.html"));
     const QString missing = testPage(QStringLiteral("no-such-error.html"));
-    QTest::newRow("service, no error page") << false << QString() << false
-                                            << QStringLiteral("service error") << false;
-    QTest::newRow("network, no error page") << true << QString() << false
-                                            << QStringLiteral("network error") << false;
-    QTest::newRow("service, error page") << false << errorPage << false
-                                         << QStringLiteral("service error") << true;
-    QTest::newRow("network, error page") << true << errorPage << false
-                                         << QStringLiteral("network error") << true;
-    QTest::newRow("named error page missing") << false << missing << false
-                                              << QStringLiteral("service error") << false;
-    QTest::newRow("time-out, error page") << false << errorPage << true
-                                          << QStringLiteral("service error") << true;
-    QTest::newRow("time-out offline") << true << QString() << true
-                                      << QStringLiteral("network error") << false;
+    QTest::newRow("service, no error page")
+        << false << QString() << false << QStringLiteral("service error") << false;
+    QTest::newRow("network, no error page")
+        << true << QString() << false << QStringLiteral("network error") << false;
+    QTest::newRow("service, error page")
+        << false << errorPage << false << QStringLiteral("service error") << true;
+    QTest::newRow("network, error page")
+        << true << errorPage << false << QStringLiteral("network error") << true;
+    QTest::newRow("named error page missing")
+        << false << missing << false << QStringLiteral("service error") << false;
+    QTest::newRow("time-out, error page")
+        << false << errorPage << true << QStringLiteral("service error") << true;
+    QTest::newRow("time-out offline")
+        << true << QString() << true << QStringLiteral("network error") << false;
 }
 
 void TestShareCommonDlg::loadFailure()
@@ -262,12 +268,13 @@ void TestShareCommonDlg::loadFailure()
     if (byTimeout)
         emit dlg.loading()->sigTimeout();
     else
-        dlg.webViewContainer()->fakePage()->finishLoad(false, QStringLiteral("net::ERR_FAILED"), -2);
+        dlg.webViewContainer()->fakePage()->finishLoad(
+            false, QStringLiteral("net::ERR_FAILED"), -2);
 
     QCOMPARE(dlg.errorMsg(), errorText);
     QVERIFY(dlg.showsWebView());
     QVERIFY(!dlg.loading()->isTimeoutActive());
-    QList<QUrl> expected{pageAddress(dlg.page)};
+    QList<QUrl> expected { pageAddress(dlg.page) };
     if (errorPageLoaded)
         expected << QUrl::fromLocalFile(errorPage);
     QCOMPARE(dlg.loads(), expected);
@@ -339,16 +346,17 @@ void TestShareCommonDlg::changeDlgSize_data()
     // Old edges are inclusive: right 799, bottom 599.
     QTest::newRow("visible, scale 1.5") << 1.5 << true << QSize(400, 300) << QSize(600, 450)
                                         << QPoint((500 + 799 - 600) / 2, (400 + 599 - 450) / 2);
-    QTest::newRow("visible, scale truncated") << 1.25 << true << QSize(101, 81) << QSize(126, 101)
-                                              << QPoint((500 + 799 - 126) / 2, (400 + 599 - 101) / 2);
-    QTest::newRow("hidden is not moved") << 2.0 << false << QSize(200, 150) << QSize(400, 300)
-                                         << start.topLeft();
-    QTest::newRow("zero width changes nothing") << 1.5 << true << QSize(0, 300) << start.size()
-                                                << start.topLeft();
-    QTest::newRow("zero height changes nothing") << 1.5 << true << QSize(400, 0) << start.size()
-                                                 << start.topLeft();
-    QTest::newRow("same scaled size changes nothing") << 2.0 << true << QSize(150, 100)
-                                                      << start.size() << start.topLeft();
+    QTest::newRow("visible, scale truncated")
+        << 1.25 << true << QSize(101, 81) << QSize(126, 101)
+        << QPoint((500 + 799 - 126) / 2, (400 + 599 - 101) / 2);
+    QTest::newRow("hidden is not moved")
+        << 2.0 << false << QSize(200, 150) << QSize(400, 300) << start.topLeft();
+    QTest::newRow("zero width changes nothing")
+        << 1.5 << true << QSize(0, 300) << start.size() << start.topLeft();
+    QTest::newRow("zero height changes nothing")
+        << 1.5 << true << QSize(400, 0) << start.size() << start.topLeft();
+    QTest::newRow("same scaled size changes nothing")
+        << 2.0 << true << QSize(150, 100) << start.size() << start.topLeft();
 }
 
 void TestShareCommonDlg::changeDlgSize()
@@ -569,6 +577,31 @@ void TestShareCommonDlg::hideDlgAndVisibility()
     QCOMPARE(dlg.windowOpacity(), 0.0);
     dlg.setDlgVisible(true);
     QCOMPARE(dlg.windowOpacity(), 1.0);
+}
+
+void TestShareCommonDlg::loadingPageShowsTheAnimation()
+{
+    // The module's resource package, registered from beside the library as the module does.
+    const QString package
+        = qEnvironmentVariable("MARLO_LIB_DIR") + QStringLiteral("/mui/default/marlo.data");
+    QVERIFY2(QResource::registerResource(package), qPrintable(package));
+    TestDlg dlg;
+    dlg.showDlg();
+    QVERIFY(dlg.showsLoadingPage());
+    const KMovieLabel *label = dlg.loading()->findChild<KMovieLabel *>();
+    QVERIFY(label);
+    QCOMPARE(label->fileName(), QStringLiteral("res:/res/marlo/gif/loading.gif"));
+    QVERIFY(label->animation());
+    QVERIFY(label->animation()->frameCount() > 1);
+    // The frame shown is not blank: something is drawn on the white page.
+    const QImage frame = label->animation()->currentImage();
+    bool drawn = false;
+    for (int y = 0; y < frame.height() && !drawn; ++y) {
+        for (int x = 0; x < frame.width() && !drawn; ++x)
+            drawn = frame.pixelColor(x, y) != QColor(Qt::white);
+    }
+    QVERIFY(drawn);
+    QResource::unregisterResource(package);
 }
 
 int main(int argc, char **argv)

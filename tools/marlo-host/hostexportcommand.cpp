@@ -95,6 +95,10 @@ public:
             if (dialog && dialog->isWindow() && !reported.contains(dialog)) {
                 reported.insert(dialog);
                 out() << "shown " << dialog->metaObject()->className() << Qt::endl;
+                QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int result) {
+                    out() << "finished " << dialog->metaObject()->className() << " -> " << result
+                          << Qt::endl;
+                });
                 runPageScript(dialog);
                 takeScreenshot(dialog);
             }
@@ -139,19 +143,23 @@ public:
         }
     }
 
-    // A picture of the whole screen a moment after the first dialog's page has loaded, for
-    // machines where nobody can look at the display.
+    // A picture of the first dialog's window as the screen shows it (its area of the display,
+    // so whatever covers it shows too), a moment after its page has loaded, for machines where
+    // nobody can look at the display.
     void takeScreenshot(QDialog *dialog)
     {
         if (screenshotPath.isEmpty() || screenshotTaken)
             return;
         screenshotTaken = true;
         const QString path = screenshotPath;
-        auto grab = [path] {
-            if (QScreen *screen = QGuiApplication::primaryScreen()) {
-                const bool saved = screen->grabWindow(0).save(path);
-                out() << (saved ? "screenshot " : "screenshot failed ") << path << Qt::endl;
-            }
+        auto grab = [path, window = QPointer<QDialog>(dialog)] {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen || !window)
+                return;
+            const QRect area = window->frameGeometry();
+            const bool saved
+                = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
+            out() << (saved ? "screenshot " : "screenshot failed ") << path << Qt::endl;
         };
         const QList<KxWebViewContainer *> containers = dialog->findChildren<KxWebViewContainer *>();
         if (containers.isEmpty()) {
@@ -159,10 +167,12 @@ public:
             return;
         }
         QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
-            [dialog, grab](bool) { QTimer::singleShot(1500, dialog, grab); });
+            [dialog, grab, delay = screenshotDelayMs](
+                bool) { QTimer::singleShot(delay, dialog, grab); });
     }
 
     QString screenshotPath;
+    int screenshotDelayMs = 1500;
     bool screenshotTaken = false;
     QString pageScript;
     QSet<QObject *> reported;
@@ -306,6 +316,8 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     DialogWatcher watcher;
     watcher.pageScript = text(parser, "page-script");
     watcher.screenshotPath = text(parser, "screenshot");
+    if (parser.isSet(QStringLiteral("screenshot-delay")))
+        watcher.screenshotDelayMs = parser.value(QStringLiteral("screenshot-delay")).toInt();
     qApp->installEventFilter(&watcher);
     bool quitRequested = false;
     if (parser.isSet(QStringLiteral("quit-after"))) {

@@ -52,8 +52,11 @@ const QList<Option> &table()
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },
         { "screenshot", Value::Text, "FILE",
-            "(call) Save a picture of the screen to FILE once the first dialog's page has loaded.",
+            "(call) Save a picture of the first dialog's window, as the screen shows it, to FILE "
+            "a moment after its page has loaded.",
             true },
+        { "screenshot-delay", Value::Milliseconds, "MS",
+            "(call) How long after the page loaded the picture is taken (default: 1500).", true },
         { "page-script", Value::Text, "JS",
             "JavaScript run once in the page of each dialog shown, after it loads.", false },
     };

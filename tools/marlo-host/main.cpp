@@ -1,6 +1,7 @@
 #include "core/khostmessagecallback.h"
 #include "hostexportcommand.h"
 #include "hostoptions.h"
+#include "hosturlopener.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcoreapplication.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
     // Qt sees only the program name: every option on the command line is the host's.
     int qtArgc = 1;
     KCoreApplication app(qtArgc, argv);
+    const HostUrlOpener urlOpener;
 
     QLibrary module(QDir(QCoreApplication::applicationDirPath())
                         .absoluteFilePath(QStringLiteral("../lib/libmarlo.so")));

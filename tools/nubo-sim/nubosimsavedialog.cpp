@@ -5,6 +5,8 @@
 #include "win/hosthome.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,8 +60,20 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
     const QString cachePath =
         win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(file.fileId, name));
     file.localPath = localPath.isEmpty() ? cachePath : localPath;
+    // The saved document's copy in the user's cloud folder is where the host finds it now.
+    QString cloudCopy;
+    if (local.isFile()) {
+        cloudCopy = win::hostHomeFile(QStringLiteral("cloud/%1/%2").arg(model->user.id, name));
+        QDir().mkpath(QFileInfo(cloudCopy).absolutePath());
+        QFile::remove(cloudCopy);
+        if (!QFile::copy(localPath, cloudCopy))
+            cloudCopy.clear();
+    }
+    if (!cloudCopy.isEmpty())
+        file.localPath = cloudCopy;
     model->files.append(file);
-    std::fprintf(stderr, "nubo-sim: saved %s to the cloud as %s\n", qPrintable(file.localPath),
+    std::fprintf(stderr, "nubo-sim: saved %s to the cloud as %s\n",
+                 qPrintable(localPath.isEmpty() ? file.localPath : localPath),
                  qPrintable(file.fileId));
 
     const QString connectName = extra.value(QStringLiteral("connectName")).toString();
@@ -69,7 +83,7 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
                             {QStringLiteral("fileId"), file.fileId},
                             {QStringLiteral("filePath"), file.localPath},
                             {QStringLiteral("fileName"), file.name},
-                            {QStringLiteral("cloudPath"), file.cloudPath},
+                            {QStringLiteral("cloudPath"), cloudCopy.isEmpty() ? file.cloudPath : cloudCopy},
                             {QStringLiteral("cachePath"), cachePath}};
     // Without padding: the channel's message format splits its pairs at "=".
     const QString result = QString::fromLatin1(

@@ -46,7 +46,7 @@
 
     function fail(what, error) {
         state.errors.push({ what: what, error: error });
-        text('status', what + ' failed');
+        text('status', 'The add-on did not answer (' + what + ')');
     }
 
     function showUpload(payload) {
@@ -60,7 +60,11 @@
             event.uploadState === 4 ? 100 : (event.uploadState === 2 ? event.progress : 0);
         if (event.uploadState === 4 && event.fileId) {
             text('fileId', event.fileId);
-            text('status', 'in the cloud');
+            text('status', 'In the cloud: ready to share');
+        } else if (event.uploadState === 2 || event.uploadState === 3) {
+            text('status', 'Uploading to the cloud…');
+        } else if (event.uploadState !== 4 && !document.getElementById('fileId').textContent) {
+            text('status', 'Not in the cloud: ' + shown);
         }
     }
 
@@ -74,17 +78,17 @@
         state.fileData = data || {};
         var file = state.fileData;
         text('fileName', file.fileName);
-        text('title', file.fileName || 'Share');
+        text('title', file.fileName ? 'Share \u201c' + file.fileName + '\u201d' : 'Share');
         text('fileId', file.fileId);
         text('fileSize', file.fileSize);
         if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
             document.getElementById('icon').src = file.fileIcon;
         if (file.fileId)
-            text('status', 'in the cloud');
+            text('status', 'In the cloud: ready to share');
         else if (file.errorMsg)
             text('status', file.errorMsg);
         else
-            text('status', 'not in the cloud');
+            text('status', 'Not in the cloud yet: upload it to share it');
     }
 
     function queryValues() {

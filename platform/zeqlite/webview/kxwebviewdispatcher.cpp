@@ -80,14 +80,18 @@ KxWebViewDispatcher::KxWebViewDispatcher(KxWebViewContainer *owner)
     : QObject(owner), container(owner)
 { }
 
-void KxWebViewDispatcher::registerObject(const QString &name, QObject *object)
+void KxWebViewDispatcher::registerObject(
+    const QString &name, QObject *object, const QStringList &pageMethods)
 {
     if (name.isEmpty())
         return;
-    if (object)
+    if (object) {
         objects.insert(name, object);
-    else
+        allowedMethods.insert(name, pageMethods);
+    } else {
         objects.remove(name);
+        allowedMethods.remove(name);
+    }
 }
 
 QStringList KxWebViewDispatcher::objectNames() const
@@ -121,6 +125,11 @@ void KxWebViewDispatcher::call(const QString &target, const QString &method,
     QObject *object = objects.value(target).data();
     if (!object) {
         emit answered(pageCallId, false, errorText(QStringLiteral("no such object: ") + target));
+        return;
+    }
+    const QStringList allowed = allowedMethods.value(target);
+    if (!allowed.isEmpty() && !allowed.contains(method)) {
+        refuse(pageCallId, QStringLiteral("the page may not call ") + method);
         return;
     }
     const QString callbackId = callbackPrefix + QString::number(++nextCallNumber);

@@ -19,7 +19,9 @@ class KxWebViewDispatcher : public QObject
 public:
     explicit KxWebViewDispatcher(KxWebViewContainer *container);
 
-    void registerObject(const QString &name, QObject *object);
+    // pageMethods: when not empty, the only methods the page may call on the object.
+    void registerObject(
+        const QString &name, QObject *object, const QStringList &pageMethods = QStringList());
     QStringList objectNames() const;
 
     // True for the dispatcher's own callback ids, whether or not the call is still open.
@@ -44,6 +46,7 @@ private:
 
     KxWebViewContainer *container;
     QMap<QString, QPointer<QObject>> objects;
+    QHash<QString, QStringList> allowedMethods;
     // Open calls: the callback id handed to the bridge -> the page's id of the call.
     QHash<QString, QString> openCalls;
     quint64 nextCallNumber = 0;

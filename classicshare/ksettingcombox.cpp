@@ -1,0 +1,5 @@
+#include "classicshare/ksettingcombox.h"
+
+KSettingComboxBase::KSettingComboxBase(QWidget *parent)
+    : QComboBox(parent)
+{ }

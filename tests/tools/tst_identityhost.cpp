@@ -1,0 +1,100 @@
+#include "hux/kcmc.h"
+#include "nuboipc/nuboipcendpoint.h"
+#include "win/hosthome.h"
+#include "zeqlite/knuboipclogincache.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+// The longest the host may run; a dialog that the page did not close keeps it until then.
+const int hostQuitAfterMs = 30000;
+const int finishedWithinMs = 20000;
+
+} // namespace
+
+// The identity verification dialog on the real web engine, opened by the stand-in host for an
+// unverified user of the stand-in cloud process, closed by its page's "identityFinish".
+class TestIdentityHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pageFinishesTheVerification();
+
+private:
+    QTemporaryDir dir;
+    QProcess sim;
+};
+
+void TestIdentityHost::initTestCase()
+{
+    QVERIFY(QDir(win::hostHomeDir()).removeRecursively());
+    hux::kcmc::setForTest(
+        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
+    KNuboIpcLoginCache login;
+    login.userId = QStringLiteral("1001");
+    login.isLogined = true;
+    QVERIFY(saveLoginCache(login));
+
+    const QString seed = dir.filePath(QStringLiteral("seed.json"));
+    QFile seedFile(seed);
+    QVERIFY(seedFile.open(QIODevice::WriteOnly));
+    seedFile.write(R"({ "nuboVersion": "11.3.0.9",
+        "user": { "id": "1001", "name": "Sample User", "loggedIn": true, "verified": false },
+        "files": [], "links": [], "groups": [], "shareFolders": [] })");
+    seedFile.close();
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--seed"), seed });
+    QVERIFY(sim.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
+}
+
+void TestIdentityHost::cleanupTestCase()
+{
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+void TestIdentityHost::pageFinishesTheVerification()
+{
+    // Only the stand-in verification page is finished, after its help link; the local error
+    // page would not be.
+    const QString script = QStringLiteral(
+        "if (location.pathname.endsWith('/usersecurecenter/identityverify.html')"
+        " && new URLSearchParams(location.search).get('from') === 'foliaweb-folia-web-share') {"
+        " document.getElementById('jsGotoUrl').click();"
+        " document.getElementById('identityFinish').click(); }");
+    QProcess host;
+    QElapsedTimer running;
+    running.start();
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
+            QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
+            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) });
+    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
+    QVERIFY2(running.elapsed() < finishedWithinMs, qPrintable(output));
+    const QString help = QStringLiteral("https://account.orvix.example/help/realname");
+    QVERIFY2(output.contains(QStringLiteral("opened ") + help), qPrintable(output));
+    QFile opened(win::hostHomeFile(QStringLiteral("logs/opened-urls.log")));
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()), help + QLatin1Char('\n'));
+
+    const QRegularExpression redirect(
+        QStringLiteral(R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
+    QString simLog;
+    QTRY_VERIFY2(
+        (simLog += QString::fromUtf8(sim.readAll())).contains(redirect), qPrintable(simLog));
+}
+
+QTEST_GUILESS_MAIN(TestIdentityHost)
+#include "tst_identityhost.moc"

@@ -1,0 +1,38 @@
+#include "hosturlopener.h"
+
+#include "win/hosthome.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+const char *const openedSchemes[] = { "http", "https", "zeqnubo", "zeqlink", "zeqapp" };
+
+} // namespace
+
+HostUrlOpener::HostUrlOpener()
+{
+    for (const char *scheme : openedSchemes)
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "openUrl");
+}
+
+HostUrlOpener::~HostUrlOpener()
+{
+    for (const char *scheme : openedSchemes)
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+void HostUrlOpener::openUrl(const QUrl &url)
+{
+    const QString text = url.toString(QUrl::FullyEncoded);
+    const QString logPath = win::hostHomeFile(QStringLiteral("logs/opened-urls.log"));
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    QFile log(logPath);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(text.toUtf8() + '\n');
+    QTextStream(stdout) << "opened " << text << Qt::endl;
+}
