@@ -1,5 +1,6 @@
 // One request and its reply through the stand-in cloud process, beside a raw local-socket echo
-// of the same number of bytes, in the same run.
+// of the same number of bytes by a second process (so that both cross a process switch), in the
+// same run.
 #include "nuboipc/nuboipc.h"
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcframe.h"
@@ -55,10 +56,10 @@ void BM_NuboRequestReply(benchmark::State &state)
 {
     orvix::nubo::NuboIpcArg arg;
     arg.method = "getNuboVersion";
-    requestBytes = NuboIpcFrame::request("nubo-1-1", "nuboIpcCall", "NuboIpcArg",
-                                         nuboipc::toBytes(arg))
-                       .encode()
-                       .size();
+    requestBytes
+        = NuboIpcFrame::request("nubo-1-1", "nuboIpcCall", "NuboIpcArg", nuboipc::toBytes(arg))
+              .encode()
+              .size();
     Waiter waiter;
     QElapsedTimer timer;
     qint64 total = 0;
@@ -76,18 +77,41 @@ void BM_NuboRequestReply(benchmark::State &state)
     requestSeconds = double(total) / 1e9 / double(state.iterations());
 }
 
-void BM_RawSocketEcho(benchmark::State &state)
+const char echoServerOption[] = "--echo-server";
+
+// The second process of the raw echo: sends back whatever its one client writes.
+int runEchoServer(const QString &name)
 {
-    const QString name = QStringLiteral("marlo-bench-echo-%1").arg(QCoreApplication::applicationPid());
     QLocalServer server;
     QLocalServer::removeServer(name);
-    server.listen(name);
+    if (!server.listen(name))
+        return 1;
+    QLocalSocket *echo = nullptr;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &echo] {
+        echo = server.nextPendingConnection();
+        QObject::connect(
+            echo, &QLocalSocket::readyRead, echo, [echo] { echo->write(echo->readAll()); });
+        QObject::connect(echo, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
+    });
+    return QCoreApplication::exec();
+}
+
+void BM_RawSocketEcho(benchmark::State &state)
+{
+    const QString name = QDir(qEnvironmentVariable("MARLO_HOST_HOME")).filePath("bench-echo.sock");
+    QProcess server;
+    server.start(
+        QCoreApplication::applicationFilePath(), { QString::fromLatin1(echoServerOption), name });
     QLocalSocket client;
-    client.connectToServer(name);
-    client.waitForConnected(2000);
-    server.waitForNewConnection(2000);
-    QLocalSocket *echo = server.nextPendingConnection();
-    QObject::connect(echo, &QLocalSocket::readyRead, echo, [echo] { echo->write(echo->readAll()); });
+    for (int i = 0; i < 250 && client.state() != QLocalSocket::ConnectedState; ++i) {
+        client.connectToServer(name);
+        if (!client.waitForConnected(20))
+            QThread::msleep(20);
+    }
+    if (client.state() != QLocalSocket::ConnectedState) {
+        state.SkipWithError("the echo process did not listen");
+        return;
+    }
     const QByteArray message(requestBytes > 0 ? requestBytes : 64, 'x');
     QElapsedTimer timer;
     qint64 total = 0;
@@ -102,6 +126,8 @@ void BM_RawSocketEcho(benchmark::State &state)
         total += timer.nsecsElapsed();
     }
     echoSeconds = double(total) / 1e9 / double(state.iterations());
+    client.disconnectFromServer();
+    server.waitForFinished(5000);
 }
 
 } // namespace
@@ -112,6 +138,8 @@ BENCHMARK(BM_RawSocketEcho)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], echoServerOption) == 0)
+        return runEchoServer(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir home;
     qputenv("MARLO_HOST_HOME", home.path().toLocal8Bit());
     QString program = nuboipc::nuboProgramPath();
@@ -138,8 +166,7 @@ int main(int argc, char **argv)
     if (requestSeconds > 0 && echoSeconds > 0)
         std::printf("request+reply through nubo-sim: %.1f us; raw echo of %d bytes: %.1f us; "
                     "ratio %.2f\n",
-                    requestSeconds * 1e6, requestBytes, echoSeconds * 1e6,
-                    requestSeconds / echoSeconds);
+            requestSeconds * 1e6, requestBytes, echoSeconds * 1e6, requestSeconds / echoSeconds);
     return 0;
 }
 

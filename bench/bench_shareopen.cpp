@@ -1,7 +1,8 @@
-// Time from the export call showFileSharingDlg to the share dialog shown with its page answering
-// the bridge, for a dialog built on the call and for a preloaded one, in one run against the
-// stand-in cloud process and the real web engine; and the resident memory each preloaded dialog
-// adds (this process and the engine's helper processes together).
+// Time from the export call showFileSharingDlg until the shown share dialog's page has received
+// the answer to a bridge call (a time stamp taken by the page), for a dialog built on the call
+// and for a preloaded one, in one run against the stand-in cloud process and the real web
+// engine; and the memory each preloaded dialog adds, as proportional set size (this process and
+// the engine's helper processes together).
 // Run under a display: xvfb-run -a build/bin/bench_shareopen [opens]
 #include "core/marloexport.h"
 #include "hux/huxproduct.h"
@@ -13,8 +14,8 @@
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
+#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
-#include "zeqlite/webview/kxwebviewdispatcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,9 +23,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include <unistd.h>
@@ -38,12 +44,22 @@ MARLO_EXPORT void createPreloadShareDlg(QWidget *parent);
 namespace {
 
 const QString preloadSwitch = QStringLiteral("SharePagePreLoadOpen3");
-// Acts as the preload page: it reports its preload as finished once the bridge is there.
-const QString preloadReport = QStringLiteral(
-    "if (window.clientAPI && window.clientAPI.call) "
-    "window.clientAPI.call('preloadStatus', { isfinished: true });");
-const QString probe = QStringLiteral(
-    "if (window.clientAPI && window.clientAPI.call) window.clientAPI.call('getCurrentSys');");
+// One bridge call; the page notes when its answer arrived, on the same clock as ours (ms since
+// the epoch), or that the call was refused.
+const QString probe
+    = QStringLiteral("(function () { var api = window.clientAPI; window.__benchAnswer = undefined;"
+                     " if (!api || !api.call) { window.__benchAnswer = 'no bridge'; return; }"
+                     " api.call('getCurrentSys').then(function () {"
+                     " window.__benchAnswer = performance.timeOrigin + performance.now(); },"
+                     " function () { window.__benchAnswer = 'refused'; }); })();");
+const int openLimitMs = 30000;
+
+double epochMs()
+{
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count())
+        / 1000.0;
+}
 
 class CloudService : public KCloudSvrProxy
 {
@@ -59,8 +75,7 @@ void pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-template <typename Dialog>
-Dialog *visibleDialog()
+template <typename Dialog> Dialog *visibleDialog()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *dialog = qobject_cast<Dialog *>(widget);
@@ -81,15 +96,7 @@ QList<KPreloadFileShareDlg *> hiddenPreloadDialogs()
     return found;
 }
 
-void reportPreloads()
-{
-    for (KPreloadFileShareDlg *dialog : hiddenPreloadDialogs()) {
-        if (KxWebViewContainer *container = dialog->webViewContainer())
-            container->runJavaScript(preloadReport);
-    }
-}
-
-// Prepares and reports the pool's dialogs until one is ready, as a share request would find it.
+// Waits until the pool has a dialog whose page reported its preload, as a request would find it.
 bool waitForReadyPreload(int timeoutMs)
 {
     KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
@@ -98,7 +105,6 @@ bool waitForReadyPreload(int timeoutMs)
     while (clock.elapsed() < timeoutMs) {
         if (pool->hasReadyDlg())
             return true;
-        reportPreloads();
         pump(20);
     }
     return false;
@@ -119,20 +125,20 @@ bool waitForAllPreloaded(int timeoutMs)
         }
         if (all)
             return true;
-        reportPreloads();
         pump(20);
     }
     return false;
 }
 
-qint64 residentKb(qint64 pid)
+// Proportional set size: pages shared between the processes are counted once overall.
+qint64 pssKb(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
@@ -149,10 +155,10 @@ qint64 parentOf(qint64 pid)
 }
 
 // This process and its descendants, leaving out the cloud process and its own children.
-qint64 treeResidentKb(qint64 excludedPid)
+qint64 treePssKb(qint64 excludedPid)
 {
     const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = residentKb(self);
+    qint64 total = pssKb(self);
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool isPid = false;
@@ -163,7 +169,7 @@ qint64 treeResidentKb(qint64 excludedPid)
             if (up == excludedPid)
                 break;
             if (parentOf(up) == self) {
-                total += residentKb(pid);
+                total += pssKb(pid);
                 break;
             }
         }
@@ -177,38 +183,70 @@ struct Open
     bool rightKind = false;
 };
 
-// One export call, timed until the dialog is shown and its page answers a bridge call; the
-// dialog is closed again before returning.
-template <typename Dialog>
-Open openOnce(QWidget *host)
+// What the page noted for the probe: a time stamp, "refused" or "no bridge"; invalid while it
+// has noted nothing yet.
+QVariant pageAnswer(KxWebViewContainer *container)
+{
+    auto *view = qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget());
+    if (!view)
+        return QVariant();
+    QVariant value;
+    bool done = false;
+    view->page()->runJavaScript(
+        QStringLiteral("window.__benchAnswer"), [&value, &done](const QVariant &result) {
+            value = result;
+            done = true;
+        });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < openLimitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return value;
+}
+
+// One export call, timed until the shown dialog's page has received the answer to a bridge
+// call; only an accepted call counts. The dialog is closed again before returning.
+template <typename Dialog> Open openOnce(QWidget *host)
 {
     Open result;
     QElapsedTimer clock;
     clock.start();
+    const double startMs = epochMs();
     showFileSharingDlg(host, QStringLiteral("f100"), QStringLiteral("report.docx"), QString(),
         QStringLiteral("notepad"), 99, 0, false, 0, QString());
 
     QPointer<KShareCommonDlg> shown;
-    bool answered = false;
-    qint64 lastProbe = -10;
-    while (clock.elapsed() < 30000 && !answered) {
+    bool asked = false;
+    QVariant noted;
+    while (clock.elapsed() < openLimitMs && !noted.isValid()) {
         if (!shown) {
             shown = visibleDialog<KShareCommonDlg>();
-            if (shown && shown->webViewContainer()) {
-                QObject::connect(shown->webViewContainer()->dispatcher(),
-                    &KxWebViewDispatcher::answered, shown.data(),
-                    [&answered] { answered = true; });
+            KxWebViewContainer *container = shown ? shown->webViewContainer() : nullptr;
+            if (!container) {
+                shown = nullptr;
+            } else if (!container->isLoading()) {
+                // A preloaded page is there already; a new one is asked once it has loaded.
+                container->runJavaScript(probe);
+                asked = true;
+            } else {
+                QObject::connect(container, &KxWebViewContainer::loadFinished, shown.data(),
+                    [container, &asked](bool ok) {
+                        if (ok && !asked) {
+                            container->runJavaScript(probe);
+                            asked = true;
+                        }
+                    });
             }
         }
-        if (shown && !answered && shown->webViewContainer() && clock.elapsed() - lastProbe >= 10) {
-            lastProbe = clock.elapsed();
-            shown->webViewContainer()->runJavaScript(probe);
-        }
-        if (!answered)
+        if (asked && shown)
+            noted = pageAnswer(shown->webViewContainer());
+        else
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
-    if (answered) {
-        result.ms = double(clock.nsecsElapsed()) / 1e6;
+    bool isTime = false;
+    const double answerMs = noted.toDouble(&isTime);
+    if (isTime && noted.type() == QVariant::Double) {
+        result.ms = answerMs - startMs;
         result.rightKind = qobject_cast<Dialog *>(shown.data()) != nullptr;
     }
     if (shown) {
@@ -220,6 +258,16 @@ Open openOnce(QWidget *host)
     }
     pump(50);
     return result;
+}
+
+// The nearest-rank percentile of the values, 0 for none.
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(share * double(values.size())));
+    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
 double median(std::vector<double> values)
@@ -300,7 +348,7 @@ int main(int argc, char **argv)
     const int preloadCount = 3;
     std::vector<double> addedKb;
     pump(1000);
-    qint64 before = treeResidentKb(sim.processId());
+    qint64 before = treePssKb(sim.processId());
     for (int i = 0; i < preloadCount; ++i) {
         createPreloadShareDlg(&host);
         if (!waitForAllPreloaded(30000)) {
@@ -308,7 +356,7 @@ int main(int argc, char **argv)
             break;
         }
         pump(1500);
-        const qint64 after = treeResidentKb(sim.processId());
+        const qint64 after = treePssKb(sim.processId());
         addedKb.push_back(double(after - before));
         before = after;
     }
@@ -329,16 +377,21 @@ int main(int argc, char **argv)
 
     const double coldMedian = median(cold);
     const double warmMedian = median(warmOpen);
-    std::printf("share dialog open, showFileSharingDlg -> shown and page answering the bridge\n");
-    std::printf("  built on the call: %zu opens, median %.1f ms (%d failed or of another kind)\n", cold.size(),
-        coldMedian, coldWrong);
-    std::printf("  preloaded:         %zu opens, median %.1f ms (%d failed or of another kind)\n",
-        warmOpen.size(), warmMedian, warmWrong);
-    std::printf("  ratio built/preloaded: %.2f\n", warmMedian > 0 ? coldMedian / warmMedian : 0.0);
+    std::printf(
+        "share dialog open, showFileSharingDlg -> shown, its page has the bridge's answer\n");
+    std::printf("  built on the call: %zu opens, median %.1f ms, p95 %.1f ms (%d refused, failed "
+                "or of another kind)\n",
+        cold.size(), coldMedian, percentile(cold, 0.95), coldWrong);
+    std::printf("  preloaded:         %zu opens, median %.1f ms, p95 %.1f ms (%d refused, failed "
+                "or of another kind)\n",
+        warmOpen.size(), warmMedian, percentile(warmOpen, 0.95), warmWrong);
+    std::printf("  ratio built/preloaded (medians): %.2f\n",
+        warmMedian > 0 ? coldMedian / warmMedian : 0.0);
     for (size_t i = 0; i < addedKb.size(); ++i)
-        std::printf("  resident memory added by preloaded dialog %zu: %.0f KiB\n", i + 1,
-            addedKb[i]);
-    std::printf("  median resident memory per preloaded dialog: %.0f KiB\n", median(addedKb));
+        std::printf("  memory (PSS) added by preloaded dialog %zu: %.0f KiB\n", i + 1, addedKb[i]);
+    std::printf("  median memory (PSS) per preloaded dialog: %.0f KiB\n", median(addedKb));
+    std::printf("  machine: %d cores, %.1f GiB memory\n", QThread::idealThreadCount(),
+        double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 30));
 
     sim.kill();
     sim.waitForFinished(5000);

@@ -152,6 +152,11 @@ QString domainHost(const QString &key)
     return base.isEmpty() ? QString() : QUrl(base).host(QUrl::FullyDecoded);
 }
 
+void feedbackUrl(const QString &appName)
+{
+    openFeedbackPage(appName);
+}
+
 void openFeedbackPage(const QString &appName)
 {
     KCoreApplication *application = KCoreApplication::instance();

@@ -40,6 +40,8 @@ QString domainUrlWithPath(const QString &key, const QString &path);
 QString domainHost(const QString &key);
 
 void openFeedbackPage(const QString &appName);
+// The same, under the name the dialogs call it by.
+void feedbackUrl(const QString &appName);
 
 // The address a web view loads for a page text: an absolute local path (with an optional
 // "?query" and "#fragment") becomes a file URL, any other text is read as a URL.

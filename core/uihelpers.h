@@ -19,11 +19,6 @@ void raiseWindow(QWidget *widget);
 QString elidedTextForWidget(
     QWidget *widget, const QString &text, int maxWidth, Qt::TextElideMode mode);
 
-// A notice that closes itself after 2000 ms (kind 0 success, 1 error). x 0 centres it on the
-// screen of the active window (of the mouse pointer without one); y 0 puts it at that screen's
-// middle, any other y counts from the screen's top.
-void showToast(int kind, const QString &text, int x, int y);
-
 // Files may be given in the host's resource scheme ("res:/res/...").
 QIcon makeSvgIcon(const QString &file);
 QIcon makeStateSvgIcon(

@@ -25,6 +25,7 @@
 #include "ipc/kusersecureidentityservice.h"
 #include "services/modalchannel/kwindowmodal.h"
 #include "share19/kshare19dlg.h"
+#include "ui/kit/kitnotices.h"
 #include "webshare/kinvitememberdlg.h"
 #include "webshare/knewfilesharedlg.h"
 #include "webshare/knewfileshareuploader.h"
@@ -1186,7 +1187,7 @@ int MarloSetUp::openClassicShareDlg(bool infocFlag)
     } else {
         auto *native = new KShare19Dlg(parentWidget);
         native->init(fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime, tabId);
-        connect(native, &KLeastFormDlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
+        connect(native, &KShare19Dlg::sigCloseShareDialog, this, &MarloSetUp::onShareDlgClosed);
         dialog = native;
     }
     classicDlg = dialog;

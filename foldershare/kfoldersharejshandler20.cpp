@@ -3,7 +3,6 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
-#include "foldershare/folderhelpers.h"
 #include "foldershare/kfoldersharedlg20.h"
 #include "hux/huxdirs.h"
 #include "hux/huxruntime.h"

@@ -11,6 +11,7 @@
 #include "win/namedlock.h"
 #include "win/namedmutex.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,11 @@ KCloudSvrProxy *KNuboIpcClient::cloudSvr() const
 KUserAvatarMgr *KNuboIpcClient::avatarMgr() const
 {
     return avatarCache;
+}
+
+KDcInfoC *KNuboIpcClient::dcInfo() const
+{
+    return KDcInfoC::instance();
 }
 
 void KNuboIpcClient::initCloudSvrEvents()

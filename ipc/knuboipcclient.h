@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class KCloudSvrProxy;
+class KDcInfoC;
 class KNuboClientCloudSvr;
 class KUserAvatarMgr;
 class QWidget;
@@ -23,6 +24,8 @@ public:
 
     KCloudSvrProxy *cloudSvr() const;
     KUserAvatarMgr *avatarMgr() const;
+    // The host's data-collection object; null while the host has none.
+    KDcInfoC *dcInfo() const;
     void initCloudSvrEvents();
 
     bool initIpc();

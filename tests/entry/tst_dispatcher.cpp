@@ -355,8 +355,11 @@ void TestDispatcher::classicOrNative()
     answerMethodList(roaming);
     if (dialogClass == QLatin1String("KNewFileShareDlg"))
         answerLink(lastOf("getLinkInfo"), true, 0, id);
-    else
+    else if (dialogClass != QLatin1String("KShare19Dlg"))
         QVERIFY(fixture->requestsOf("getLinkInfo").isEmpty());
+    else
+        // The dispatcher asks nothing more; the native dialog reads its own record once shown.
+        QCOMPARE(fixture->requestsOf("getLinkInfo").size(), 1);
 
     // A second classic share replaces the first dialog.
     if (dialogClass != QLatin1String("KNewFileShareDlg")) {

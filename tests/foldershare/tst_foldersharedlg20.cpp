@@ -6,6 +6,7 @@
 #include "core/pageurls.h"
 #include "hux/kcmc.h"
 #include "hux/kprocess.h"
+#include "ui/kit/ktoast.h"
 #include "ipc/knuboipcclient.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -26,7 +27,6 @@
 #include <memory>
 
 #include "nubo_types.h"
-
 
 namespace {
 
@@ -54,7 +54,8 @@ QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &reque
             + QStringLiteral(" %1|%2|%3|%4|%5|%6")
                   .arg(QString::fromStdString(arg.userId), QString::fromStdString(arg.openFrom),
                       QString::fromStdString(arg.fileId), QString::fromStdString(arg.cloudPath),
-                      arg.createWhenNoExists ? QStringLiteral("create") : QStringLiteral("nocreate"),
+                      arg.createWhenNoExists ? QStringLiteral("create")
+                                             : QStringLiteral("nocreate"),
                       extra.join(QLatin1Char(';')));
     }
     return NuboRequestText::of(peer, request);
@@ -73,9 +74,9 @@ QStringList toasts()
 {
     QStringList shown;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *label = qobject_cast<QLabel *>(widget);
-        if (label && label->objectName() == QLatin1String("marloToast") && label->isVisible())
-            shown << QStringLiteral("%1:%2").arg(label->property("toastKind").toInt()).arg(label->text());
+        auto *toast = qobject_cast<KToast *>(widget);
+        if (toast && toast->isVisible())
+            shown << QStringLiteral("%1:%2").arg(toast->type()).arg(toast->text());
     }
     return shown;
 }
@@ -83,7 +84,7 @@ QStringList toasts()
 void closeToasts()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("marloToast"))
+        if (qobject_cast<KToast *>(widget))
             widget->close();
     }
 }
@@ -181,22 +182,22 @@ void TestFolderShareDlg20::pageUrl_data()
     const QString shareTexts = QStringLiteral(
         "&title=invite others synchronize&content={availableNumber} members can be invited to "
         "join<br>Will be sync to local when edited");
-    QTest::newRow("share, link group") << 0 << linked << false
-                                       << "/share?id=lg1&f=101" + shareTexts;
-    QTest::newRow("share, unshared folder takes the group") << 0 << unshared << false
-                                                            << "/share?id=g1&f=101" + shareTexts;
+    QTest::newRow("share, link group")
+        << 0 << linked << false << "/share?id=lg1&f=101" + shareTexts;
+    QTest::newRow("share, unshared folder takes the group")
+        << 0 << unshared << false << "/share?id=g1&f=101" + shareTexts;
     QTest::newRow("invite settings") << 1 << linked << false << "#/invite_setting?id=lg1";
     QTest::newRow("invite") << 2 << linked << false << "#/invite?id=lg1&fileId=f1";
     QTest::newRow("invite, no link group") << 2 << plain << false << "#/invite?id=f1&fileId=f1";
     QTest::newRow("stop sharing") << 3 << linked << false << "stop_share?id=g1&f=101";
-    QTest::newRow("online, link folder") << 6 << linked << false
-                                         << "?ftype=linkfolder&id=lg1&showFeedback=0";
-    QTest::newRow("online, plain folder") << 6 << plain << false
-                                          << "?ftype=folder&id=f1&showFeedback=0";
-    QTest::newRow("online, unshared folder") << 6 << unshared << false
-                                             << "?ftype=linkfolder&id=g1&showFeedback=0";
-    QTest::newRow("online, feedback offered") << 6 << linked << true
-                                              << "?ftype=linkfolder&id=lg1&showFeedback=1";
+    QTest::newRow("online, link folder")
+        << 6 << linked << false << "?ftype=linkfolder&id=lg1&showFeedback=0";
+    QTest::newRow("online, plain folder")
+        << 6 << plain << false << "?ftype=folder&id=f1&showFeedback=0";
+    QTest::newRow("online, unshared folder")
+        << 6 << unshared << false << "?ftype=linkfolder&id=g1&showFeedback=0";
+    QTest::newRow("online, feedback offered")
+        << 6 << linked << true << "?ftype=linkfolder&id=lg1&showFeedback=1";
     QTest::newRow("transfer") << 11 << transfer << false
                               << "?index=1&id=f1&linkgroupid=lg1&foldername=Q3%20plans%20%26%20"
                                  "notes%2F%C3%BC&source=menu&isinquickaccess=true";
@@ -212,8 +213,8 @@ void TestFolderShareDlg20::pageUrl()
     QFETCH(bool, feedbackSwitch);
     QFETCH(QString, suffix);
 
-    hux::kcmc::setForTest(QStringLiteral("SharedFolderFeedback"), QStringLiteral("support"),
-        feedbackSwitch);
+    hux::kcmc::setForTest(
+        QStringLiteral("SharedFolderFeedback"), QStringLiteral("support"), feedbackSwitch);
     KFolderShareDlg20 folder(nullptr, record);
     folder.setPageType(pageType);
     folder.source = QStringLiteral("menu");
@@ -233,21 +234,37 @@ void TestFolderShareDlg20::attributePanel_data()
 
     const QString nse = QStringLiteral("nseGroupId=ng-1;nseHwnd=4242;nseParentId=np-1;userId=u-7");
     const QString ids = QStringLiteral("fileid=f1;groupid=");
-    QTest::newRow("share") << 0 << "" << ""
+    QTest::newRow("share") << 0 << ""
+                           << ""
                            << "refreshAttributePanel actType=share;" + ids + "lg1;" + nse;
-    QTest::newRow("share, reported group") << 0 << "lg5" << "share"
-                                           << "refreshAttributePanel actType=share;" + ids + "lg5;" + nse;
-    QTest::newRow("settings, cancelled") << 1 << "" << "cancel"
-                                         << "refreshAttributePanel actType=cancelShare;" + ids + "lg1;" + nse;
-    QTest::newRow("settings, other action") << 1 << "" << "cancelled"
+    QTest::newRow("share, reported group")
+        << 0 << "lg5"
+        << "share"
+        << "refreshAttributePanel actType=share;" + ids + "lg5;" + nse;
+    QTest::newRow("settings, cancelled")
+        << 1 << ""
+        << "cancel"
+        << "refreshAttributePanel actType=cancelShare;" + ids + "lg1;" + nse;
+    QTest::newRow("settings, other action") << 1 << ""
+                                            << "cancelled"
                                             << "refreshAttributePanel " + ids + "lg1;" + nse;
-    QTest::newRow("invite") << 2 << "" << "" << "refreshAttributePanel actType=manageMember;" + ids + "lg1;" + nse;
-    QTest::newRow("stop sharing") << 3 << "" << ""
-                                  << "refreshAttributePanel actType=cancelShare;" + ids + "lg1;" + nse;
-    QTest::newRow("online") << 6 << "" << "" << "refreshAttributePanel actType=manageMember;" + ids + "lg1;" + nse;
-    QTest::newRow("transfer") << 11 << "" << ""
-                              << "refreshAttributePanel actType=transferOwner;" + ids + "lg1;" + nse;
-    QTest::newRow("other page") << 5 << "" << "" << "refreshAttributePanel " + ids + "lg1;" + nse;
+    QTest::newRow("invite") << 2 << ""
+                            << ""
+                            << "refreshAttributePanel actType=manageMember;" + ids + "lg1;" + nse;
+    QTest::newRow("stop sharing") << 3 << ""
+                                  << ""
+                                  << "refreshAttributePanel actType=cancelShare;" + ids + "lg1;"
+            + nse;
+    QTest::newRow("online") << 6 << ""
+                            << ""
+                            << "refreshAttributePanel actType=manageMember;" + ids + "lg1;" + nse;
+    QTest::newRow("transfer") << 11 << ""
+                              << ""
+                              << "refreshAttributePanel actType=transferOwner;" + ids + "lg1;"
+            + nse;
+    QTest::newRow("other page") << 5 << ""
+                                << ""
+                                << "refreshAttributePanel " + ids + "lg1;" + nse;
 }
 
 void TestFolderShareDlg20::attributePanel()
@@ -297,7 +314,8 @@ void TestFolderShareDlg20::failedLoadShowsErrorPageAndRetryReturns()
     page()->finishLoad(false, QStringLiteral("unreachable"), -105);
     QCoreApplication::processEvents();
     const QUrl errorPage(KFolderShareDlg20::errorPagePath());
-    QVERIFY(errorPage.toLocalFile().endsWith(QLatin1String("mui/default/res/common/web/networkError.html")));
+    QVERIFY(errorPage.toLocalFile().endsWith(
+        QLatin1String("mui/default/res/common/web/networkError.html")));
     QCOMPARE(page()->loadedUrls().last(), errorPage);
 
     // The error page failing too is not loaded again.
@@ -366,7 +384,8 @@ void TestFolderShareDlg20::shareReportAndToasts_data()
     QTest::addColumn<QStringList>("shown");
 
     const QString nse = QStringLiteral("nseGroupId=ng-1;nseHwnd=4242;nseParentId=np-1;userId=u-7");
-    const QString success = QStringLiteral("0:File share successful, please invite members to join");
+    const QString success
+        = QStringLiteral("0:File share successful, please invite members to join");
     QTest::newRow("shared")
         << 0 << "1234"
         << QStringList { "refreshFolderItem fileId=f1;linkGroupId=1234;type=share",
@@ -405,10 +424,12 @@ void TestFolderShareDlg20::transferToasts_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("refreshes");
 
-    QTest::newRow("success") << true << "" << "0:Shared Folder Transfer success" << 1;
-    QTest::newRow("failure with the page's text") << false << "Member left" << "1:Member left" << 0;
-    QTest::newRow("failure without text")
-        << false << "" << "1:Transfer failed,please try again later" << 0;
+    QTest::newRow("success") << true << ""
+                             << "0:Shared Folder Transfer success" << 1;
+    QTest::newRow("failure with the page's text") << false << "Member left"
+                                                  << "1:Member left" << 0;
+    QTest::newRow("failure without text") << false << ""
+                                          << "1:Transfer failed,please try again later" << 0;
 }
 
 void TestFolderShareDlg20::transferToasts()
@@ -445,20 +466,22 @@ void TestFolderShareDlg20::jumpToCloudFolder_data()
 
     const QString path = QStringLiteral("Team\\Share\\Plans");
     const QString ids = QStringLiteral("0\\d5\\f1");
-    const QString startPage =
-        QStringLiteral("{\"action\":\"loadCloudFiles\",\"ids\":\"0\\\\d5\",\"path\":\"Team\\\\Share\","
-                       "\"selectId\":\"f1\"}");
+    const QString startPage = QStringLiteral(
+        "{\"action\":\"loadCloudFiles\",\"ids\":\"0\\\\d5\",\"path\":\"Team\\\\Share\","
+        "\"selectId\":\"f1\"}");
     for (const char *app : { "homedeck", "orvixoffice", "lantern" })
         QTest::newRow(app) << app << true << true << path << QStringList() << startPage;
     QTest::newRow("shell extension")
         << "nubonse" << true << true << path
-        << QStringList { "openVirtualCloudDisk u-7|marlo||Team\\Share\\Plans|nocreate|forceSelect=true" }
+        << QStringList { "openVirtualCloudDisk "
+                         "u-7|marlo||Team\\Share\\Plans|nocreate|forceSelect=true" }
         << QString();
-    QTest::newRow("skycrate")
-        << "skycrate" << true << true << path
-        << QStringList { "getFileInfoByFileId f1|false", "cmdNotify /skycrate loadCloudFiles&f1&d5&g1" }
-        << QString();
-    QTest::newRow("other application") << "orvix" << true << true << path << QStringList() << QString();
+    QTest::newRow("skycrate") << "skycrate" << true << true << path
+                              << QStringList { "getFileInfoByFileId f1|false",
+                                     "cmdNotify /skycrate loadCloudFiles&f1&d5&g1" }
+                              << QString();
+    QTest::newRow("other application")
+        << "orvix" << true << true << path << QStringList() << QString();
     QTest::newRow("opened without the cancelled-share dialog")
         << "homedeck" << false << true << path << QStringList() << QString();
     QTest::newRow("information query failed")
@@ -486,8 +509,8 @@ void TestFolderShareDlg20::jumpToCloudFolder()
             result.cloudIdPath = cloudPath.contains(QLatin1Char('\\')) ? "0\\d5\\f1" : "f1";
             p.reply(r, true, result);
         });
-    peer->onMethod(QStringLiteral("getFileInfoByFileId"),
-        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+    peer->onMethod(
+        QStringLiteral("getFileInfoByFileId"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
             p.replyRpc(r, true,
                 { { QStringLiteral("fileId"), QStringLiteral("f1") },
                     { QStringLiteral("groupId"), QStringLiteral("g1") },

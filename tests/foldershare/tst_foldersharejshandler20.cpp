@@ -9,6 +9,7 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "hux/kprocess.h"
+#include "ui/kit/ktoast.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
@@ -183,7 +184,7 @@ void TestFolderShareJsHandler20::cleanup()
 {
     delete dialog.data();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("marloToast"))
+        if (qobject_cast<KToast *>(widget))
             widget->close();
     }
     deferredDeletes();

@@ -24,8 +24,8 @@ private:
         WebViewTestBridge *bridge;
 
         Fixture()
-            : container(nullptr, 0, QStringLiteral("engine_test"), 0, QStringLiteral("velmarimg")),
-              bridge(new WebViewTestBridge(&container, &container))
+            : container(nullptr, 0, QStringLiteral("engine_test"), 0, QStringLiteral("velmarimg"))
+            , bridge(new WebViewTestBridge(&container, &container))
         {
             container.setJavaScriptObject(QStringLiteral("clientAPI"), bridge);
             container.getWebView()->resize(400, 300);
@@ -58,12 +58,14 @@ private slots:
         QCOMPARE(f.bridge->echoCount, 1);
 
         f.bridge->eventHandler()->dispatchEvent("refreshPageListener", "{\"bOk\":true}");
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.event"), QStringLiteral("{\"bOk\":true}"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.evaluate("window.results.event"), QStringLiteral("{\"bOk\":true}"), 10000);
 
         // An object registered after the page loaded reaches the page shown now.
         auto *late = new WebViewTestBridge(&f.container, &f.container);
         f.container.setJavaScriptObject(QStringLiteral("share2019"), late);
-        f.evaluate("window.share2019.call('echo', {text: 'late'}).then(function (a) { window.results.late = a; })");
+        f.evaluate("window.share2019.call('echo', {text: 'late'}).then(function (a) { "
+                   "window.results.late = a; })");
         QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.late"),
             QStringLiteral("{\"argCount\":1,\"echo\":\"late\"}"), 10000);
         QCOMPARE(late->echoCount, 1);
@@ -73,22 +75,38 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.load(QUrl::fromLocalFile(QStringLiteral(WEBVIEW_TEST_PAGES "/foreign.html"))));
-        QTRY_VERIFY_WITH_TIMEOUT(f.evaluate("window.results.error").contains("\"callstatus\":\"error\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.evaluate("window.results.error").contains("\"callstatus\":\"error\""), 10000);
         QCOMPARE(f.evaluate("window.results.answer"), QStringLiteral("undefined"));
         QCOMPARE(f.bridge->echoCount, 0);
     }
 
-    void killedRendererIsReported()
+    void killedRendererIsReportedAndTheReloadReachesTheBridge()
     {
         Fixture f;
         QSignalSpy terminated(&f.container, &KxWebViewContainer::renderProcAbnormalTerminate);
-        QSignalSpy viewTerminated(f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
-        QVERIFY(f.load(QUrl(QStringLiteral("qrc:/tstpages/bridge.html"))));
+        QSignalSpy viewTerminated(
+            f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
+        const QUrl page(QStringLiteral("qrc:/tstpages/bridge.html"));
+        QVERIFY(f.load(page));
+        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->echoCount, 1, 10000);
+        // As the dialogs do, the page is loaded again from within the crash report.
+        QSignalSpy finished(&f.container, &KxWebViewContainer::loadFinished);
+        connect(&f.container, &KxWebViewContainer::renderProcAbnormalTerminate, &f.container,
+            [&f, page] { f.container.createBrowser(page, 1, 0, false); });
         const qint64 pid = f.container.renderProcessPid();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
         QVERIFY(terminated.wait(10000));
         QCOMPARE(viewTerminated.size(), 1);
+
+        // The new renderer's page calls the bridge again and gets its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+        QVERIFY(finished.last().at(0).toBool());
+        QVERIFY(f.container.renderProcessPid() != pid);
+        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.answer"),
+            QStringLiteral("{\"argCount\":1,\"echo\":\"from page\"}"), 10000);
+        QCOMPARE(f.bridge->echoCount, 2);
     }
 };
 

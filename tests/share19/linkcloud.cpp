@@ -145,6 +145,7 @@ void LinkCloud::answer(FakeNuboPeer &p, const FakeNuboPeer::Request &r)
             result.range = range.toStdString();
             result.permission = permission.toStdString();
             result.period = period;
+            result.expireTime = expireTime;
             result.checkCode = checkCode.toStdString();
             for (const QStringList &member : qAsConst(members)) {
                 LinkMemberItem item;

@@ -30,6 +30,8 @@ public:
     QString range = QStringLiteral("anyone");
     QString permission = QStringLiteral("read");
     qint64 period = 0;
+    // Seconds since 1970; 0 is none.
+    qint64 expireTime = 0;
     QString checkCode;
     QList<QStringList> members; // id, permission
     QStringList groupMemberIds;

@@ -26,6 +26,13 @@ namespace {
 const QString bridgeName = QStringLiteral("clientAPI");
 const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
 
+// The cloud process's uploads at a quarter of their time and the bridge polling ten times as
+// often: the same order of states, reached in a fraction of the time.
+const QString uploadPacePercent = QStringLiteral("25");
+const int pollIntervalMs = 50;
+// Long enough for several polls: a state that should not come would have come.
+const int quietMs = 6 * pollIntervalMs;
+
 } // namespace
 
 // The page's upload against the stand-in cloud process: the states the page is told, in order,
@@ -58,7 +65,7 @@ void TestUploadSim::initTestCase()
 {
     QVERIFY(dir.isValid());
     QVERIFY(NuboIpcInit(false));
-    const QString error = sim.start();
+    const QString error = sim.start({ QStringLiteral("--upload-pace"), uploadPacePercent });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -71,6 +78,9 @@ void TestUploadSim::init()
 {
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
+    MarloJsHandler::Timing timing;
+    timing.pollIntervalMs = pollIntervalMs;
+    handler->setTiming(timing);
     container->setJavaScriptObject(bridgeName, handler);
     container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
@@ -151,7 +161,7 @@ void TestUploadSim::uploadRuns()
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
     const int last = runs.last();
     QTRY_VERIFY_WITH_TIMEOUT(stateRuns().contains(last), 15000);
-    QTest::qWait(600);
+    QTest::qWait(quietMs);
     QCOMPARE(stateRuns(), runs);
     const QJsonObject final = container->fakePage()->events(uploadEvent).last().toObject();
     QCOMPARE(final.value(QStringLiteral("fileId")).toString().isEmpty(), last != 4);

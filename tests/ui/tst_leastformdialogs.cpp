@@ -1,6 +1,5 @@
 #include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
-#include "share19/kshare19dlg.h"
 #include "webshare/kinvitememberdlg.h"
 #include "zeqlite/kdcinfoc.h"
 
@@ -37,11 +36,9 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects_data()
     KShareFileInfo record;
     record.appName = QStringLiteral("notepad");
     const DialogFactory folder = [] { return new KFolderSharingDlg(nullptr); };
-    const DialogFactory native = [] { return new KShare19Dlg(nullptr); };
 
     QTest::newRow("classic folder")
         << folder << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
-    QTest::newRow("native") << native << false << QByteArray(SIGNAL(sigCloseShareDialog())) << 1;
 }
 
 void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()

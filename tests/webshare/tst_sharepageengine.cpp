@@ -22,6 +22,8 @@ class TestSharePageEngine : public QObject
 
 private slots:
     void sharePageTalksToTheBridge();
+    void preloadPageReportsItIsReady_data();
+    void preloadPageReportsItIsReady();
 };
 
 void TestSharePageEngine::sharePageTalksToTheBridge()
@@ -56,11 +58,13 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QVERIFY(view);
     QWebEnginePage *page = view->page();
 
-    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
     QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('fileName').textContent"),
         QStringLiteral("\"Plan 2024.docx\""));
-    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.fileData.fileSize"), QStringLiteral("4096"));
+    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.fileData.fileSize"),
+        QStringLiteral("4096"));
     QCOMPARE(peer.requests().size(), 1);
     QCOMPARE(peer.requests().first().args, QStringList { R"({"fileId":"f-77"})" });
 
@@ -69,23 +73,60 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QCOMPARE(sizes.first(), (QList<QVariant> { 820, 620 }));
 
     handler->sendRefreshPage();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "window.sharePageState.refreshed"), QStringLiteral("{\"bOk\":true}"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "window.sharePageState.refreshed"),
+        QStringLiteral("{\"bOk\":true}"), 10000);
     handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
         QStringLiteral(R"({"fileId":"f-77","uploadState":4,"progress":0})"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
+        PageFixtures::evaluate(
+            page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
         QStringLiteral("\"refreshPageListener,uploadRoamingFileEvent\""), 10000);
     QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
         QStringLiteral("\"uploaded\""));
     // The page's upload button reaches the bridge; without a local copy it is told so at once.
     PageFixtures::evaluate(page, "document.getElementById('uploadFile').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
         QStringLiteral("\"no local file\""), 10000);
 
     PageFixtures::evaluate(page, "document.getElementById('close').click()");
     QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
-    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
+    QCOMPARE(
+        PageFixtures::evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
+}
+
+void TestSharePageEngine::preloadPageReportsItIsReady_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("reported");
+    // The preload page carries no document; a dialog's page always names its document.
+    QTest::newRow("preload page") << sharePageUrl(SharePagePreload) << true;
+    QTest::newRow("document page")
+        << sharePageUrl(SharePageMain) + QStringLiteral("?fileId=f-77") << false;
+}
+
+void TestSharePageEngine::preloadPageReportsItIsReady()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, reported);
+
+    FakeNuboPeer peer;
+    peer.onMethod(QStringLiteral("getFileInfo"),
+        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.replyRpc(r, true, {}); });
+    KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
+    auto *handler = new MarloJsHandler(&container);
+    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
+    handler->startPreloadTimer();
+    QSignalSpy finished(&container, &KxWebViewContainer::loadFinished);
+    container.createBrowser(pageAddress(address));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.last().at(0).toBool());
+    // The page asks for the document's data after its preload report.
+    auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(view->page(), "window.sharePageState.fileData !== null"),
+        QStringLiteral("true"), 10000);
+    QCOMPARE(handler->isPreloadFinished(), reported);
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,7 @@
 
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -163,7 +164,7 @@ public:
         };
         const QList<KxWebViewContainer *> containers = dialog->findChildren<KxWebViewContainer *>();
         if (containers.isEmpty()) {
-            QTimer::singleShot(1000, dialog, grab);
+            QTimer::singleShot(screenshotDelayMs, dialog, grab);
             return;
         }
         QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
@@ -302,6 +303,8 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     static HostCloudService cloudService;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getAccountSDK())
         app->setAccountSDK(&cloudService);
+    // The host's data-collection object: the events that dialogs post reach its log.
+    static KDcInfoC dataCollection;
     static KDocumentFormatService formats;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->documentFormatService())
         app->setDocumentFormatService(&formats);

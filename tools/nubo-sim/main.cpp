@@ -1,6 +1,7 @@
 #include "nubosimmodel.h"
 #include "nubosimpushserver.h"
 #include "nubosimserver.h"
+#include "nubosimuploads.h"
 
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcframe.h"
@@ -83,7 +84,13 @@ int main(int argc, char **argv)
         QStringLiteral("file"));
     parser.addOption(pushServerOption);
     parser.addOption(pushBytesOption);
+    const QCommandLineOption uploadPaceOption(QStringLiteral("upload-pace"),
+        QStringLiteral("Uploads take PERCENT of their usual time (tests shorten them)."),
+        QStringLiteral("percent"));
+    parser.addOption(uploadPaceOption);
     parser.process(app);
+    if (parser.isSet(uploadPaceOption))
+        NuboSimUploads::setPacePercent(parser.value(uploadPaceOption).toInt());
 
     win::NamedMutexOwner mutex;
     if (!mutex.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__"))) {

@@ -10,6 +10,14 @@ const qint64 waitingMs = 600;
 const qint64 queueMs = 900;
 const qint64 longQueueMs = 8000;
 const qint64 runMs = 2000;
+// Percent of the usual time the phases take; tests that follow every phase shorten it.
+int pacePercent = 100;
+
+// The time since the upload started, in the usual time's milliseconds.
+qint64 pacedElapsed(const QElapsedTimer &clock)
+{
+    return clock.elapsed() * 100 / pacePercent;
+}
 
 // The document's name picks how its upload ends; any other name uploads fine.
 QString scenarioOf(const QString &localPath)
@@ -29,6 +37,11 @@ std::string utf8(const QString &text)
 }
 
 } // namespace
+
+void NuboSimUploads::setPacePercent(int percent)
+{
+    pacePercent = qMax(1, percent);
+}
 
 NuboSimUploads::NuboSimUploads(NuboSimModel *model)
     : model(model)
@@ -66,9 +79,9 @@ QString NuboSimUploads::taskOf(const QString &localPath) const
 bool NuboSimUploads::uploadRightNow(const QString &taskId, const QString &localPath)
 {
     auto it = uploads.find(localPath);
-    if (it == uploads.end() || it->taskId != taskId || it->clock.elapsed() >= it->queueEndMs)
+    if (it == uploads.end() || it->taskId != taskId || pacedElapsed(it->clock) >= it->queueEndMs)
         return false;
-    it->queueEndMs = it->clock.elapsed();
+    it->queueEndMs = pacedElapsed(it->clock);
     return true;
 }
 
@@ -101,7 +114,7 @@ const NuboSimModel::File *NuboSimUploads::finish(const QString &localPath, const
 NuboSimUploads::Now NuboSimUploads::stateOf(const QString &localPath, Upload &upload)
 {
     Now now;
-    const qint64 elapsed = upload.clock.elapsed();
+    const qint64 elapsed = pacedElapsed(upload.clock);
     if (upload.scenario == QLatin1String("waiting") && elapsed < waitingMs)
         return now;
     if (elapsed < upload.queueEndMs) {

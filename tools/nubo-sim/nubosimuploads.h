@@ -17,6 +17,9 @@ class NuboSimUploads
 public:
     explicit NuboSimUploads(NuboSimModel *model);
 
+    // The phases take this percent of their usual time (100); the order of states stays.
+    static void setPacePercent(int percent);
+
     // False when there is no local file to upload.
     bool start(const QString &localPath, bool cloudCache);
     // The upload ends with the document shared by a link anyone may open (view only or edit),

@@ -5,6 +5,7 @@
 #include "zeqlite/kuiopt.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QStyleOption>
 
 KActionWidget::KActionWidget(QWidget *parent)
@@ -76,8 +77,9 @@ QSize KActionWidget::sizeHint() const
 {
     const QMargins margins = itemMargins();
     int width = margins.left() + margins.right() + leadingIconSpacing() + leadingIconSize().width();
+    // Rounded up: a row as wide as its hint shows its text whole, not elided by a pixel.
     if (!rowText.isEmpty())
-        width = int(width + QFontMetricsF(textFont()).horizontalAdvance(rowText));
+        width += qCeil(QFontMetricsF(textFont()).horizontalAdvance(rowText));
     if (!secondIcon.isNull())
         width += secondIconSpacing() + secondIconSize().width();
     return QSize(width, KLiteStyle::dpiScaled(30));

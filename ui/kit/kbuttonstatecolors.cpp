@@ -1,7 +1,14 @@
 #include "ui/kit/kbuttonstatecolors.h"
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QStyleOption>
+
+namespace {
+
+const QString kitFontFamily = QStringLiteral("Microsoft YaHei UI");
+
+} // namespace
 
 void KButtonStateColors::setText(
     const QColor &normal, const QColor &hover, const QColor &pressed, const QColor &disabled)
@@ -61,4 +68,30 @@ QIcon::Mode KButtonStateColors::iconModeOf(const QAbstractButton *button)
     default:
         return QIcon::Normal;
     }
+}
+
+void KButtonStateColors::paintBackground(
+    QPainter &painter, const QRect &rect, const QColor &background, int radius)
+{
+    if (!background.isValid())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, radius != 0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void KButtonStateColors::paintText(QPainter &painter, const QAbstractButton *button,
+    const QRect &rect, int alignment, const QColor &colour)
+{
+    if (rect.isNull() || button->text().isEmpty())
+        return;
+    QFont textFont = button->font();
+    textFont.setFamily(kitFontFamily);
+    painter.setFont(textFont);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(colour.isValid() ? colour : QColor(Qt::white));
+    painter.drawText(rect, alignment, button->text());
 }

@@ -5,6 +5,8 @@
 #include <QMap>
 
 class QAbstractButton;
+class QPainter;
+class QRect;
 
 // The colours of the kit's buttons per button state (0 normal, 1 hover, 2 pressed, 3
 // disabled). A state without an entry of its own paints with the normal entry, whole.
@@ -31,6 +33,12 @@ public:
     Entry entry(int state) const;
 
     static int stateOf(const QAbstractButton *button);
+    // A valid background over the rectangle, antialiased when the radius is not 0.
+    static void paintBackground(
+        QPainter &painter, const QRect &rect, const QColor &background, int radius);
+    // The text in the button's font of the kit's family, in the text colour (white when invalid).
+    static void paintText(QPainter &painter, const QAbstractButton *button, const QRect &rect,
+        int alignment, const QColor &colour);
     // Disabled, Selected when pressed, Active when hovered, else Normal (state Off).
     static QIcon::Mode iconModeOf(const QAbstractButton *button);
 

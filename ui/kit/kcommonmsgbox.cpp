@@ -92,7 +92,8 @@ void KCommonMsgbox::build()
     okButton->setBorderType(KEasyFlatButton::NoBorder);
     okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
     okButton->setRadius(KLiteStyle::dpiScaled(4));
-    okButton->setFixedSize(okSize);
+    // Without setOkBtn the button is empty: Qt takes no negative fixed size.
+    okButton->setFixedSize(okSize.isValid() ? okSize : QSize(0, 0));
     connect(okButton, SIGNAL(clicked()), this, SLOT(onOkBtnClicked()));
 
     auto *rowLayout = new QHBoxLayout(buttonRow);

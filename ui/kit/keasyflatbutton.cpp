@@ -5,12 +5,6 @@
 
 #include <QPainter>
 
-namespace {
-
-const QString kitFontFamily = QStringLiteral("Microsoft YaHei UI");
-
-} // namespace
-
 KEasyFlatButton::KEasyFlatButton(QWidget *parent)
     : QAbstractButton(parent)
     , borderWidth(KLiteStyle::dpiScaled(1))
@@ -169,27 +163,14 @@ void KEasyFlatButton::paintEvent(QPaintEvent *)
     const Layout layout = layOut();
     const KButtonStateColors::Entry entry = stateColors.entry(KButtonStateColors::stateOf(this));
 
-    if (entry.background.isValid()) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, radius != 0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(entry.background);
-        painter.drawRoundedRect(rect(), radius, radius);
-        painter.restore();
-    }
+    KButtonStateColors::paintBackground(painter, rect(), entry.background, radius);
     paintFrame(painter, entry);
 
-    if (!layout.text.isNull() && !text().isEmpty()) {
-        QFont textFont = font();
-        textFont.setFamily(kitFontFamily);
-        painter.setFont(textFont);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(entry.text.isValid() ? entry.text : QColor(Qt::white));
-        Qt::Alignment alignment = Qt::AlignHCenter;
-        if (!icon().isNull())
-            alignment = iconPosition == IconLeft ? Qt::AlignRight : Qt::AlignLeft;
-        painter.drawText(layout.text, int(alignment | Qt::AlignVCenter), text());
-    }
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    if (!icon().isNull())
+        alignment = iconPosition == IconLeft ? Qt::AlignRight : Qt::AlignLeft;
+    KButtonStateColors::paintText(
+        painter, this, layout.text, int(alignment | Qt::AlignVCenter), entry.text);
 
     const QIcon::Mode mode = KButtonStateColors::iconModeOf(this);
     if (!layout.icon.isNull() && !icon().isNull())

@@ -2,12 +2,6 @@
 
 #include <QPainter>
 
-namespace {
-
-const QString kitFontFamily = QStringLiteral("Microsoft YaHei UI");
-
-} // namespace
-
 KIconLinkBtn::KIconLinkBtn(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -68,25 +62,11 @@ void KIconLinkBtn::paintEvent(QPaintEvent *)
     }
 
     const KButtonStateColors::Entry entry = stateColors.entry(KButtonStateColors::stateOf(this));
-    if (entry.background.isValid()) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, radius != 0);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(entry.background);
-        painter.drawRoundedRect(rect(), radius, radius);
-        painter.restore();
-    }
+    KButtonStateColors::paintBackground(painter, rect(), entry.background, radius);
 
-    if (!textRect.isNull() && !text().isEmpty()) {
-        QFont textFont = font();
-        textFont.setFamily(kitFontFamily);
-        painter.setFont(textFont);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(entry.text.isValid() ? entry.text : QColor(Qt::white));
-        const int alignment
-            = icon().isNull() ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
-        painter.drawText(textRect, alignment, text());
-    }
+    const int alignment
+        = icon().isNull() ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    KButtonStateColors::paintText(painter, this, textRect, alignment, entry.text);
 
     if (!iconRect.isNull() && !icon().isNull()) {
         QIcon::Mode mode = KButtonStateColors::iconModeOf(this);

@@ -1,12 +1,16 @@
 #include "ui/kit/kitnotices.h"
 
 #include "hux/huxsafe.h"
+#include "core/uihelpers.h"
 #include "ui/kit/kcommonmsgbox.h"
+#include "ui/kit/ktoast.h"
 #include "zeqlite/klitestyle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 
 bool openFileLocation(QWidget *parent, const QString &path)
 {
@@ -26,4 +30,25 @@ bool openFileLocation(QWidget *parent, const QString &path)
         QCoreApplication::translate("KCommonMsgbox", "Ok"), KLiteStyle::dpiScaledSize(60, 30));
     box.execBox();
     return false;
+}
+
+void showToast(int kind, const QString &text, int x, int y)
+{
+    auto *toast = new KToast(nullptr, text, kind);
+    toast->show();
+    raiseWindow(toast);
+
+    const QWidget *active = QApplication::activeWindow();
+    const QPoint anchor = active ? active->geometry().center() : QCursor::pos();
+    const QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    if (y != 0)
+        y += area.y();
+    if (x == 0)
+        x = area.x() + (area.width() - toast->width()) / 2;
+    if (y == 0)
+        y = int(area.y() + area.height() / 2 + KLiteStyle::dpiScaled(5.0));
+    toast->move(x, y);
 }

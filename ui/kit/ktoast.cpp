@@ -19,12 +19,22 @@ using S = KLiteStyle;
 
 } // namespace
 
-KToast::KToast(QWidget *parent, const QString &message, int kind)
+KToast::KToast(QWidget *parent, const QString &text, int type)
     : KLiteUiDelayInit<QWidget>(parent)
-    , text(message)
-    , type(kind)
+    , message(text)
+    , toastType(type)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QString KToast::text() const
+{
+    return message;
+}
+
+int KToast::type() const
+{
+    return toastType;
 }
 
 QFont KToast::toastFont() const
@@ -50,7 +60,7 @@ void KToast::init()
     setGraphicsEffect(effect);
 
     const QFontMetrics metrics(toastFont());
-    const int textWidth = metrics.horizontalAdvance(text);
+    const int textWidth = metrics.horizontalAdvance(message);
     const int textHeight = metrics.height();
     const QSize iconSize = S::dpiScaledSize(16, 16);
     const qreal m = S::dpiScaled(qreal(margin));
@@ -80,8 +90,10 @@ QPropertyAnimation *KToast::fade(QPropertyAnimation *&animation, qreal from, qre
 
 void KToast::showEvent(QShowEvent *event)
 {
+    if (fadeOut)
+        fadeOut->stop();
     fade(fadeIn, 0.0, 1.0);
-    QTimer::singleShot(duration, this, &KToast::timeout);
+    QTimer::singleShot(duration, Qt::PreciseTimer, this, &KToast::timeout);
     KLiteUiDelayInit<QWidget>::showEvent(event);
 }
 
@@ -113,9 +125,9 @@ void KToast::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(rect().adjusted(inset, inset, -inset, -inset), radius, radius);
 
     QIcon icon;
-    if (type == 0)
+    if (toastType == 0)
         icon = makeSvgIcon(QStringLiteral("res:/res/fileicon/toast_normal.svg"));
-    else if (type == 1)
+    else if (toastType == 1)
         icon = makeSvgIcon(QStringLiteral("res:/res/fileicon/toast_error.svg"));
     if (iconRect.isValid() && !icon.isNull())
         icon.paint(&painter, iconRect, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
@@ -124,6 +136,6 @@ void KToast::paintEvent(QPaintEvent *)
         painter.setFont(toastFont());
         painter.setPen(KDrawHelper::getColorFromTheme(
             themeClass, KDrawHelper::Prop_Text, QColor(54, 66, 90, 255), true));
-        painter.drawText(textRect, Qt::AlignCenter, text);
+        painter.drawText(textRect, Qt::AlignCenter, message);
     }
 }

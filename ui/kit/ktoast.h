@@ -16,6 +16,9 @@ public:
     // type 0 normal, 1 error; any other type shows no icon.
     KToast(QWidget *parent, const QString &text, int type);
 
+    QString text() const;
+    int type() const;
+
 protected:
     void init() override;
     void paintEvent(QPaintEvent *event) override;
@@ -29,13 +32,13 @@ private:
     QFont toastFont() const;
     QPropertyAnimation *fade(QPropertyAnimation *&animation, qreal from, qreal to);
 
-    QString text;
+    QString message;
     int duration = 2000;
     int margin = 20;
     QColor shadowColor;
     QRect iconRect;
     QRect textRect;
-    int type;
+    int toastType;
     // Owned and reused by every show.
     QPropertyAnimation *fadeIn = nullptr;
     QPropertyAnimation *fadeOut = nullptr;

@@ -150,6 +150,10 @@
         api.on('uploadRoamingFileEvent', showUpload);
         api.call('addRefreshPageListener', { callbackName: 'onRefreshPage' });
         api.call('addVipTypeChangeListener', { callbackName: 'onVipTypeChange' });
+        // Loaded ahead of any request (the preload page carries no document in its address),
+        // the page tells the native side that it is ready to be shown.
+        if (!location.search)
+            api.call('preloadStatus', { isfinished: true });
 
         Object.keys(SIZES).forEach(function (id) {
             document.getElementById(id).addEventListener('click', function () {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
@@ -66,7 +67,8 @@ class KxWebEnginePage : public QWebEnginePage
 {
 public:
     KxWebEnginePage(QWebEngineProfile *profile, KxWebViewContainer *owner)
-        : QWebEnginePage(profile, owner), container(owner)
+        : QWebEnginePage(profile, owner)
+        , container(owner)
     { }
 
 protected:
@@ -91,7 +93,8 @@ private:
 };
 
 KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer *owner, KxWebView *view)
-    : QObject(owner), container(owner)
+    : QObject(owner)
+    , container(owner)
 {
     engineView = new QWebEngineView();
     page = new KxWebEnginePage(sharedProfile(), owner);
@@ -102,9 +105,8 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer *owner, KxWebView *vie
     view->setContentWidget(engineView);
     installScripts();
 
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        container->notifyLoadStarted(page->requestedUrl());
-    });
+    connect(page, &QWebEnginePage::loadStarted, this,
+        [this] { container->notifyLoadStarted(page->requestedUrl()); });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         container->notifyLoadFinished(
             ok, ok ? QString() : QStringLiteral("the page could not be loaded"), ok ? 0 : -2);
@@ -118,7 +120,11 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer *owner, KxWebView *vie
                 reason = KxWebViewRenderProcessCrashed;
             else if (status == QWebEnginePage::KilledTerminationStatus)
                 reason = KxWebViewRenderProcessKilled;
-            container->notifyRenderProcessEnded(reason, exitCode);
+            // Reported once the engine is done with the dead renderer: a page loaded from within
+            // its own termination signal never finishes loading.
+            QTimer::singleShot(0, this, [this, reason, exitCode] {
+                container->notifyRenderProcessEnded(reason, exitCode);
+            });
         });
 }
 
@@ -133,8 +139,9 @@ void KxWebEngineBackend::installScripts()
     // One script, so that the channel, the bridge and the objects come in this order.
     static const QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
         + QLatin1Char('\n') + readResource(QStringLiteral(":/zeqlite/webview/kxwebbridge.js"));
-    const QString define = QStringLiteral("if (window.__kxBridge) %1.forEach(window.__kxBridge.define);")
-                               .arg(namesArray(names));
+    const QString define
+        = QStringLiteral("if (window.__kxBridge) %1.forEach(window.__kxBridge.define);")
+              .arg(namesArray(names));
     QWebEngineScriptCollection &scripts = page->scripts();
     for (const QWebEngineScript &old : scripts.findScripts(namesScriptName))
         scripts.remove(old);

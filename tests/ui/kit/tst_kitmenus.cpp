@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWidgetAction>
+#include <QtMath>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QListWidgetItem *)
@@ -160,10 +161,21 @@ void TestKitMenus::rowSizeHint()
     row.setText(QStringLiteral("Edit"));
     QFont font = row.font();
     font.setPixelSize(12);
-    const int withText = int(38 + QFontMetricsF(font).horizontalAdvance(QStringLiteral("Edit")));
+    const int withText = 38 + qCeil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Edit")));
     QCOMPARE(row.sizeHint().width(), withText);
     row.setSecondIcon(QIcon(solid(Qt::green)));
     QCOMPARE(row.sizeHint().width(), withText + 4 + 16);
+
+    // At its hinted width the row shows its text whole.
+    KActionWidget whole;
+    whole.setText(QStringLiteral("Anyone with the link"));
+    whole.setTextColor(QColor(0, 0, 255));
+    whole.resize(whole.sizeHint());
+    KActionWidget longer;
+    longer.setText(QStringLiteral("Anyone with the link"));
+    longer.setTextColor(QColor(0, 0, 255));
+    longer.resize(whole.sizeHint() + QSize(40, 0));
+    QCOMPARE(whole.grab().toImage(), longer.grab().toImage().copy(whole.rect()));
 
     KLiteStyle::setDpiScaleForTest(2.0);
     KActionWidget scaled;

@@ -1,8 +1,0 @@
-#include "foldershare/folderhelpers.h"
-
-#include "core/pageurls.h"
-
-void feedbackUrl(const QString &appName)
-{
-    openFeedbackPage(appName);
-}

@@ -1,0 +1,64 @@
+#include "share19/kpermissionitemwidget.h"
+
+#include "core/uihelpers.h"
+#include "share19/share19fonts.h"
+#include "zeqlite/klitestyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+KPermissionItemWidget::KPermissionItemWidget(
+    QWidget *parent, const QString &iconPath, const QString &title, const QString &description)
+    : QWidget(parent)
+    , iconPath(iconPath)
+    , titleText(title)
+    , description(description)
+{
+    initUi();
+}
+
+void KPermissionItemWidget::initUi()
+{
+    iconLabel = new QLabel(this);
+    iconLabel->setFixedSize(KLiteStyle::dpiScaled(QSize(32, 32)));
+    iconLabel->setScaledContents(true);
+    iconLabel->setPixmap(svgPixmap(iconPath, KLiteStyle::dpiScaled(QSize(32, 32))));
+
+    auto *titleLabel = new QLabel(titleText, this);
+    titleLabel->setFont(share19Font(14));
+    titleLabel->setStyleSheet(QStringLiteral("color:#36425A;"));
+    auto *descriptionLabel = new QLabel(description, this);
+    descriptionLabel->setFont(share19Font(12));
+    descriptionLabel->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(titleLabel, 0, Qt::AlignTop);
+    column->addSpacing(KLiteStyle::dpiScaled(2));
+    column->addWidget(descriptionLabel, 0, Qt::AlignBottom);
+
+    checkLabel = new QLabel(this);
+    checkLabel->setFixedSize(KLiteStyle::dpiScaled(QSize(24, 24)));
+    checkLabel->setScaledContents(true);
+    checkLabel->setPixmap(svgPixmap(QStringLiteral("res:/res/kshare19/svg/24x24/select_check.svg"),
+        KLiteStyle::dpiScaled(QSize(24, 24))));
+    checkLabel->hide();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(KLiteStyle::dpiScaled(QMargins(16, 14, 34, 14)));
+    layout->setSpacing(KLiteStyle::dpiScaled(16));
+    layout->addWidget(iconLabel, 0, Qt::AlignVCenter);
+    layout->addLayout(column, 1);
+    layout->addWidget(checkLabel, 0, Qt::AlignVCenter);
+}
+
+void KPermissionItemWidget::setChecked(bool checked)
+{
+    checkLabel->setVisible(checked);
+}
+
+bool KPermissionItemWidget::isChecked() const
+{
+    return !checkLabel->isHidden();
+}

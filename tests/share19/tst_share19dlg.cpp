@@ -1,0 +1,284 @@
+#include "share19/kshare19dlg.h"
+#include "share19/kshare19logic.h"
+
+#include "linkcloud.h"
+#include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+
+#include "ui/kit/keasyflatbutton.h"
+#include "ui/kit/ksharemenu.h"
+#include "ui/kit/kactionwidget.h"
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdcinfoc.h"
+#include "zeqlite/kdomainmgr.h"
+#include "zeqlite/knuboipclogincache.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWidgetAction>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct PageRow
+{
+    std::function<void(LinkCloud &)> cloud;
+    int state = 0;
+    bool permissionPage = false;
+    QString url;
+    QString copyType;
+    bool copyEnabled = false;
+    QString range;
+    bool qr = false;
+    QSize size;
+};
+
+template <class T> T *named(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PageRow)
+
+class TestShare19Dlg : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOnTheRecordsPage_data();
+    void opensOnTheRecordsPage();
+    void createShareMakesTheLink();
+    void rangeMenuRows_data();
+    void rangeMenuRows();
+    void everyWayOutReportsOnce_data();
+    void everyWayOutReportsOnce();
+    void lostLoginAtFirstShowEndsExec();
+    void errorTextIsNotMarkup();
+
+private:
+    KShare19Dlg *openDialog(const QString &fileId = QStringLiteral("f1"));
+
+    std::unique_ptr<FakeNuboPeer> peer;
+    std::unique_ptr<LinkCloud> cloud;
+    std::unique_ptr<KDcInfoC> dcInfo;
+    QPointer<KShare19Dlg> dialog;
+};
+
+void TestShare19Dlg::init()
+{
+    QVERIFY(SignedInHome::reset());
+    peer = std::make_unique<FakeNuboPeer>();
+    cloud = std::make_unique<LinkCloud>(*peer);
+    dcInfo = std::make_unique<KDcInfoC>();
+    KDcInfoC::clearPostedEvents();
+}
+
+void TestShare19Dlg::cleanup()
+{
+    delete dialog.data();
+    dcInfo.reset();
+    cloud.reset();
+    peer.reset();
+}
+
+KShare19Dlg *TestShare19Dlg::openDialog(const QString &fileId)
+{
+    dialog = new KShare19Dlg(nullptr);
+    dialog->init(fileId, QStringLiteral("plan.docx"), QString(),
+        QStringLiteral("notepad:TaskPanel"), 100, 1700000000, 1);
+    dialog->show();
+    return dialog;
+}
+
+void TestShare19Dlg::opensOnTheRecordsPage_data()
+{
+    QTest::addColumn<PageRow>("row");
+    const QString url = QStringLiteral("https://srv.example/l/s1?f=111");
+    QTest::newRow("no link yet") << PageRow { [](LinkCloud &) {}, 2, true, "https://", "copy", true,
+        "", false, QSize(460, 480) };
+    QTest::newRow("open link of its owner") << PageRow { [](LinkCloud &c) { c.open(); }, 9, false,
+        url, "copy", true, "Share with anyone", true, QSize(460, 256) };
+    QTest::newRow("closed link without members") << PageRow { [](LinkCloud &c) {
+                                                                 c.open();
+                                                                 c.status = QStringLiteral("close");
+                                                             },
+        9, false, "please select a friend", "copy", false, "Share with assigner", false,
+        QSize(460, 480) };
+    QTest::newRow("closed link with a member") << PageRow { [](LinkCloud &c) {
+                                                               c.open();
+                                                               c.status = QStringLiteral("close");
+                                                               c.members = { { "m1", "write" } };
+                                                           },
+        9, false, url, "copy", true, "Share with assigner", true, QSize(460, 480) };
+    QTest::newRow("expired link of its owner") << PageRow { [](LinkCloud &c) {
+                                                               c.open();
+                                                               c.period = 604800;
+                                                               c.expireTime = 1000;
+                                                           },
+        9, false, "Link is expire", "reset", true, "", false, QSize(460, 234) };
+    QTest::newRow("link error") << PageRow { [](LinkCloud &c) { c.makeLinkCode = 3; }, 2, true,
+        "https://", "copy", true, "", false, QSize(460, 480) };
+}
+
+void TestShare19Dlg::opensOnTheRecordsPage()
+{
+    QFETCH(PageRow, row);
+    row.cloud(*cloud);
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), row.state);
+    QTRY_VERIFY(!dlg->logic()->isBusy());
+    QCOMPARE(named<QListWidget>(dlg, "permissionList")->isVisible(), row.permissionPage);
+    QCOMPARE(named<QLabel>(dlg, "urlLabel")->text(), row.url);
+    auto *copy = named<KEasyFlatButton>(dlg, "copyButton");
+    QCOMPARE(copy->property("type").toString(), row.copyType);
+    QCOMPARE(copy->isEnabled(), row.copyEnabled);
+    auto *range = named<KEasyFlatButton>(dlg, "rangeButton");
+    QCOMPARE(range->isVisible() ? range->text() : QString(), row.range);
+    QCOMPARE(named<QLabel>(dlg, "qrCodeLabel")->isVisible(), row.qr);
+    QCOMPARE(dlg->size(), row.size);
+}
+
+void TestShare19Dlg::createShareMakesTheLink()
+{
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    peer->clear();
+    // The edit row, then Create share.
+    auto *list = named<QListWidget>(dlg, "permissionList");
+    list->setCurrentRow(1);
+    named<KEasyFlatButton>(dlg, "createShareButton")->click();
+    QVERIFY(dlg->busy());
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
+    QVERIFY(!dlg->busy());
+    // The uncreated page armed the link-created message: it goes out with the first link.
+    QCOMPARE(cloud->requestTexts().mid(0, 4).replaceInStrings(QRegularExpression("=.*"), "="),
+        QStringList({ "makeLinkV3 f1 keep", "getLinkInfo u-7 f1",
+            "orvixBoxAsynCommandLine /InsertLinkCreateDocMsg_NewShare=",
+            "changeLinkSetting s1 range=" }));
+    QCOMPARE(
+        named<QLabel>(dlg, "urlLabel")->text(), QStringLiteral("https://srv.example/l/s1?f=111"));
+    QStringList names;
+    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents())
+        names << event.name + QLatin1Char(' ') + event.fields.value(QStringLiteral("status"));
+    QVERIFY2(names.contains("orvixshare_normal_makelink true"), qPrintable(names.join(',')));
+}
+
+void TestShare19Dlg::rangeMenuRows_data()
+{
+    QTest::addColumn<QString>("groupStatus");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("private") << "private"
+                             << QStringList { "Share with anyone", "Share with assigner",
+                                    "Close link and remove friends" };
+    QTest::newRow("company group") << "corpnormal"
+                                   << QStringList { "Share with anyone", "Share with assigner",
+                                          "Share with company", "Close link and remove friends" };
+}
+
+void TestShare19Dlg::rangeMenuRows()
+{
+    QFETCH(QString, groupStatus);
+    cloud->open();
+    cloud->groupStatus = groupStatus;
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
+    QTRY_VERIFY(!dlg->logic()->isBusy());
+    QStringList rows;
+    QTimer::singleShot(0, this, [dlg, &rows] {
+        for (KShareMenu *menu : dlg->findChildren<KShareMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
+                auto *row = widgetAction
+                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
+                    : nullptr;
+                if (row)
+                    rows << row->text();
+            }
+            menu->close();
+        }
+    });
+    named<KEasyFlatButton>(dlg, "rangeButton")->click();
+    QTEST(rows, "rows");
+}
+
+void TestShare19Dlg::everyWayOutReportsOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("cancel share") << "cancel";
+    QTest::newRow("head close") << "close";
+    QTest::newRow("window closed") << "window";
+}
+
+void TestShare19Dlg::everyWayOutReportsOnce()
+{
+    QFETCH(QString, way);
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    QSignalSpy closed(dlg, &KShare19Dlg::sigCloseShareDialog);
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    else if (way == QLatin1String("cancel"))
+        named<KEasyFlatButton>(dlg, "cancelShareButton")->click();
+    else if (way == QLatin1String("close"))
+        named<QAbstractButton>(dlg, "closeButton")->click();
+    else
+        dlg->close();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestShare19Dlg::lostLoginAtFirstShowEndsExec()
+{
+    KNuboIpcLoginCache loggedOut;
+    QVERIFY(saveLoginCache(loggedOut));
+    dialog = new KShare19Dlg(nullptr);
+    dialog->init(QStringLiteral("f1"), QStringLiteral("plan.docx"), QString(),
+        QStringLiteral("orvix:TaskPanel"), 100, 0, 1);
+    QSignalSpy closed(dialog.data(), &KShare19Dlg::sigCloseShareDialog);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, dialog.data(), &QDialog::reject);
+    guard.start(5000);
+    dialog->exec();
+    QVERIFY2(guard.isActive(), "exec() ended by the dialog itself");
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(peer->requests().isEmpty());
+}
+
+void TestShare19Dlg::errorTextIsNotMarkup()
+{
+    cloud->makeLinkCode = 3;
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    dlg->logic()->makeLink(1);
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkError));
+    auto *status = dlg->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively);
+    Q_UNUSED(status);
+    bool shown = false;
+    for (QLabel *label : dlg->findChildren<QLabel *>()) {
+        if (label->text().contains(QLatin1String("Operation permission error")))
+            shown = label->textFormat() == Qt::RichText;
+    }
+    QVERIFY(shown);
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    KDomainMgr domains;
+    application.setDomainMgr(&domains);
+    TestShare19Dlg test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_share19dlg.moc"
