@@ -3,7 +3,7 @@
 #include "core/hostapphelpers.h"
 #include "core/suiteextensions.h"
 #include "hux/huxdirs.h"
-#include "ui/fileicons.h"
+#include "core/fileicons.h"
 #include "win/shellimagelist.h"
 #include "win/windowops.h"
 

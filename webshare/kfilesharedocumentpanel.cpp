@@ -9,6 +9,7 @@
 #include "webshare/kpermissiondlg.h"
 #include "webshare/kselectcontactdlg.h"
 #include "webshare/marlojshandler.h"
+#include "webshare/websharelog.h"
 #include "win/windowops.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 // Room for a window title, including the terminator.
 constexpr int windowTitleRoom = 259;
 

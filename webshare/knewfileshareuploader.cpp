@@ -3,6 +3,7 @@
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
 #include "ipc/knuboipcclient.h"
+#include "webshare/websharelog.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kxloggerlite.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 
 enum UploadScene {
     SceneNonCloudFile = 1,

@@ -3,6 +3,7 @@
 #include "core/pageurls.h"
 #include "webshare/kpreloadcefcontainermgr.h"
 #include "webshare/marlojshandler.h"
+#include "webshare/websharelog.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 const QString okPayload = QStringLiteral("{\"callstatus\":\"ok\"}");
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/settingsreaders.h"
 #include "webshare/kpreloadcefcontainermgr.h"
 #include "webshare/kpreloadfilesharedlg.h"
+#include "webshare/websharelog.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/knuboipclogincache.h"
@@ -17,7 +18,7 @@
 namespace {
 
 const char propertyName[] = "__KpreloadPropertyMgr__";
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 
 void logInfo(const QString &text)
 {

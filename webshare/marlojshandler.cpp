@@ -19,6 +19,7 @@
 #include "ipc/kusersecureidentitydlg.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "quill/kmemberuser.h"
+#include "webshare/websharelog.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 const QString bridgeLogTag = QStringLiteral("marlo");
 
 // Error codes of the page's document data when the cloud process gave none of its own.

@@ -58,6 +58,7 @@ private slots:
 
     void life();
     void reshow();
+    void reshowWhileFadingOut();
     void geometry_data();
     void geometry();
     void placement_data();
@@ -99,6 +100,25 @@ void TestKitToast::reshow()
     QCOMPARE(toast->size(), size);
     QCOMPARE(toast->findChildren<QPropertyAnimation *>().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 3 * lifeMs);
+}
+
+void TestKitToast::reshowWhileFadingOut()
+{
+    QPointer<KToast> toast = new KToast(nullptr, QStringLiteral("Copied"), 0);
+    toast->show();
+    QTRY_COMPARE(toast->windowOpacity(), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(toast->windowOpacity() < 1.0, lifeMs);
+
+    // Shown again while it fades out: the fade-out stops, so the toast stays for its new stay.
+    toast->hide();
+    toast->show();
+    for (const QPropertyAnimation *fade : toast->findChildren<QPropertyAnimation *>()) {
+        const bool fadingOut = fade->endValue().toReal() == 0.0;
+        QCOMPARE(
+            fade->state(), fadingOut ? QAbstractAnimation::Stopped : QAbstractAnimation::Running);
+    }
+    QTRY_COMPARE(toast->windowOpacity(), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2 * lifeMs);
 }
 
 void TestKitToast::geometry_data()

@@ -1,6 +1,6 @@
-#include "ui/fileicons.h"
+#include "core/fileicons.h"
 
-#include "ui/kfiletypeiconengine.h"
+#include "core/kfiletypeiconengine.h"
 #include "zeqlite/kdrawhelper.h"
 #include "zeqlite/kfileiconprovider.h"
 

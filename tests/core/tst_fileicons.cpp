@@ -1,5 +1,5 @@
-#include "ui/fileicons.h"
-#include "ui/kfiletypeiconengine.h"
+#include "core/fileicons.h"
+#include "core/kfiletypeiconengine.h"
 
 #include "zeqlite/kfileiconprovider.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kfiletypeiconengine.h"
+#include "core/kfiletypeiconengine.h"
 
 #include <QFileInfo>
 #include <QPainter>
