@@ -2,6 +2,7 @@
 #include "webshare/kcreateenterprisesuccessdlg.h"
 #include "webshare/kenterprisepageparams.h"
 #include "webshare/knewfilesharedlg.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
 #include "support/urlopenrecorder.h"
 
@@ -37,34 +38,12 @@ KShareFileInfo sampleRecord()
     return record;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-KxFakeWebPage *pageOf(KShareCommonDlg *dialog)
-{
-    return dialog->webViewContainer()->fakePage();
-}
-
 // The page of a dialog that was just shown reports its load.
 void loadPage(KShareCommonDlg *dialog)
 {
-    settle();
-    pageOf(dialog)->finishLoad(true);
-    settle();
-}
-
-QList<KShareCommonDlg *> dialogsNamed(const QString &name)
-{
-    QList<KShareCommonDlg *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<KShareCommonDlg *>(widget);
-        if (dialog && dialog->objectName() == name)
-            found.append(dialog);
-    }
-    return found;
+    DialogFixtures::settle();
+    DialogFixtures::pageOf(dialog)->finishLoad(true);
+    DialogFixtures::settle();
 }
 
 // The ids the launch link carries after "&ext=", or an empty object without it.
@@ -209,7 +188,7 @@ void TestCreateEnterprise::successEndsTheChain()
     QSignalSpy creationFinished(creation, &QDialog::finished);
     creation->move(300, 200);
 
-    pageOf(creation)->call(bridgeName, QStringLiteral("createEnterpriseSuccess"),
+    DialogFixtures::pageOf(creation)->call(bridgeName, QStringLiteral("createEnterpriseSuccess"),
         QJsonObject { { "enterpriseId", "e-1" }, { "title", "Created" } });
     KCreateEnterpriseSuccessDlg *success = creation->successDialog();
     QVERIFY(success);
@@ -225,13 +204,15 @@ void TestCreateEnterprise::successEndsTheChain()
             + "?enterpriseId=e-1&title=Created#/page_container"));
     QSignalSpy successFinished(success, &QDialog::finished);
 
-    pageOf(success)->call(bridgeName, method, QJsonDocument::fromJson(args.toUtf8()).object());
+    DialogFixtures::pageOf(success)->call(
+        bridgeName, method, QJsonDocument::fromJson(args.toUtf8()).object());
     QCOMPARE(successFinished.size(), 1);
     QCOMPARE(creationFinished.size(), 1);
     QCOMPARE(creationFinished.first().first().toInt(), 1);
     QCOMPARE(opened->opened().size(), 1);
     // The launch link's authority is no host name, so it opens in its four-slash form.
-    const QString link = opened->opened().first().replace(QLatin1String(":////"), QLatin1String("://"));
+    const QString link
+        = opened->opened().first().replace(QLatin1String(":////"), QLatin1String("://"));
     QVERIFY2(link.startsWith(QLatin1String("zeqnubo://type=zeqlaunch&cmd=")), qPrintable(link));
     QCOMPARE(extOf(link), QJsonDocument::fromJson(ext.toUtf8()).object());
     QVERIFY(link.contains(QLatin1String("KCreateEnterpriseSuccessDlg")));
@@ -250,7 +231,7 @@ void TestCreateEnterprise::secondOpeningKeepsTheTitle()
     creation->setDlgVisible(false);
     creation->setParams({ { "title", "Second" } });
     creation->showDlg();
-    settle();
+    DialogFixtures::settle();
     QCOMPARE(creation->windowTitle(), QStringLiteral("First"));
     QCOMPARE(creation->pageUrl(),
         sharePageUrl(SharePageCommonContainer) + "?title=Second#/page_container");
@@ -265,27 +246,34 @@ void TestCreateEnterprise::shareDialogClosesOnce()
     QSignalSpy shareFinished(share, &QDialog::finished);
     QSignalSpy shareClosed(share, &KShareCommonDlg::sigCloseShareDialog);
 
-    pageOf(share)->call(
+    DialogFixtures::pageOf(share)->call(
         bridgeName, QStringLiteral("createEnterprise"), QJsonObject { { "title", "New" } });
-    QTRY_COMPARE(dialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).size(), 1);
-    KShareCommonDlg *creation = dialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).first();
+    QTRY_COMPARE(
+        DialogFixtures::topLevelDialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).size(), 1);
+    KShareCommonDlg *creation
+        = DialogFixtures::topLevelDialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).first();
     loadPage(creation);
     QVERIFY(!share->isVisible());
 
     // Back to the share page, and a second opening reuses the dialog.
-    pageOf(creation)->call(bridgeName, QStringLiteral("backToLastDlg"));
+    DialogFixtures::pageOf(creation)->call(bridgeName, QStringLiteral("backToLastDlg"));
     QVERIFY(share->isVisible());
-    pageOf(share)->call(
+    DialogFixtures::pageOf(share)->call(
         bridgeName, QStringLiteral("createEnterprise"), QJsonObject { { "title", "New" } });
     QTRY_VERIFY(creation->isVisible());
-    QCOMPARE(dialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).size(), 1);
+    QCOMPARE(
+        DialogFixtures::topLevelDialogsNamed(QStringLiteral("KCreateEnterpriseDlg")).size(), 1);
 
-    pageOf(creation)->call(bridgeName, QStringLiteral("createEnterpriseSuccess"),
+    DialogFixtures::pageOf(creation)->call(bridgeName, QStringLiteral("createEnterpriseSuccess"),
         QJsonObject { { "enterpriseId", "e-7" } });
-    QTRY_COMPARE(dialogsNamed(QStringLiteral("KCreateEnterpriseSuccessDlg")).size(), 1);
-    KShareCommonDlg *success = dialogsNamed(QStringLiteral("KCreateEnterpriseSuccessDlg")).first();
+    QTRY_COMPARE(
+        DialogFixtures::topLevelDialogsNamed(QStringLiteral("KCreateEnterpriseSuccessDlg")).size(),
+        1);
+    KShareCommonDlg *success
+        = DialogFixtures::topLevelDialogsNamed(QStringLiteral("KCreateEnterpriseSuccessDlg"))
+              .first();
     loadPage(success);
-    pageOf(success)->call(bridgeName, QStringLiteral("enterEnterpriseEdition"),
+    DialogFixtures::pageOf(success)->call(bridgeName, QStringLiteral("enterEnterpriseEdition"),
         QJsonObject { { "enterpriseId", "e-7" } });
 
     QTRY_COMPARE(shareFinished.size(), 1);
@@ -296,7 +284,7 @@ void TestCreateEnterprise::shareDialogClosesOnce()
         return count;
     };
     QTRY_COMPARE(metadataUpdates(), 1);
-    settle();
+    DialogFixtures::settle();
     QCOMPARE(metadataUpdates(), 1);
     QCOMPARE(shareFinished.size(), 1);
     QCOMPARE(opened->opened().size(), 1);

@@ -131,9 +131,14 @@
     // with the address, the page that reports it.
     function startEnterprisePage(api) {
         var values = state.pageValues = queryValues();
-        document.getElementById('enterprisePage').hidden = false;
-        text('enterpriseTitle', values.title);
         var created = !!values.enterpriseId;
+        // These pages are about the enterprise, not the document.
+        document.getElementById('documentCard').hidden = true;
+        document.getElementById('documentActions').hidden = true;
+        document.getElementById('enterprisePage').hidden = false;
+        text('title', values.title || 'Enterprise');
+        text('status', created ? 'Your enterprise is ready.' : 'A shared space for your company.');
+        text('enterpriseTitle', created ? 'Enterprise ' + values.enterpriseId : 'Create an enterprise');
         var button = document.getElementById(created ? 'enterEnterpriseEdition' : 'createEnterpriseSuccess');
         button.hidden = false;
         button.addEventListener('click', function () {
@@ -185,7 +190,6 @@
         document.getElementById('refreshDevices').addEventListener('click', function () {
             api.call('getSoftbussDeviceList');
         });
-        api.call('getSoftbussDeviceList');
         var create = document.getElementById('createEnterprise');
         create.hidden = false;
         create.addEventListener('click', function () {
