@@ -49,6 +49,10 @@ public:
 signals:
     void sigCloseShareDialog();
 
+protected:
+    // First of the virtual operations that the folder dialog overrides.
+    virtual void createLogic();
+
 public slots:
     void onCloseBtnClicked();
     void onCloseShareBtnClicked();
@@ -100,7 +104,6 @@ public slots:
     void onCloseLightLink(bool ok, const QString &callId, KRpcResponse reply);
 
 protected:
-    virtual void createLogic();
     virtual void showSettingWebPage();
     virtual void showSettingLoadingPage();
     virtual void showFileInfo(const QString &name, const QString &path);

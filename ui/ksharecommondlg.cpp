@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QUrlQuery>
 
 namespace {
 
@@ -278,15 +279,33 @@ void KShareCommonDlg::onLoadFinished(bool ok)
             = win::namedMutexExists(QStringLiteral("__#_NUBO_NET_WORK_OFFLINE_KEY_#__"));
         errorText = offline ? tr("network error") : tr("service error");
         const QString errorPage = errorPagePath();
-        if (!errorPage.isEmpty() && QFileInfo::exists(errorPage)) {
-            const QUrl errorAddress = pageAddress(errorPage);
-            // An error page that fails itself is not loaded again, or the failures would loop.
-            if (container->loadedUrl() != errorAddress)
-                container->loadURL(errorAddress);
-        }
+        QUrl errorAddress;
+        if (!errorPage.isEmpty() && QFileInfo::exists(errorPage))
+            errorAddress = pageAddress(errorPage);
+        else if (renderCrashed)
+            errorAddress = crashErrorAddress();
+        // An error page that fails itself is not loaded again, or the failures would loop.
+        if (!errorAddress.isEmpty() && container->loadedUrl() != errorAddress)
+            container->loadURL(errorAddress);
         showWebView();
     }
     container->focusInWebView(true);
+}
+
+QUrl KShareCommonDlg::crashErrorAddress()
+{
+    // Without an error page of its own, a dialog whose page did not come back after a renderer
+    // crash would stay dead: the common error page's retry loads the page again.
+    const QString commonPage
+        = localPagePath(QStringLiteral("mui/default/res/common/web/networkError.html"));
+    if (!QFileInfo::exists(commonPage))
+        return QUrl();
+    QUrl address = QUrl::fromLocalFile(commonPage);
+    QUrlQuery query;
+    query.addQueryItem(
+        QStringLiteral("retry"), pageAddress(pageUrl()).toString(QUrl::FullyEncoded));
+    address.setQuery(query);
+    return address;
 }
 
 void KShareCommonDlg::onTimeout()

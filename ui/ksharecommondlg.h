@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 
 class KCommonLoadingWidget;
 class KLiteShadowBorderToFramelessWindow;
@@ -102,4 +103,6 @@ private:
     void connectContainer();
     void createLoadingWidget();
     void showWebView();
+    // The common error page, told to load the dialog's page again on retry; empty without it.
+    QUrl crashErrorAddress();
 };

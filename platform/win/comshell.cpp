@@ -234,7 +234,7 @@ HRESULT SHParseDisplayName(LPCWSTR name, void *, LPITEMIDLIST *list, ULONG, ULON
         return E_INVALIDARG_RESULT;
     const QString path = QString::fromUtf16(name);
     if (!QFileInfo::exists(path))
-        return static_cast<HRESULT>(0x80070002L);
+        return static_cast<HRESULT>(0x80070002u);
     *list = new ITEMIDLIST { path };
     if (attributesOut)
         *attributesOut = 0;

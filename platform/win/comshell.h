@@ -10,20 +10,21 @@
 // "installed" when the host home's registry.ini has the key HKEY_CLASSES_ROOT\CLSID\{id} with a
 // "Menu" value: its items, each "verb|help text", joined by ";". Invoking an item records a
 // hand-off with the class id, the item's verb and the file.
-typedef long HRESULT;
+// 32 bits wide, as on Windows, so that the failure codes are negative.
+typedef int32_t HRESULT;
 typedef unsigned long ULONG;
 typedef uintptr_t UINT_PTR;
 typedef const char *LPCSTR;
 typedef char *LPSTR;
 typedef struct HMENU__ *HMENU;
 
-#define S_OK 0L
-#define S_FALSE 1L
-#define E_FAIL_RESULT (static_cast<HRESULT>(0x80004005L))
-#define E_ACCESSDENIED_RESULT (static_cast<HRESULT>(0x80070005L))
-#define E_NOINTERFACE_RESULT (static_cast<HRESULT>(0x80004002L))
-#define E_INVALIDARG_RESULT (static_cast<HRESULT>(0x80070057L))
-#define REGDB_E_CLASSNOTREG_RESULT (static_cast<HRESULT>(0x80040154L))
+#define S_OK 0
+#define S_FALSE 1
+#define E_FAIL_RESULT (static_cast<HRESULT>(0x80004005u))
+#define E_ACCESSDENIED_RESULT (static_cast<HRESULT>(0x80070005u))
+#define E_NOINTERFACE_RESULT (static_cast<HRESULT>(0x80004002u))
+#define E_INVALIDARG_RESULT (static_cast<HRESULT>(0x80070057u))
+#define REGDB_E_CLASSNOTREG_RESULT (static_cast<HRESULT>(0x80040154u))
 #define SUCCEEDED(hr) ((hr) >= 0)
 #define FAILED(hr) ((hr) < 0)
 

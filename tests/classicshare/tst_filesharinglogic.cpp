@@ -494,8 +494,8 @@ void TestFileSharingLogic::uploadOfNewSpreadsheet()
         "getFileState", [&polls, cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
             ++polls;
             QStringList record;
-        for (int i = 0; i < 21; ++i)
-            record << QString();
+            for (int i = 0; i < 21; ++i)
+                record << QString();
             record[0] = polls == 1 ? "4" : "1";
             record[1] = polls == 1 ? "40" : "100";
             record[14] = "300017";

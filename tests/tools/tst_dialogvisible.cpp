@@ -74,14 +74,19 @@ void TestDialogVisible::pageIsOnScreen()
     const QString script
         = QStringLiteral("document.body.style.background = '%1';").arg(QColor(marker).name());
     QProcess host;
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        arguments << QStringList { "--app", app, "--page-script", script, "--screenshot", picture,
-            "--quit-after", "10000" });
+    // A display of its own: windows of tests running beside it cannot cover the picture.
+    host.start(QStringLiteral("xvfb-run"),
+        QStringList { "-a", "-s", "-screen 0 1600x1200x24",
+            QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")) }
+            << arguments
+            << QStringList { "--app", app, "--page-script", script, "--screenshot", picture,
+                   "--quit-after", "10000" });
     QVERIFY(host.waitForFinished(hostRunLimitMs));
     const QString output = QString::fromUtf8(host.readAllStandardOutput());
     QVERIFY2(output.contains(QStringLiteral("screenshot ") + picture), qPrintable(output));
 
-    // The screen as the X display holds it: marker pixels where the page is, dark text on them.
+    // The host's screen as its X display holds it: marker pixels where the page is, dark text on
+    // them.
     const QImage screen = QImage(picture).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!screen.isNull());
     QRect page;

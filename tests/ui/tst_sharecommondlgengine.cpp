@@ -4,9 +4,17 @@
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
+#include "support/pagefixtures.h"
+
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QStackedLayout>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -19,17 +27,19 @@ class EngineDlg : public KShareCommonDlg
 {
 public:
     explicit EngineDlg(const QString &page)
-        : KShareCommonDlg(nullptr, KShareFileInfo(), false), page(page)
+        : KShareCommonDlg(nullptr, KShareFileInfo(), false)
+        , page(page)
     { }
 
     void init() override { }
     QString pageUrl() override { return page; }
-    QString errorPagePath() override { return testPage(QStringLiteral("error.html")); }
+    QString errorPagePath() override { return errorPage; }
 
     KCommonLoadingWidget *loading() const { return loadingWidget; }
     bool showsWebView() const { return stackedLayout->currentWidget() == container->getWebView(); }
 
     QString page;
+    QString errorPage = testPage(QStringLiteral("error.html"));
 };
 
 } // namespace
@@ -42,6 +52,7 @@ class TestShareCommonDlgEngine : public QObject
 private slots:
     void pageLoadsIntoDialog();
     void missingPageShowsErrorPage();
+    void pageLostInACrashOffersRetry();
 };
 
 void TestShareCommonDlgEngine::pageLoadsIntoDialog()
@@ -71,6 +82,38 @@ void TestShareCommonDlgEngine::missingPageShowsErrorPage()
     QVERIFY(dlg.showsWebView());
     QTest::qWait(300);
     QCOMPARE(loads.count(), 2);
+}
+
+void TestShareCommonDlgEngine::pageLostInACrashOffersRetry()
+{
+    QTemporaryDir dir;
+    const QString pagePath = dir.filePath(QStringLiteral("page.html"));
+    QVERIFY(QFile::copy(testPage(QStringLiteral("main.html")), pagePath));
+    EngineDlg dlg(pagePath);
+    dlg.errorPage.clear();
+    KxWebViewContainer *container = dlg.webViewContainer();
+    QSignalSpy loads(container, &KxWebViewContainer::loadFinished);
+    dlg.showDlg();
+    QVERIFY(loads.wait(15000));
+    QVERIFY(loads.last().first().toBool());
+
+    // The page is gone when the renderer dies, so that the reload fails too.
+    QVERIFY(QFile::remove(pagePath));
+    QCOMPARE(::kill(pid_t(container->renderProcessPid()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        container->getMainFrameLoadedUrl().fileName(), QStringLiteral("networkError.html"), 20000);
+    QVERIFY(dlg.showsWebView());
+
+    // Back in place, the page returns through the error page's retry.
+    QVERIFY(QFile::copy(testPage(QStringLiteral("main.html")), pagePath));
+    auto *view = qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget());
+    PageFixtures::evaluate(
+        view->page(), QStringLiteral("document.getElementById('retry').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        container->getMainFrameLoadedUrl(), QUrl::fromLocalFile(pagePath), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(loads.last().first().toBool(), 10000);
+    QVERIFY(dlg.showsWebView());
+    QVERIFY(dlg.isVisible());
 }
 
 int main(int argc, char **argv)

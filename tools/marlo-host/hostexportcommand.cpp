@@ -1,4 +1,5 @@
 #include "hostexportcommand.h"
+#include "hostactions.h"
 
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
@@ -102,6 +103,8 @@ public:
                 });
                 runPageScript(dialog);
                 takeScreenshot(dialog);
+                if (actions)
+                    actions->start();
             }
         }
         return QObject::eventFilter(watched, event);
@@ -128,12 +131,25 @@ public:
         }
     }
 
+    // A page made later, such as a dialog's settings page, gets the script too.
+    void scriptNewPages()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && reported.contains(dialog))
+                runPageScript(dialog);
+        }
+    }
+
     // The user's actions on the dialog's page, as JavaScript run once its page has loaded.
     void runPageScript(QDialog *dialog)
     {
         if (pageScript.isEmpty())
             return;
         for (KxWebViewContainer *container : dialog->findChildren<KxWebViewContainer *>()) {
+            if (scripted.contains(container))
+                continue;
+            scripted.insert(container);
             QObject::connect(container, &KxWebViewContainer::loadFinished, container,
                 [container, script = pageScript, done = false](bool ok) mutable {
                     if (ok && !done) {
@@ -177,6 +193,8 @@ public:
     bool screenshotTaken = false;
     QString pageScript;
     QSet<QObject *> reported;
+    QSet<QObject *> scripted;
+    HostActions *actions = nullptr;
 };
 
 QString text(const QCommandLineParser &parser, const char *name, const QString &fallback = {})
@@ -205,8 +223,8 @@ int callExport(
     const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
 
     if (name == QLatin1String("showFileSharingDlg"))
-        return reinterpret_cast<ShowFileSharingDlg>(function)(
-            host, fileId, displayName, file, app, size, modified, false, 0, QString());
+        return reinterpret_cast<ShowFileSharingDlg>(function)(host, fileId, displayName, file, app,
+            size, modified, parser.isSet(QStringLiteral("first-show-setting")), 0, QString());
     if (name == QLatin1String("showFolderSharingDlg"))
         return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
             text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
@@ -316,12 +334,25 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     host.resize(360, 120);
     host.show();
 
+    HostActions actions;
+    QString actionError;
+    if (!actions.read(parser, &actionError)) {
+        out() << actionError << Qt::endl;
+        return 1;
+    }
     DialogWatcher watcher;
+    watcher.actions = &actions;
     watcher.pageScript = text(parser, "page-script");
     watcher.screenshotPath = text(parser, "screenshot");
     if (parser.isSet(QStringLiteral("screenshot-delay")))
         watcher.screenshotDelayMs = parser.value(QStringLiteral("screenshot-delay")).toInt();
     qApp->installEventFilter(&watcher);
+    QTimer pagePoll;
+    if (!watcher.pageScript.isEmpty()) {
+        QObject::connect(
+            &pagePoll, &QTimer::timeout, qApp, [&watcher] { watcher.scriptNewPages(); });
+        pagePoll.start(windowPollMs);
+    }
     bool quitRequested = false;
     if (parser.isSet(QStringLiteral("quit-after"))) {
         const int ms = parser.value(QStringLiteral("quit-after")).toInt();

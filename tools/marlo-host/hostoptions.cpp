@@ -59,6 +59,18 @@ const QList<Option> &table()
             "(call) How long after the page loaded the picture is taken (default: 1500).", true },
         { "page-script", Value::Text, "JS",
             "JavaScript run once in the page of each dialog shown, after it loads.", false },
+        { "first-show-setting", Value::None, nullptr,
+            "(call) Open the share dialog on its settings page.", true },
+        { "click", Value::Text, "NAME[@MS]",
+            "(call) MS milliseconds (default 1000) after the last action, or after the first "
+            "dialog is shown, click the widget NAME of the active window (repeatable).",
+            true },
+        { "choose", Value::Text, "NAME=ROW[@MS]",
+            "(call) Likewise choose row ROW of the combo box NAME (repeatable).", true },
+        { "grab", Value::Text, "NAME=FILE",
+            "(call) Likewise, after 1000 ms, save a picture of the widget NAME to FILE "
+            "(repeatable).",
+            true },
     };
     return options;
 }
