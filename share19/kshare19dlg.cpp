@@ -5,10 +5,12 @@
 #include "core/uihelpers.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "share19/kaddcontactsdlg.h"
 #include "share19/kcontactitemwidget.h"
 #include "share19/kcontactlistwidget.h"
 #include "share19/kpermissionitemwidget.h"
 #include "share19/kshare19fileinfowidget.h"
+#include "share19/kshare19frienddlg.h"
 #include "share19/kshare19headwidget.h"
 #include "share19/kshare19loading.h"
 #include "share19/kshare19logic.h"
@@ -133,6 +135,10 @@ KShare19Dlg::~KShare19Dlg()
 {
     shadowBorder->setStyle(nullptr);
     delete style;
+    if (addContactsDlg)
+        addContactsDlg->close();
+    if (friendDlg)
+        friendDlg->close();
 }
 
 void KShare19Dlg::init(const QString &fileId, const QString &fileName, const QString &filePath,
@@ -571,9 +577,9 @@ void KShare19Dlg::switchShareState(int state)
         shareLogic->setNotifyHostOnCreate(true);
         break;
     case ShareStateContactPicker:
-        // The contact pickers are not part of this dialog yet: back where the user came from.
-        switchShareState(
-            friendPageOrigin == ShareStateRefresh ? ShareStateRefresh : ShareStateLinkNotCreated);
+        setFixedDialogSize(dialogWidthPx, 480);
+        pageStack->setCurrentWidget(mainPage);
+        onShowFriendPage();
         break;
     case ShareStateBusy:
         setBusy(true, false);
@@ -1390,7 +1396,8 @@ void KShare19Dlg::onNuboIpcLoginStatusChange()
 {
     KNuboIpcLoginCache login;
     KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
-    if (proxy && (!proxy->getUserLoginInfo(login) || !login.isLogined))
+    // A record that cannot be read at this moment (being rewritten) is no logout.
+    if (proxy && proxy->getUserLoginInfo(login) && !login.isLogined)
         closeDialog();
 }
 
@@ -1444,6 +1451,159 @@ void KShare19Dlg::resizeEvent(QResizeEvent *event)
 {
     KShare19DragTitleDlg::resizeEvent(event);
     layoutBusyMask();
+}
+
+// ---- contact pickers ----
+
+void KShare19Dlg::onShowFriendPage()
+{
+    const bool office = isOfficeHost();
+    friendDlg = new KShare19FriendDlg(office ? this : nullptr);
+    const KShareLinkInfo *record = shareLogic->linkInfo();
+    if (record)
+        friendDlg->setLinkInfo(record);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    fileInfo->iconPixmap.save(&buffer, "PNG");
+    const QString subTitle = record && linkResultState(*record) != 2
+        ? fileInfo->statusLabel->text()
+        : tr("Haven't created a share yet");
+    friendDlg->setFileInfo(fileInfo->nameLabel->text(), subTitle,
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    friendDlg->setOkText(
+        friendPageOrigin == ShareStateLinkNotCreated ? tr("Create share") : tr("ok"));
+    connect(
+        friendDlg, &KShare19FriendDlg::cancelBtnClick, this, &KShare19Dlg::onFriendSelectCancel);
+    connect(friendDlg, &KShare19FriendDlg::okBtnClick, this, &KShare19Dlg::onFriendSelectOk);
+    connect(friendDlg, &KShare19FriendDlg::showAddContactsPage, this,
+        &KShare19Dlg::onShowAddContactsPage);
+    friendDlg->setBackBtnVisible(false);
+    friendDlg->move(x() + width() / 2 - friendDlg->sizeHint().width() / 2, y());
+    friendDlg->show();
+    if (!office)
+        raiseWindow(friendDlg);
+    connect(friendDlg, &KShare19FriendDlg::closeBtnClicked, this, &KShare19Dlg::onCloseBtnClicked);
+    connect(friendDlg, &KShare19FriendDlg::feedBackBtnClicked, this,
+        &KShare19Dlg::onFeedBackBtnClicked);
+    connect(friendDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
+    stepBehind(friendDlg);
+}
+
+void KShare19Dlg::onShowAddContactsPage()
+{
+    const bool office = isOfficeHost();
+    addContactsDlg = new KAddContactsDlg(office ? this : nullptr);
+    addContactsDlg->setBackBtnVisible(true);
+    QRect reference = geometry();
+    if (friendDlg) {
+        reference = friendDlg->geometry();
+        // Replaced, not gone: the dialog stays behind the new picker.
+        disconnect(friendDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
+        friendDlg->close();
+    }
+    addContactsDlg->move(
+        reference.x() + reference.width() / 2 - addContactsDlg->sizeHint().width() / 2,
+        reference.y());
+    addContactsDlg->show();
+    if (!office)
+        raiseWindow(addContactsDlg);
+    connect(
+        addContactsDlg, &KAddContactsDlg::closeBtnClicked, this, &KShare19Dlg::onCloseBtnClicked);
+    connect(addContactsDlg, &KAddContactsDlg::backBtnClicked, this,
+        &KShare19Dlg::onAddContactsBackClicked);
+    connect(addContactsDlg, &KAddContactsDlg::feedBackBtnClicked, this,
+        &KShare19Dlg::onFeedBackBtnClicked);
+    connect(addContactsDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
+    stepBehind(addContactsDlg);
+}
+
+void KShare19Dlg::onAddContactsBackClicked()
+{
+    if (addContactsDlg) {
+        move(addContactsDlg->x() + addContactsDlg->sizeHint().width() / 2 - width() / 2,
+            addContactsDlg->y());
+        disconnect(addContactsDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
+        addContactsDlg->close();
+    }
+    onShowFriendPage();
+}
+
+void KShare19Dlg::stepBehind(QWidget *)
+{
+    if (isOfficeHost()) {
+        setWindowOpacity(0);
+        shadowBorder->setWindowOpacity(0);
+    } else {
+        hide();
+    }
+}
+
+void KShare19Dlg::restoreFromPicker()
+{
+    setWindowOpacity(1);
+    shadowBorder->setWindowOpacity(1);
+    show();
+}
+
+void KShare19Dlg::closeFriendPage()
+{
+    if (friendDlg) {
+        move(friendDlg->x() + friendDlg->sizeHint().width() / 2 - width() / 2, friendDlg->y());
+        disconnect(friendDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
+        friendDlg->close();
+    }
+    restoreFromPicker();
+}
+
+void KShare19Dlg::onPickerGone()
+{
+    if (closeReported)
+        return;
+    restoreFromPicker();
+    setBusy(false, true);
+    switchShareState(
+        friendPageOrigin == ShareStateRefresh ? ShareStateRefresh : ShareStateLinkNotCreated);
+}
+
+void KShare19Dlg::onFriendSelectCancel()
+{
+    closeFriendPage();
+    headWidget->setTitle(windowTitle());
+    pageStack->setCurrentWidget(mainPage);
+    switchShareState(
+        friendPageOrigin == ShareStateRefresh ? ShareStateRefresh : ShareStateLinkNotCreated);
+}
+
+void KShare19Dlg::onFriendSelectOk(
+    const QStringList &removeIds, const QStringList &readIds, const QStringList &writeIds)
+{
+    closeFriendPage();
+    if (removeIds.isEmpty() && readIds.isEmpty() && writeIds.isEmpty()) {
+        pageStack->setCurrentWidget(mainPage);
+        switchShareState(ShareStateRefresh);
+        return;
+    }
+    if (!shareLogic)
+        return;
+    if (const KShareLinkInfo *record = shareLogic->linkInfo()) {
+        const int result = linkResultState(*record);
+        if (result != 2)
+            shareLogic->editLinkMembers(removeIds, readIds, writeIds);
+        else if (isCloud)
+            shareLogic->makeMemberLink(readIds, writeIds);
+        else
+            shareLogic->makeMemberLinkForUploaded(readIds, writeIds);
+        // The working state shows the mask until the logic reports; state 7 shows nothing.
+        switchShareState(result != 2 ? ShareStateBusy : 7);
+        return;
+    }
+    switchShareState(ShareStateLinkNotCreated);
+    setBusy(true, true);
+    if (localFileMissing)
+        shareLogic->testUpload(membersType, readIds, writeIds);
+    else
+        shareLogic->uploadAndShare(membersType, true, readIds, writeIds);
 }
 
 // ---- telemetry ----

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+class KAddContactsDlg;
 class KContactListWidget;
 class KEasyFlatButton;
 class KFitClickListWidget;
@@ -15,6 +16,7 @@ class KLiteStyle;
 class KPermissionItemWidget;
 class KProcessLine;
 class KShare19FileInfoWidget;
+class KShare19FriendDlg;
 class KShare19HeadWidget;
 class KShare19Loading;
 class KShare19Logic;
@@ -88,6 +90,14 @@ private slots:
     void onUiCloseDlg();
     void onUiUpdateProgress(int percent);
     void onNuboIpcLoginStatusChange();
+    void onAddContactsBackClicked();
+    void onFriendSelectCancel();
+    void onFriendSelectOk(
+        const QStringList &removeIds, const QStringList &readIds, const QStringList &writeIds);
+    void onShowAddContactsPage();
+    void onShowFriendPage();
+    // A picker that went away without a word gives the dialog back.
+    void onPickerGone();
     // Emits the close signal once and closes, whichever way out was taken.
     void closeDialog();
 
@@ -114,6 +124,11 @@ private:
     void setExpires(int id);
     void selectExpires(int id);
     void setFixedDialogSize(int width, int height);
+    void closeFriendPage();
+    // Hides the dialog behind a picker: transparent for an office host (it stays modal), else
+    // hidden.
+    void stepBehind(QWidget *picker);
+    void restoreFromPicker();
     void addMenuItem(KShareMenu *menu, bool checkRow, const QString &text, bool checked,
         const char *slot, const QColor &textColor, const QString &iconPath);
     KShareMenu *freshMenu(QPointer<KShareMenu> *menu);
@@ -158,6 +173,8 @@ private:
     QWidget *maskSpacer = nullptr;
     QLabel *uploadLabel = nullptr;
 
+    QPointer<KShare19FriendDlg> friendDlg;
+    QPointer<KAddContactsDlg> addContactsDlg;
     QPointer<KShareMenu> rangeMenu, permissionMenu, expiresMenu, personMenu;
     QString selectedMemberId;
     int selectedMemberIndex = -1;

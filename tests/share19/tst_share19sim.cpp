@@ -1,4 +1,18 @@
+#include "share19/kcontactitemwidget.h"
+#include "share19/kcontactlistwidget.h"
+#include "share19/kshare19dlg.h"
+#include "share19/kshare19frienddlg.h"
+#include "share19/kshare19friendwebwidget.h"
 #include "share19/kshare19logic.h"
+#include "ui/kit/keasyflatbutton.h"
+#include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPointer>
 
 #include "core/loginreaders.h"
 #include "win/hosthome.h"
@@ -35,6 +49,7 @@ private slots:
     void localDocumentUploadedAndShared();
     void uploadErrorIsReported();
     void neverSavedDocumentUploadedAndShared();
+    void friendPageAddsMembers();
 
 private:
     struct Run
@@ -237,6 +252,54 @@ void TestShare19Sim::neverSavedDocumentUploadedAndShared()
     QVERIFY(QFile::exists(run->logic->documentPath()));
     QVERIFY(run->logic->documentPath().endsWith(QLatin1String("/Book1.xlsx")));
     QCOMPARE(linkShareType(reread(run->logic->linkInfo()->fileId)), 1);
+}
+
+void TestShare19Sim::friendPageAddsMembers()
+{
+    const auto openDialog = [] {
+        auto *dialog = new KShare19Dlg(nullptr);
+        dialog->init(QStringLiteral("200002"), QStringLiteral("figures.xlsx"), QString(),
+            QStringLiteral("notepad:TaskPanel"), 9216, 0, 1);
+        dialog->show();
+        return QPointer<KShare19Dlg>(dialog);
+    };
+    QPointer<KShare19Dlg> dialog = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->shareState(), int(ShareStateLinkNotCreated), 5000);
+    dialog->findChild<QListWidget *>(QStringLiteral("permissionList"))->setCurrentRow(2);
+    dialog->findChild<KEasyFlatButton *>(QStringLiteral("createShareButton"))->click();
+
+    QPointer<KShare19FriendDlg> picker;
+    QTRY_VERIFY(picker = qobject_cast<KShare19FriendDlg *>([] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("KShare19FriendDlg") && widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    QVERIFY(!dialog->isVisible());
+    KxFakeWebPage *page = picker->webWidget()->webViewContainer()->fakePage();
+    page->finishLoad(true);
+    const QJsonArray chosen { QJsonObject { { "userid", "1002" }, { "permission", "read" } },
+        QJsonObject { { "userid", "1003" }, { "permission", "write" } } };
+    page->call(QStringLiteral("share2019"), QStringLiteral("okButtonClick"),
+        QJsonObject { { QStringLiteral("link_members"), chosen } });
+    QTRY_VERIFY(!picker);
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->shareState(), int(ShareStateLinkCreated), 5000);
+    QTRY_VERIFY(!dialog->logic()->isBusy() && !dialog->busy());
+    dialog->close();
+    QTRY_VERIFY(!dialog);
+
+    QPointer<KShare19Dlg> again = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(again->shareState(), int(ShareStateLinkCreated), 5000);
+    QTRY_VERIFY(!again->logic()->isBusy());
+    QStringList rows;
+    for (KContactItemWidget *row :
+        again->findChild<KContactListWidget *>(QStringLiteral("contactList"))->contactRows())
+        rows << row->userId() + QLatin1Char(' ') + row->shownName();
+    QCOMPARE(rows, QStringList({ "1002 Second User", "1003 Third User" }));
+    again->close();
+    QTRY_VERIFY(!again);
 }
 
 int main(int argc, char **argv)
