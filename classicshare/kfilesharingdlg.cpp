@@ -118,7 +118,7 @@ KNuboIpcLoginCache loginRecord(bool *available)
 
 KFileSharingDlg::KFileSharingDlg(QWidget *parent)
     : QDialog(parent)
-    , parentWidget(parent)
+    , ownerWidget(parent)
 { }
 
 KFileSharingDlg::~KFileSharingDlg()
@@ -534,7 +534,7 @@ void KFileSharingDlg::onUrlDescriptionLinkActivated(const QString &link)
         logic->resetLink();
     } else if (target == QLatin1String("authenticate")) {
         sendClickInfoc(QStringLiteral("authBtn"));
-        KUserSecureIdentityService::instance()->showVerifyDialog(parentWidget, appName, QString());
+        KUserSecureIdentityService::instance()->showVerifyDialog(ownerWidget, appName, QString());
         ui->urlDescription->setText(tr("waiting for authentication..."));
     } else if (target == QLatin1String("viewfolder")) {
         sendClickInfoc(QStringLiteral("viewFolder"));

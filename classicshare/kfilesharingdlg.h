@@ -162,7 +162,8 @@ protected:
     QString lastDescription;
     QString lastDescriptionHref;
     bool showInfocSent = false;
-    QPointer<QWidget> parentWidget;
+    // The constructor's parent; the identity dialog's parent.
+    QPointer<QWidget> ownerWidget;
     QPoint showPosition;
     bool intranet = false;
 };

@@ -1,5 +1,7 @@
 #include "core/stringhelpers.h"
 
+#include <QUrl>
+
 QString utf8ToQString(const std::string &text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -19,4 +21,9 @@ std::string stdStringFromCString(const char *text)
 std::string stdStringFromUInt64(uint64_t number)
 {
     return std::to_string(number);
+}
+
+QString percentEncoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

@@ -10,3 +10,5 @@ std::string qStringToUtf8(const QString &text);
 // A null pointer gives the empty text.
 std::string stdStringFromCString(const char *text);
 std::string stdStringFromUInt64(uint64_t number);
+// The text percent-encoded for a query value (UTF-8, only unreserved characters kept).
+QString percentEncoded(const QString &text);

@@ -534,6 +534,7 @@ int MarloSetUp::requestCreateAndInvite(QWidget *parent, const QString &first, co
         [&](KShareFolderCreateAndInviteDlg *dialog) {
             dialog->setPageParams(first, second, third, fourth);
         });
+    connectCreationPage(createInviteDlg.data());
     emit KNuboIpcClient::instance()->LoginStatusReady();
     return 0;
 }
@@ -548,6 +549,7 @@ int MarloSetUp::requestTemplateSubtype(QWidget *parent, const QString &first, co
         [&](KShareFolderTemplateSubTypeDlg *dialog) {
             dialog->setPageParams(first, third, fourth, fifth);
         });
+    connectCreationPage(subtypeDlg.data());
     emit KNuboIpcClient::instance()->LoginStatusReady();
     return 0;
 }
@@ -1346,9 +1348,32 @@ void MarloSetUp::openShareFolderTmplDlg()
             dialog->path = parentPath;
             dialog->pathId = parentPathId;
         });
+    connect(tmplDlg.data(), &KShareFolderTmplDlg::sigInviteMember, this,
+        &MarloSetUp::onPageInviteMember, Qt::UniqueConnection);
     tmplDlg->show();
     if (!isOfficeHost())
         raiseWindow(tmplDlg);
+}
+
+void MarloSetUp::connectCreationPage(KShareFolderCreateBaseDlg *dialog)
+{
+    connect(dialog, &KShareFolderCreateBaseDlg::sigInviteMember, this,
+        &MarloSetUp::onPageInviteMember, Qt::UniqueConnection);
+    connect(dialog, &KShareFolderCreateBaseDlg::sigShowIdentityDlg, this,
+        &MarloSetUp::onPageShowIdentityDlg, Qt::UniqueConnection);
+}
+
+void MarloSetUp::onPageInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params)
+{
+    init();
+    requestFolderShare20Plus(
+        quintptr(0), folder, QString(), QString(), params, QStringLiteral("invite_member"));
+}
+
+void MarloSetUp::onPageShowIdentityDlg()
+{
+    init();
+    showIdentityVerifyDialog(nullptr, QString(), QString());
 }
 
 void MarloSetUp::OnDelayShowSentToShareFolderDlgTimeout()

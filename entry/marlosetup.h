@@ -24,6 +24,7 @@ class KNewFileShareDlg;
 class KPreloadFileShareDlg;
 class KSendFileItem;
 class KSentToShareFolderDlg;
+class KShareFolderCreateBaseDlg;
 class KShareFolderCreateAndInviteDlg;
 class KShareFolderTemplateSubTypeDlg;
 class KShareFolderTmplDlg;
@@ -139,6 +140,9 @@ private slots:
     void onVerificationFinish();
     void onIdentityTimeOut();
     void OnDelayShowSentToShareFolderDlgTimeout();
+    // The share-folder pages ask for the invite page of the folder they have just created.
+    void onPageInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params);
+    void onPageShowIdentityDlg();
     void onFileUploadFinished(const KShareFileInfo &record, const QSize &size);
     void onSupportNewShare(bool supported);
     void onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult result);
@@ -182,6 +186,7 @@ private:
     void openCreateShareFolderDlg();
     void openSendFileDlg();
     void openShareFolderTmplDlg();
+    void connectCreationPage(KShareFolderCreateBaseDlg *dialog);
     void showNewShareDlg(const QSize &size);
     KNewFileShareDlg *createNewFileShareDlg(
         QWidget *parent, const KShareFileInfo &record, const QSize &size);
@@ -193,8 +198,7 @@ private:
     void openFreshShareDlg(
         const KShareFileInfo &record, const QSize &size, bool preload, const QString *pageType);
     // The folder page dialogs take the pending request's window and creation fields.
-    template <class Dialog>
-    void passFolderRequest(Dialog *dialog) const;
+    template <class Dialog> void passFolderRequest(Dialog *dialog) const;
     void requestLinkInfo();
     bool isPreloadEnabled(const KShareFileInfo &record);
     bool isNewShare() const;

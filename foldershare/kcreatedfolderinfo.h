@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // The share folder that a page has just created, as its "createLinkFolder" reply describes it.
@@ -10,3 +11,5 @@ struct KCreatedFolderInfo
     QString groupId;
     QString name;
 };
+
+Q_DECLARE_METATYPE(KCreatedFolderInfo)

@@ -3,6 +3,7 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
+#include "core/stringhelpers.h"
 #include "foldershare/kfoldersharedlg20.h"
 #include "hux/huxdirs.h"
 #include "hux/huxruntime.h"
@@ -36,7 +37,7 @@ QString base64Of(const QString &text)
 
 QString encoded(const QVariant &value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value.toString()));
+    return percentEncoded(value.toString());
 }
 
 } // namespace

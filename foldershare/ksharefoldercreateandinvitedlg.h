@@ -2,11 +2,15 @@
 
 #include "foldershare/ksharefoldercreatebasedlg.h"
 
-// Least form: the base's view; the full dialog replaces it.
+// The create-and-invite web dialog: the page creates a share folder and says whether members
+// are invited next.
 class KShareFolderCreateAndInviteDlg : public KShareFolderCreateBaseDlg
 {
     Q_OBJECT
 public:
     explicit KShareFolderCreateAndInviteDlg(QWidget *parent);
     ~KShareFolderCreateAndInviteDlg() override;
+
+protected:
+    QObject *createJsApi() override;
 };

@@ -1,18 +1,27 @@
 #pragma once
 
-#include "ui/kleastformdlg.h"
+#include "foldershare/kcreatedfolderinfo.h"
+#include "zeqlite/kxcommonwebwidget.h"
 
-// Least form of the base of the share-folder creation dialogs: shows the page parameters and
-// the page it would load; the full web dialog replaces it. Deletes itself on close.
-class KShareFolderCreateBaseDlg : public KLeastFormDlg
+#include <QMap>
+
+class KLiteShadowBorder;
+class KShareFolderCreateBaseDlgJsApi;
+class KLiteStyle;
+
+// The base of the share-folder creation dialogs (create-and-invite and template subtype): a
+// frameless web dialog whose page creates a share folder; its bridge then hides it, has the
+// cloud process open the new folder 200 ms later, closes it and, as the bridge's class decides,
+// asks for the invite page. Closes on the eighth render-process crash. Deletes itself on close.
+class KShareFolderCreateBaseDlg : public KxCommonWebWidget
 {
     Q_OBJECT
 public:
     explicit KShareFolderCreateBaseDlg(QWidget *parent);
     ~KShareFolderCreateBaseDlg() override;
 
-    void init(const QString &url, const QString &windowName, bool showLoading, int jsApiFlag = 0);
-    void reload(const QString &url, const QString &windowName);
+    QSize sizeHint() const override;
+    int crashReloadCount() const { return crashReloads; }
 
     // The four page parameters, in the order the opener writes them.
     QString parentId;
@@ -22,11 +31,32 @@ public:
     void setPageParams(
         const QString &first, const QString &second, const QString &third, const QString &fourth);
 
+signals:
+    // The invite page of the folder just created, with the page's parameters.
+    void sigInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params);
+    // The page asks for the identity verification dialog.
+    void sigShowIdentityDlg();
+
 public slots:
+    void onLoadedFinished(bool ok) override;
+    void onCefRenderProcAbnormalTerminate(int exitCode) override;
+    void showWebWidget();
+    void onRetry();
+    void onCloseDlg();
     // Centres the dialog on the primary screen.
     void moveWindowToScreenCenter();
-    void onCloseDlg();
 
 protected:
-    QStringList extraLines() const override;
+    QObject *createJsApi() override;
+    QString errorPageUrl() override;
+    QWidget *createLoadingWidget() override;
+    void initWebView() override;
+
+    // Connects the bridge to this dialog and returns it to the host.
+    QObject *connectJsApi(KShareFolderCreateBaseDlgJsApi *api);
+
+private:
+    KLiteStyle *style = nullptr;
+    int crashReloads = 0;
+    KLiteShadowBorder *shadow = nullptr;
 };

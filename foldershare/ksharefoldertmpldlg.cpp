@@ -1,38 +1,191 @@
 #include "foldershare/ksharefoldertmpldlg.h"
 
+#include "core/loginreaders.h"
+#include "core/pageurls.h"
+#include "core/stringhelpers.h"
+#include "foldershare/ksharefoldertmpldlgjsapi.h"
+#include "foldershare/sharefolderpagecalls.h"
+#include "ipc/knuboipcclient.h"
+#include "ipc/kusersecureidentityservice.h"
+#include "ui/ksharecommondlg.h"
+#include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kliteshadowbordertoframelesswindow.h"
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QIcon>
+#include <QTimer>
+
+namespace {
+
+const int openFolderDelayMs = 200;
+const int verifiedIdentityState = 1;
+const int templateHomePage = 5;
+
+} // namespace
+
 KShareFolderTmplDlg::KShareFolderTmplDlg(QWidget *parent)
-    : KLeastFormDlg(parent, KShareFileInfo(), tr("Orvix CloudDisk - New Share Folder"))
+    : KxCommonWebWidget(parent)
 {
+    setWindowIcon(QIcon(QStringLiteral(":/icons/orvix_logo.ico")));
+    setWindowTitle(tr("Orvix CloudDisk - New Share Folder"));
+    setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own even with a parent.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    shadow = new KLiteShadowBorderToFramelessWindow(
+        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
+    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
+        connect(proxy, SIGNAL(loginStatusChanged()), this, SLOT(onLoginStatusChange()));
 }
 
 KShareFolderTmplDlg::~KShareFolderTmplDlg() = default;
 
+QSize KShareFolderTmplDlg::sizeHint() const
+{
+    return KLiteStyle::dpiScaledSize(800, 440);
+}
+
 void KShareFolderTmplDlg::setNseInfo(
-    const QString &nseParentId, const QString &nseGroupId, const QString &nseHwnd)
+    const QString &newParentId, const QString &newGroupId, const QString &newHwnd)
 {
-    nseParent = nseParentId;
-    nseGroup = nseGroupId;
-    nseWindow = nseHwnd;
+    nseParentId = newParentId;
+    nseGroupId = newGroupId;
+    nseHwnd = newHwnd;
 }
 
-void KShareFolderTmplDlg::init(const QString &url, const QString &windowName, bool, int)
+void KShareFolderTmplDlg::setCreatedFolder(const KCreatedFolderInfo &folder)
 {
-    loadPage(url, windowName);
+    created = folder;
 }
 
-void KShareFolderTmplDlg::reload(const QString &url, const QString &windowName)
+QObject *KShareFolderTmplDlg::createJsApi()
 {
-    loadPage(url, windowName);
+    auto *api = new KShareFolderTmplDlgJsApi(webViewContainer(), this);
+    connect(api, SIGNAL(webPageInitialed()), this, SLOT(showWebWidget()));
+    // The host widget has no size slot: the page's size request leaves the opener's size.
+    connect(api, SIGNAL(sigMoveDlgToCenter()), this, SLOT(moveWindowToScreenCenter()));
+    connect(api, SIGNAL(sigShareFolderCreated()), this, SLOT(onShareFolderCreated()));
+    connect(api, SIGNAL(sigRetry()), this, SLOT(onRetry()));
+    connect(api, SIGNAL(sigCloseWidget()), this, SLOT(onCloseDlg()));
+    return api;
+}
+
+QString KShareFolderTmplDlg::errorPageUrl()
+{
+    return folderNetworkErrorPage();
+}
+
+QWidget *KShareFolderTmplDlg::createLoadingWidget()
+{
+    return createFolderLoadingWidget(this);
+}
+
+void KShareFolderTmplDlg::initWebView()
+{
+    KxCommonWebWidget::initWebView();
+    updateUserInfoCookie();
+    KxWebViewContainer *container = webViewContainer();
+    if (container && container->getWebView()) {
+        connect(container->getWebView(), &KxWebView::renderProcAbnormalTerminate, this,
+            &KShareFolderTmplDlg::onCefRenderProcAbnormalTerminate);
+    }
+}
+
+void KShareFolderTmplDlg::closeWindow(CloseReason reason)
+{
+    Q_UNUSED(reason);
+    close();
+}
+
+void KShareFolderTmplDlg::onLoadedFinished(bool ok)
+{
+    KxCommonWebWidget::onLoadedFinished(ok);
+}
+
+void KShareFolderTmplDlg::onCefRenderProcAbnormalTerminate(int exitCode)
+{
+    Q_UNUSED(exitCode);
+    handleRenderProcessCrash(this, crashReloads);
+}
+
+void KShareFolderTmplDlg::showWebWidget()
+{
+    showWebView();
+}
+
+void KShareFolderTmplDlg::onLoginStatusChange()
+{
+    KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
+    if (!proxy)
+        return;
+    KNuboIpcLoginCache login;
+    proxy->getUserLoginInfo(login);
+    if (!login.isLogined)
+        close();
+}
+
+void KShareFolderTmplDlg::onShareFolderCreated()
+{
+    hide();
+    QTimer::singleShot(openFolderDelayMs, this, &KShareFolderTmplDlg::onOpenNewShareFolder);
+    if (KUserSecureIdentityService::instance()->state() == verifiedIdentityState)
+        showInviteMemberPage();
 }
 
 void KShareFolderTmplDlg::moveWindowToScreenCenter()
 {
-    moveToPrimaryScreenCenter();
+    moveToPrimaryScreenCenter(this);
 }
 
-QStringList KShareFolderTmplDlg::extraLines() const
+void KShareFolderTmplDlg::onRetry()
 {
-    return { QStringLiteral("Parent id: %1").arg(parentId),
-        QStringLiteral("Parent path: %1").arg(path), QStringLiteral("Source: %1").arg(source) };
+    reload(shareFolderPageUrl(templateHomePage) + QStringLiteral("?parentid=%1").arg(parentId),
+        QStringLiteral("sharefoldertmpl"));
+}
+
+void KShareFolderTmplDlg::onCloseDlg()
+{
+    close();
+}
+
+void KShareFolderTmplDlg::onOpenNewShareFolder()
+{
+    // A folder the cloud process never created is not opened.
+    if (!created.folderId.isEmpty()) {
+        sendOpenNewShareFolder({ { "path", qStringToUtf8(createdFolderPath(path, created)) },
+            { "pathId", qStringToUtf8(createdFolderPathId(pathId, created)) },
+            { "userId", qStringToUtf8(currentUserId()) },
+            { "fileid", qStringToUtf8(created.folderId) },
+            { "groupid", qStringToUtf8(created.groupId) },
+            { "linkgroupid", qStringToUtf8(created.linkGroupId) },
+            { "name", qStringToUtf8(created.name) }, { "msg", qStringToUtf8(msg) },
+            { "msgToastType", qStringToUtf8(msgToastType) }, { "source", qStringToUtf8(source) },
+            { "nseParentId", qStringToUtf8(nseParentId) },
+            { "nseGroupId", qStringToUtf8(nseGroupId) }, { "nseHwnd", qStringToUtf8(nseHwnd) } });
+    }
+    close();
+}
+
+void KShareFolderTmplDlg::onCefWidgetWinMessage(
+    unsigned int window, unsigned int message, unsigned int key, unsigned int extra)
+{
+    Q_UNUSED(window);
+    Q_UNUSED(message);
+    Q_UNUSED(key);
+    Q_UNUSED(extra);
+}
+
+void KShareFolderTmplDlg::showInviteMemberPage()
+{
+    if (created.folderId.isEmpty())
+        return;
+    emit sigInviteMember(created,
+        { { QStringLiteral("process"), QStringLiteral("create") },
+            { QStringLiteral("source"), source }, { QStringLiteral("type"), type },
+            { QStringLiteral("moban_id"), mobanId } });
 }

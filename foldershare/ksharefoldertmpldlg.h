@@ -1,19 +1,30 @@
 #pragma once
 
-#include "ui/kleastformdlg.h"
+#include "foldershare/kcreatedfolderinfo.h"
+#include "zeqlite/kxcommonwebwidget.h"
 
-// Least form: shows the parent folder and the page it would load; the full web dialog replaces
-// it. Deletes itself on close.
-class KShareFolderTmplDlg : public KLeastFormDlg
+#include <QMap>
+
+class KLiteShadowBorderToFramelessWindow;
+
+// The frameless web dialog in which the user creates a share folder in a parent folder, empty
+// or from a template, on the local template home page. After the page reports the creation it
+// hides, asks the cloud process to open the new folder 200 ms later and closes; for a verified
+// user it also asks for the invite page of the new folder. Closes on logout and on the eighth
+// render-process crash. Deletes itself on close.
+class KShareFolderTmplDlg : public KxCommonWebWidget
 {
     Q_OBJECT
 public:
     explicit KShareFolderTmplDlg(QWidget *parent);
     ~KShareFolderTmplDlg() override;
 
+    QSize sizeHint() const override;
+
     void setNseInfo(const QString &nseParentId, const QString &nseGroupId, const QString &nseHwnd);
-    void init(const QString &url, const QString &windowName, bool showLoading, int jsApiFlag = 0);
-    void reload(const QString &url, const QString &windowName);
+    void setCreatedFolder(const KCreatedFolderInfo &folder);
+    KCreatedFolderInfo createdFolder() const { return created; }
+    int crashReloadCount() const { return crashReloads; }
 
     // Written directly by the opener.
     QString parentId;
@@ -22,16 +33,43 @@ public:
     QString path;
     QString pathId;
     QString templateData;
+    // Written by the bridge.
+    QString msg;
+    QString msgToastType;
+    QString type;
+    QString mobanId;
+
+signals:
+    // The invite page of the folder just created, with the page's parameters.
+    void sigInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params);
 
 public slots:
-    // Centres the dialog on the primary screen.
+    void onLoadedFinished(bool ok) override;
+    void onCefRenderProcAbnormalTerminate(int exitCode) override;
+    void showWebWidget();
+    void onLoginStatusChange();
+    void onShareFolderCreated();
     void moveWindowToScreenCenter();
+    void onRetry();
+    void onCloseDlg();
+    void onOpenNewShareFolder();
+    void onCefWidgetWinMessage(
+        unsigned int window, unsigned int message, unsigned int key, unsigned int extra) override;
 
 protected:
-    QStringList extraLines() const override;
+    QObject *createJsApi() override;
+    QString errorPageUrl() override;
+    QWidget *createLoadingWidget() override;
+    void initWebView() override;
+    void closeWindow(CloseReason reason) override;
 
 private:
-    QString nseParent;
-    QString nseGroup;
-    QString nseWindow;
+    void showInviteMemberPage();
+
+    int crashReloads = 0;
+    KCreatedFolderInfo created;
+    QString nseParentId;
+    QString nseGroupId;
+    QString nseHwnd;
+    KLiteShadowBorderToFramelessWindow *shadow = nullptr;
 };

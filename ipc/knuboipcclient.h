@@ -36,6 +36,9 @@ public:
     QObject *ipcEventObject();
 
     void getMethodList();
+    // A generic request "nuboIpcCall" (empty name space); every argMap value is UTF-8.
+    QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
+        QObject *receiver, const QString &replySlot);
     QString getNuboVersion();
     QString getCloudFileInfo(const QString &fileId, const QString &groupId);
 
@@ -83,8 +86,6 @@ private:
     KNuboIpcClient();
     ~KNuboIpcClient() override;
 
-    QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
-        QObject *receiver, const QString &replySlot);
     bool isCloudProcessRunning() const;
 
     bool ready = false;

@@ -5,6 +5,7 @@
 #include "core/uihelpers.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "ipc/kuseravatarmgr.h"
 #include "share19/kaddcontactsdlg.h"
 #include "share19/kcontactitemwidget.h"
 #include "share19/kcontactlistwidget.h"
@@ -451,6 +452,10 @@ QWidget *KShare19Dlg::initCreatedPage()
     contactList = new KContactListWidget(memberListPage);
     contactList->setObjectName(QStringLiteral("contactList"));
     connect(contactList, &KContactListWidget::showPersonMenu, this, &KShare19Dlg::onShowPersonMenu);
+    if (KUserAvatarMgr *avatars = KNuboIpcClient::instance()->avatarMgr()) {
+        connect(avatars, &KUserAvatarMgr::sigUserAvatarArrive, contactList,
+            &KContactListWidget::onUserAvatarArrive);
+    }
     auto *header = new QHBoxLayout;
     header->setContentsMargins(KLiteStyle::dpiScaled(QMargins(24, 0, 24, 0)));
     header->setSpacing(0);
@@ -904,7 +909,13 @@ void KShare19Dlg::refreshMembers(bool show)
             continue;
         const int role = member.permission == QLatin1String("write") ? KContactItemWidget::EditRole
                                                                      : KContactItemWidget::ViewRole;
-        contactList->addContact(role, member.id, member.name, member.avatarUrl, QPixmap());
+        QPixmap avatar;
+        KUserAvatarMgr *avatars = KNuboIpcClient::instance()->avatarMgr();
+        if (avatars && !avatars->cachedAvatar(member.id, member.avatarUrl, avatar)) {
+            avatar = QPixmap();
+            avatars->requestAvatar(member.id, member.avatarUrl);
+        }
+        contactList->addContact(role, member.id, member.name, member.avatarUrl, avatar);
         ++count;
     }
     memberCountLabel->setText(tr("Added members(%1)").arg(count));

@@ -167,11 +167,7 @@ KShare19Logic::~KShare19Logic() = default;
 
 void KShare19Logic::makeLink(int shareType)
 {
-    if (fileId.isEmpty()) {
-        finishWithRecordState();
-        return;
-    }
-    if (!begin(OpMakeLink))
+    if (!beginForFile(OpMakeLink))
         return;
     makeLinkShareType = shareType;
     sendMakeLink(fileId, false);
@@ -179,11 +175,7 @@ void KShare19Logic::makeLink(int shareType)
 
 void KShare19Logic::makeLinkForUploaded(int shareType)
 {
-    if (fileId.isEmpty()) {
-        finishWithRecordState();
-        return;
-    }
-    if (!begin(OpMakeLinkForUploaded))
+    if (!beginForFile(OpMakeLinkForUploaded))
         return;
     makeLinkShareType = shareType;
     sendMakeLink(fileId, false);
@@ -191,11 +183,7 @@ void KShare19Logic::makeLinkForUploaded(int shareType)
 
 void KShare19Logic::makeMemberLink(const QStringList &readIds, const QStringList &writeIds)
 {
-    if (fileId.isEmpty()) {
-        finishWithRecordState();
-        return;
-    }
-    if (!begin(OpMakeMemberLink))
+    if (!beginForFile(OpMakeMemberLink))
         return;
     this->readIds = readIds;
     this->writeIds = writeIds;
@@ -205,11 +193,7 @@ void KShare19Logic::makeMemberLink(const QStringList &readIds, const QStringList
 void KShare19Logic::makeMemberLinkForUploaded(
     const QStringList &readIds, const QStringList &writeIds)
 {
-    if (fileId.isEmpty()) {
-        finishWithRecordState();
-        return;
-    }
-    if (!begin(OpMakeMemberLinkForUploaded))
+    if (!beginForFile(OpMakeMemberLinkForUploaded))
         return;
     this->readIds = readIds;
     this->writeIds = writeIds;
@@ -224,16 +208,7 @@ void KShare19Logic::getLinkInfo()
         queryRecord(fileId);
         return;
     }
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
-    orvix::nubo::GetFileIdByFilePathArg arg;
-    arg.currentFilePath = utf8(filePath);
-    awaitReply(cloud->asynCallEx(QStringLiteral("getFileIdByFilePath"),
-        QGenericArgument("GetFileIdByFilePathArg", &arg), this,
-        QStringLiteral("onGetFileIdByFilePath")));
+    queryFileIdOfPath();
 }
 
 void KShare19Logic::changeShareType(int shareType)
@@ -270,11 +245,8 @@ void KShare19Logic::setLinkPeriod(int expiresId)
 
 void KShare19Logic::setLinkCheckCode(bool on)
 {
-    if (!linkRecord) {
-        if (operation == OpIdle)
-            finishWithRecordState();
+    if (!recordPresent())
         return;
-    }
     if (!begin(OpChangeValidity))
         return;
     periodRequested = false;
@@ -283,11 +255,8 @@ void KShare19Logic::setLinkCheckCode(bool on)
 
 void KShare19Logic::setMemberPermission(const QString &userId, bool viewOnly)
 {
-    if (!linkRecord) {
-        if (operation == OpIdle)
-            finishWithRecordState();
+    if (!recordPresent())
         return;
-    }
     if (!begin(OpSetMemberPermission))
         return;
     sendEditMember(
@@ -296,11 +265,8 @@ void KShare19Logic::setMemberPermission(const QString &userId, bool viewOnly)
 
 void KShare19Logic::removeMember(const QString &userId)
 {
-    if (!linkRecord) {
-        if (operation == OpIdle)
-            finishWithRecordState();
+    if (!recordPresent())
         return;
-    }
     if (!begin(OpRemoveMember))
         return;
     sendEditMember(1, QStringList { userId }, QString());
@@ -309,11 +275,8 @@ void KShare19Logic::removeMember(const QString &userId)
 void KShare19Logic::editLinkMembers(
     const QStringList &removeIds, const QStringList &readIds, const QStringList &writeIds)
 {
-    if (!linkRecord) {
-        if (operation == OpIdle)
-            finishWithRecordState();
+    if (!recordPresent())
         return;
-    }
     if (!begin(OpEditMembers))
         return;
     this->removeIds = removeIds;
@@ -324,11 +287,8 @@ void KShare19Logic::editLinkMembers(
 
 void KShare19Logic::cancelFileShare()
 {
-    if (!linkRecord) {
-        if (operation == OpIdle)
-            finishWithRecordState();
+    if (!recordPresent())
         return;
-    }
     if (!begin(OpCancelFileShare))
         return;
     sendCancelFileShare();
@@ -336,11 +296,7 @@ void KShare19Logic::cancelFileShare()
 
 void KShare19Logic::resetLink()
 {
-    if (fileId.isEmpty()) {
-        finishWithRecordState();
-        return;
-    }
-    if (!begin(OpResetLink))
+    if (!beginForFile(OpResetLink))
         return;
     sendMakeLink(fileId, true);
 }
@@ -501,6 +457,15 @@ void KShare19Logic::testUpload(
 
 // ---- operation bookkeeping ----
 
+bool KShare19Logic::beginForFile(int code)
+{
+    if (!fileId.isEmpty())
+        return begin(code);
+    if (operation == OpIdle)
+        finishWithRecordState();
+    return false;
+}
+
 bool KShare19Logic::begin(int code)
 {
     if (operation != OpIdle)
@@ -604,6 +569,41 @@ void KShare19Logic::sendCreatedMessage()
 
 // ---- requests ----
 
+void KShare19Logic::queryFileIdOfPath()
+{
+    orvix::nubo::GetFileIdByFilePathArg arg;
+    arg.currentFilePath = utf8(filePath);
+    sendAwaited(QStringLiteral("getFileIdByFilePath"),
+        QGenericArgument("GetFileIdByFilePathArg", &arg), QStringLiteral("onGetFileIdByFilePath"));
+}
+
+void KShare19Logic::sendAwaited(
+    const QString &method, const QGenericArgument &arg, const QString &slot)
+{
+    KCloudSvrProxy *cloud = proxy();
+    if (!cloud) {
+        failOperation();
+        return;
+    }
+    awaitReply(cloud->asynCallEx(method, arg, this, slot));
+}
+
+void KShare19Logic::addMembers(QStringList *ids, const QString &permission)
+{
+    const QStringList taken = *ids;
+    ids->clear();
+    sendEditMember(0, taken, permission);
+}
+
+bool KShare19Logic::recordPresent()
+{
+    if (linkRecord)
+        return true;
+    if (operation == OpIdle)
+        finishWithRecordState();
+    return false;
+}
+
 KCloudSvrProxy *KShare19Logic::proxy() const
 {
     return KNuboIpcClient::instance()->cloudSvr();
@@ -611,38 +611,27 @@ KCloudSvrProxy *KShare19Logic::proxy() const
 
 void KShare19Logic::queryRecord(const QString &forFileId)
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
     orvix::nubo::GetLinkInfoArg arg;
     arg.userId = utf8(currentUserId());
     arg.fileId = utf8(forFileId);
-    awaitReply(cloud->asynCallEx(QStringLiteral("getLinkInfo"),
-        QGenericArgument("GetLinkInfoArg", &arg), this, QStringLiteral("onGetLinkInfo")));
+    sendAwaited(QStringLiteral("getLinkInfo"), QGenericArgument("GetLinkInfoArg", &arg),
+        QStringLiteral("onGetLinkInfo"));
 }
 
 void KShare19Logic::sendMakeLink(const QString &forFileId, bool reset)
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
     orvix::nubo::MakeLinkV3Arg arg;
     arg.filePath = std::string();
     arg.fileId = utf8(forFileId);
     arg.bReset = reset;
     arg.linkType = std::string();
-    awaitReply(cloud->asynCallEx(QStringLiteral("makeLinkV3"),
-        QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3")));
+    sendAwaited(QStringLiteral("makeLinkV3"), QGenericArgument("MakeLinkV3Arg", &arg),
+        QStringLiteral("onMakeLinkV3"));
 }
 
 void KShare19Logic::sendShareType(int shareType)
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud || !linkRecord) {
+    if (!linkRecord) {
         failOperation();
         return;
     }
@@ -651,25 +640,22 @@ void KShare19Logic::sendShareType(int shareType)
     arg.range = shareType == 4 || shareType == 5 ? "company" : "anyone";
     arg.permission = shareType == 2 || shareType == 5 ? "write" : "read";
     arg.period = std::string();
-    awaitReply(cloud->asynCallEx(QStringLiteral("changeLinkSetting"),
-        QGenericArgument("ChangeLinkSettingArg", &arg), this,
-        QStringLiteral("onChangeLinkSetting")));
+    sendAwaited(QStringLiteral("changeLinkSetting"), QGenericArgument("ChangeLinkSettingArg", &arg),
+        QStringLiteral("onChangeLinkSetting"));
 }
 
 void KShare19Logic::sendPeriod(int expiresId)
 {
-    KCloudSvrProxy *cloud = proxy();
     const qint64 seconds = linkPeriodSeconds(expiresId);
-    if (!cloud || seconds < 0) {
+    if (seconds < 0) {
         failOperation();
         return;
     }
     orvix::nubo::ChangeLinkSettingArg arg;
     arg.linkSid = utf8(linkRecord->sid);
     arg.period = utf8(QString::number(seconds));
-    awaitReply(cloud->asynCallEx(QStringLiteral("changeLinkSetting"),
-        QGenericArgument("ChangeLinkSettingArg", &arg), this,
-        QStringLiteral("onChangeLinkSetting")));
+    sendAwaited(QStringLiteral("changeLinkSetting"), QGenericArgument("ChangeLinkSettingArg", &arg),
+        QStringLiteral("onChangeLinkSetting"));
 }
 
 void KShare19Logic::sendCheckCode(bool on)
@@ -683,8 +669,7 @@ void KShare19Logic::sendCheckCode(bool on)
 
 void KShare19Logic::sendCancelLink()
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud || !linkRecord) {
+    if (!linkRecord) {
         failOperation();
         return;
     }
@@ -693,14 +678,13 @@ void KShare19Logic::sendCancelLink()
     arg.groupId = utf8(linkRecord->groupId);
     arg.fileId = utf8(linkRecord->fileId);
     arg.linkType = std::string();
-    awaitReply(cloud->asynCallEx(QStringLiteral("cancelLink"),
-        QGenericArgument("CancelLinkArg", &arg), this, QStringLiteral("onCancelLink")));
+    sendAwaited(QStringLiteral("cancelLink"), QGenericArgument("CancelLinkArg", &arg),
+        QStringLiteral("onCancelLink"));
 }
 
 void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QString &permission)
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud || !linkRecord) {
+    if (!linkRecord) {
         failOperation();
         return;
     }
@@ -710,37 +694,27 @@ void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QStri
     arg.sid = utf8(linkRecord->sid);
     arg.idList = utf8List(ids);
     arg.permission = utf8(permission);
-    awaitReply(cloud->asynCallEx(QStringLiteral("editLinkMember"),
-        QGenericArgument("EditLinkMemberArg", &arg), this, QStringLiteral("onEditLinkMember")));
+    sendAwaited(QStringLiteral("editLinkMember"), QGenericArgument("EditLinkMemberArg", &arg),
+        QStringLiteral("onEditLinkMember"));
 }
 
 void KShare19Logic::sendCancelFileShare()
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
     orvix::nubo::CancelFileShareArg arg;
     arg.userId = utf8(currentUserId());
     arg.groupId = utf8(linkRecord->groupId);
     arg.fileId = utf8(linkRecord->fileId);
-    awaitReply(cloud->asynCallEx(QStringLiteral("cancelFileShare"),
-        QGenericArgument("CancelFileShareArg", &arg), this, QStringLiteral("onCancelFileShare")));
+    sendAwaited(QStringLiteral("cancelFileShare"), QGenericArgument("CancelFileShareArg", &arg),
+        QStringLiteral("onCancelFileShare"));
 }
 
 void KShare19Logic::sendGroupMembers()
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
     orvix::nubo::GetGroupMembersArg arg;
     arg.userId = utf8(currentUserId());
     arg.groupId = utf8(linkRecord->groupId);
-    awaitReply(cloud->asynCallEx(QStringLiteral("getGroupMembers"),
-        QGenericArgument("GetGroupMembersArg", &arg), this, QStringLiteral("onGetGroupMembers")));
+    sendAwaited(QStringLiteral("getGroupMembers"), QGenericArgument("GetGroupMembersArg", &arg),
+        QStringLiteral("onGetGroupMembers"));
 }
 
 void KShare19Logic::nextMemberEditStep()
@@ -749,13 +723,9 @@ void KShare19Logic::nextMemberEditStep()
         const QString id = removeIds.takeLast();
         sendEditMember(1, QStringList { id }, QString());
     } else if (!editReadIds.isEmpty()) {
-        const QStringList ids = editReadIds;
-        editReadIds.clear();
-        sendEditMember(0, ids, QStringLiteral("read"));
+        addMembers(&editReadIds, QStringLiteral("read"));
     } else if (!editWriteIds.isEmpty()) {
-        const QStringList ids = editWriteIds;
-        editWriteIds.clear();
-        sendEditMember(0, ids, QStringLiteral("write"));
+        addMembers(&editWriteIds, QStringLiteral("write"));
     } else if (linkRecord) {
         queryRecord(linkRecord->fileId);
     } else {
@@ -877,13 +847,9 @@ void KShare19Logic::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult res
         break;
     case OpUploadAndShareMembers:
         if (uploadShareType == membersShareType && !uploadReadIds.isEmpty()) {
-            const QStringList ids = uploadReadIds;
-            uploadReadIds.clear();
-            sendEditMember(0, ids, QStringLiteral("read"));
+            addMembers(&uploadReadIds, QStringLiteral("read"));
         } else if (uploadShareType == membersShareType && !uploadWriteIds.isEmpty()) {
-            const QStringList ids = uploadWriteIds;
-            uploadWriteIds.clear();
-            sendEditMember(0, ids, QStringLiteral("write"));
+            addMembers(&uploadWriteIds, QStringLiteral("write"));
         } else {
             operation = OpIdle;
             stateStep();
@@ -900,13 +866,9 @@ void KShare19Logic::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult res
         break;
     case OpTestUploadMembers:
         if (!testReadIds.isEmpty()) {
-            const QStringList ids = testReadIds;
-            testReadIds.clear();
-            sendEditMember(0, ids, QStringLiteral("read"));
+            addMembers(&testReadIds, QStringLiteral("read"));
         } else if (!testWriteIds.isEmpty()) {
-            const QStringList ids = testWriteIds;
-            testWriteIds.clear();
-            sendEditMember(0, ids, QStringLiteral("write"));
+            addMembers(&testWriteIds, QStringLiteral("write"));
         } else {
             operation = OpIdle;
             stateStep();
@@ -1000,13 +962,9 @@ void KShare19Logic::onCancelLink(bool, QString callId, CancelLinkResult)
     case OpMakeMemberLink:
     case OpMakeMemberLinkForUploaded:
         if (!readIds.isEmpty()) {
-            const QStringList ids = readIds;
-            readIds.clear();
-            sendEditMember(0, ids, QStringLiteral("read"));
+            addMembers(&readIds, QStringLiteral("read"));
         } else if (!writeIds.isEmpty()) {
-            const QStringList ids = writeIds;
-            writeIds.clear();
-            sendEditMember(0, ids, QStringLiteral("write"));
+            addMembers(&writeIds, QStringLiteral("write"));
         } else {
             finishWithRecordState();
         }
@@ -1264,14 +1222,5 @@ void KShare19Logic::finishPoll()
         queryRecord(uploadedFileId);
         return;
     }
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
-    orvix::nubo::GetFileIdByFilePathArg arg;
-    arg.currentFilePath = utf8(filePath);
-    awaitReply(cloud->asynCallEx(QStringLiteral("getFileIdByFilePath"),
-        QGenericArgument("GetFileIdByFilePathArg", &arg), this,
-        QStringLiteral("onGetFileIdByFilePath")));
+    queryFileIdOfPath();
 }

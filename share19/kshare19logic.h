@@ -105,6 +105,8 @@ private slots:
 private:
     // Starts an operation: false (nothing changes) while another runs.
     bool begin(int code);
+    // The same for an operation on the document's cloud file: refused, with the state, without one.
+    bool beginForFile(int code);
     // The reply is the one the running step waits for; a late or foreign one is dropped.
     bool takeReply(const QString &callId);
     // Waits for the request's reply; an unsent request ends the operation as a failure.
@@ -120,7 +122,14 @@ private:
     void finishPoll();
 
     KCloudSvrProxy *proxy() const;
+    // Sends a typed request through the account proxy and waits for its reply.
+    void sendAwaited(const QString &method, const QGenericArgument &arg, const QString &slot);
+    // Adds the ids with the permission and empties the list.
+    void addMembers(QStringList *ids, const QString &permission);
+    // False, with the state shown when nothing runs, when there is no record yet.
+    bool recordPresent();
     void queryRecord(const QString &forFileId);
+    void queryFileIdOfPath();
     void sendMakeLink(const QString &forFileId, bool reset);
     void sendShareType(int shareType);
     void sendPeriod(int expiresId);

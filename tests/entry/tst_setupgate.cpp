@@ -6,8 +6,10 @@
 #include "ipc/kusersecureidentityservice.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "win/hosthome.h"
+#include "zeqlite/kxcommonwebwidget.h"
 #include "zeqlite/zeqlitesupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QtTest>
 
@@ -88,6 +90,11 @@ bool TestSetUpGate::dispatched() const
         return true;
     for (QDialog *dialog : SetUpFixture::visibleDialogs<QDialog>()) {
         if (!qobject_cast<KUserSecureIdentityDlg *>(dialog))
+            return true;
+    }
+    // The share-folder page dialogs are frameless web windows, not dialogs.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KxCommonWebWidget *>(window) && window->isVisible())
             return true;
     }
     return false;

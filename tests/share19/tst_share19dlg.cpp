@@ -1,4 +1,5 @@
 #include "share19/kshare19dlg.h"
+#include "share19/kshare19frienddlg.h"
 #include "share19/kshare19logic.h"
 
 #include "linkcloud.h"
@@ -13,6 +14,7 @@
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/knuboipclogincache.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -63,6 +65,7 @@ private slots:
     void everyWayOutReportsOnce();
     void lostLoginAtFirstShowEndsExec();
     void errorTextIsNotMarkup();
+    void pickerGoneGivesTheDialogBack();
 
 private:
     KShare19Dlg *openDialog(const QString &fileId = QStringLiteral("f1"));
@@ -270,6 +273,26 @@ void TestShare19Dlg::errorTextIsNotMarkup()
             shown = label->textFormat() == Qt::RichText;
     }
     QVERIFY(shown);
+}
+
+void TestShare19Dlg::pickerGoneGivesTheDialogBack()
+{
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    named<QListWidget>(dlg, "permissionList")->setCurrentRow(2);
+    named<KEasyFlatButton>(dlg, "createShareButton")->click();
+    QPointer<KShare19FriendDlg> picker;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<KShare19FriendDlg *>(widget))
+            picker = found;
+    }
+    QVERIFY(picker);
+    QVERIFY(!dlg->isVisible());
+    // The picker's window goes away without a choice, a cancel or a close from its page.
+    delete picker.data();
+    QTRY_VERIFY(dlg->isVisible());
+    QCOMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
+    QVERIFY(!dlg->busy());
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,5 @@
 #include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
-#include "webshare/kinvitememberdlg.h"
 #include "zeqlite/kdcinfoc.h"
 
 #include <QPointer>
@@ -22,7 +21,6 @@ private slots:
     void closingEmitsWhatTheOpenerConnects_data();
     void closingEmitsWhatTheOpenerConnects();
     void confirmWritesThePositionAndEndsWithOne();
-    void inviteCountStaysOnceZero();
     void folderFormReportsMaskOnceAndClose();
 };
 
@@ -82,23 +80,6 @@ void TestLeastFormDialogs::confirmWritesThePositionAndEndsWithOne()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 1);
     QCOMPARE(position, dialog.frameGeometry().topLeft());
-}
-
-void TestLeastFormDialogs::inviteCountStaysOnceZero()
-{
-    QPointer<KInviteMemberDlg> dialog = new KInviteMemberDlg(nullptr);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 3);
-    QCOMPARE(dialog->count(), 3);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 0);
-    dialog->setParams(
-        QStringLiteral("f"), QStringLiteral("l"), QStringLiteral("n"), QStringLiteral("d"), 5);
-    QCOMPARE(dialog->count(), 0);
-    // It deletes itself once closed.
-    dialog->show();
-    dialog->closeButton()->click();
-    QTRY_VERIFY(dialog.isNull());
 }
 
 void TestLeastFormDialogs::folderFormReportsMaskOnceAndClose()

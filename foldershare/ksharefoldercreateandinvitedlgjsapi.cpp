@@ -1,0 +1,6 @@
+#include "foldershare/ksharefoldercreateandinvitedlgjsapi.h"
+
+void KShareFolderCreateAndInviteDlgJsApi::createFolderShareFinished(KxWebViewJSContext &context)
+{
+    finishCreation(context, pageInvite(context));
+}

@@ -1,0 +1,6 @@
+#include "foldershare/ksharefoldertemplatesubtypedlgjsapi.h"
+
+void KShareFolderTemplateSubTypeDlgJsApi::createFolderShareFinished(KxWebViewJSContext &context)
+{
+    finishCreation(context, true);
+}

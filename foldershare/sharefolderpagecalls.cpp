@@ -1,0 +1,118 @@
+#include "foldershare/sharefolderpagecalls.h"
+
+#include "core/loginreaders.h"
+#include "core/pageurls.h"
+#include "core/settingsreaders.h"
+#include "core/stringhelpers.h"
+#include "core/uihelpers.h"
+#include "ipc/knuboipcclient.h"
+#include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kxcommonloadingwidget.h"
+#include "zeqlite/kxcommonwebwidget.h"
+#include "zeqlite/kxwebviewcontainer.h"
+#include "zeqlite/knuboipclogincache.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "nubo_types.h"
+
+namespace {
+
+const int crashReloadLimit = 6;
+
+QString mapText(const std::map<std::string, std::string> &map, const char *key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? QString() : utf8ToQString(found->second);
+}
+
+} // namespace
+
+void fillUserLoginInfo(Json::Value &result)
+{
+    KNuboIpcLoginCache login;
+    if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
+        proxy->getUserLoginInfo(login);
+    result["logined"] = login.isLogined;
+    result["userid"] = login.isLogined ? qStringToUtf8(login.userId) : std::string();
+    result["orvixkey"] = login.isLogined ? qStringToUtf8(login.sessionId) : std::string();
+    result["nickname"] = qStringToUtf8(login.nickname);
+    result["usertype"] = qStringToUtf8(cloudUserType());
+    result["avatar"] = imageFileToPngBase64(login.avatarPath).toStdString();
+}
+
+QString sendCreateLinkFolder(const QString &parentId, const QString &folderName, QObject *receiver)
+{
+    return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("createLinkFolder"),
+        { { "userId", qStringToUtf8(currentUserId()) }, { "groupid", std::string() },
+            { "parentId", qStringToUtf8(parentId) }, { "fileid", std::string() },
+            { "name", qStringToUtf8(folderName) } },
+        receiver, QStringLiteral("onCreateLinkFolderFinishes"));
+}
+
+QString createLinkFolderAnswer(
+    const NuboIpcResult &reply, KCreatedFolderInfo &folder, const QString &type, bool withType)
+{
+    const QString outcome = mapText(reply.result, "result");
+    QJsonObject answer { { QStringLiteral("result"), outcome } };
+    if (withType)
+        answer.insert(QStringLiteral("type"), type);
+    if (outcome == QLatin1String("ok")) {
+        for (const char *key : { "folderid", "groupid", "linkgroupid", "name" })
+            answer.insert(QLatin1String(key), mapText(reply.result, key));
+        folder = { mapText(reply.result, "folderid"), mapText(reply.result, "linkgroupid"),
+            mapText(reply.result, "groupid"), mapText(reply.result, "name") };
+    } else {
+        answer.insert(QStringLiteral("msg"), mapText(reply.result, "msg"));
+    }
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap)
+{
+    KNuboIpcClient::instance()->nuboIpcCall(
+        QStringLiteral("openNewShareFolder"), argMap, nullptr, QString());
+}
+
+QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder)
+{
+    return parentPath + QLatin1Char('\\') + folder.name;
+}
+
+QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInfo &folder)
+{
+    return parentPathId + QStringLiteral("\\0@") + folder.linkGroupId;
+}
+
+QString folderNetworkErrorPage()
+{
+    return localPagePath(QStringLiteral("mui/default/res/common/web/networkError.html"));
+}
+
+QWidget *createFolderLoadingWidget(QWidget *parent)
+{
+    return new KxCommonLoadingWidget(parent, QStringLiteral("res:/res/marlo/gif/loading.gif"));
+}
+
+void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads)
+{
+    if (crashReloads > crashReloadLimit) {
+        widget->close();
+        return;
+    }
+    if (KxWebViewContainer *container = widget->webViewContainer())
+        container->loadURL(container->loadedUrl());
+    ++crashReloads;
+}
+
+void moveToPrimaryScreenCenter(QWidget *widget)
+{
+    QDesktopWidget *desktop = QApplication::desktop();
+    if (!desktop)
+        return;
+    const QRect screen = desktop->screenGeometry(-1);
+    widget->move((screen.width() - widget->width()) / 2, (screen.height() - widget->height()) / 2);
+}

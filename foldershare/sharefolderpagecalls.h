@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foldershare/kcreatedfolderinfo.h"
+#include "nuboipc/nuboipcrecords.h"
+
+#include <QString>
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
+
+class KxCommonWebWidget;
+class QObject;
+class QWidget;
+
+// What the share-folder creation pages (template, create-and-invite, subtype) share: the
+// login answer, the two cloud requests and the handling of the creation reply and of crashes.
+
+// "logined", "userid", "orvixkey", "nickname", "usertype", "avatar" of the logged-in user.
+void fillUserLoginInfo(Json::Value &result);
+
+// Asks the cloud process to create the share folder under the parent; the reply goes to the
+// receiver's onCreateLinkFolderFinishes.
+QString sendCreateLinkFolder(const QString &parentId, const QString &folderName, QObject *receiver);
+
+// The page's "createLinkFolderFinished" object for a "createLinkFolder" reply; on "ok" the
+// created folder is written to folder, otherwise folder is left as it was.
+[[nodiscard]] QString createLinkFolderAnswer(
+    const NuboIpcResult &reply, KCreatedFolderInfo &folder, const QString &type, bool withType);
+
+// Asks the cloud process to open the share folder just created; nothing is awaited.
+void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap);
+
+// "path" + "\" + name and "pathId" + "\0@" + link group id (backslash, zero, at sign).
+QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder);
+QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInfo &folder);
+
+// The local network-error page of the folder pages.
+QString folderNetworkErrorPage();
+QWidget *createFolderLoadingWidget(QWidget *parent);
+
+// The seven first render-process crashes reload the page; the eighth closes the widget.
+void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads);
+
+// Centres the window on the primary screen.
+void moveToPrimaryScreenCenter(QWidget *widget);
