@@ -1,10 +1,9 @@
 #include "support/collectsimprocess.h"
+#include "support/unverifiedcloud.h"
 
-#include "hux/kcmc.h"
-#include "nuboipc/nuboipcendpoint.h"
 #include "win/hosthome.h"
-#include "zeqlite/knuboipclogincache.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QtTest>
 
@@ -25,8 +24,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void closingSendsOneEvent();
+    void unansweredEventDoesNotHoldTheHost();
 
 private:
+    // The stand-in host opens the dialog; its title bar's close button is clicked.
+    void runHostClosingTheDialog();
+
     QTemporaryDir dir;
     QProcess sim;
     CollectSimProcess collector;
@@ -34,26 +37,8 @@ private:
 
 void TestIdentityCollect::initTestCase()
 {
-    QVERIFY(QDir(win::hostHomeDir()).removeRecursively());
-    hux::kcmc::setForTest(
-        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("1001");
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
-
-    const QString seed = dir.filePath(QStringLiteral("seed.json"));
-    QFile seedFile(seed);
-    QVERIFY(seedFile.open(QIODevice::WriteOnly));
-    seedFile.write(R"({ "nuboVersion": "11.3.0.9",
-        "user": { "id": "1001", "name": "Sample User", "loggedIn": true, "verified": false },
-        "files": [], "links": [], "groups": [], "shareFolders": [] })");
-    seedFile.close();
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--seed"), seed });
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
+    const QString error = UnverifiedCloud::start(sim, dir.path());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QVERIFY2(collector.start().isEmpty(), "collect-sim");
     QSettings hosts(
@@ -69,7 +54,7 @@ void TestIdentityCollect::cleanupTestCase()
     }
 }
 
-void TestIdentityCollect::closingSendsOneEvent()
+void TestIdentityCollect::runHostClosingTheDialog()
 {
     QProcess host;
     host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
@@ -81,6 +66,13 @@ void TestIdentityCollect::closingSendsOneEvent()
     const QString output = QString::fromUtf8(host.readAllStandardOutput());
     QCOMPARE(host.exitCode(), 0);
     QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
+}
+
+void TestIdentityCollect::closingSendsOneEvent()
+{
+    runHostClosingTheDialog();
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(collector.waitForRequests(1));
     const QStringList records = collector.records();
@@ -92,6 +84,25 @@ void TestIdentityCollect::closingSendsOneEvent()
         qPrintable(records.first()));
     QVERIFY(collector.requests().first().startsWith(
         QStringLiteral("GET /orvixv6internet/infos.ads?v=D1S1E2&d=")));
+}
+
+void TestIdentityCollect::unansweredEventDoesNotHoldTheHost()
+{
+    CollectSimProcess silent;
+    QVERIFY(silent.start({ QStringLiteral("--no-answer") }).isEmpty());
+    QSettings hosts(
+        win::hostHomeFile(QStringLiteral("settings/infocollect.ini")), QSettings::IniFormat);
+    hosts.setValue(QStringLiteral("hosts/share"), silent.hostText());
+    hosts.sync();
+    QElapsedTimer running;
+    running.start();
+    runHostClosingTheDialog();
+    if (QTest::currentTestFailed())
+        return;
+    // The host ends with its dialog, not at its quit time, while the GET is still unanswered.
+    QVERIFY(running.elapsed() < hostQuitAfterMs);
+    QVERIFY(silent.waitForRequests(1));
+    QVERIFY(silent.records().first().contains(QStringLiteral("p4=newshare_identity")));
 }
 
 QTEST_GUILESS_MAIN(TestIdentityCollect)
