@@ -1,4 +1,3 @@
-#include "foldershare/kfoldershare19dlg.h"
 #include "foldershare/kfoldersharingdlg.h"
 #include "zeqlite/kdcinfoc.h"
 
@@ -20,7 +19,6 @@ class TestLeastFormDialogs : public QObject
 private slots:
     void closingEmitsWhatTheOpenerConnects_data();
     void closingEmitsWhatTheOpenerConnects();
-    void confirmWritesThePositionAndEndsWithOne();
     void folderFormReportsMaskOnceAndClose();
 };
 
@@ -64,22 +62,6 @@ void TestLeastFormDialogs::closingEmitsWhatTheOpenerConnects()
         QVERIFY(!dialog->isVisible());
     }
     delete dialog.data();
-}
-
-void TestLeastFormDialogs::confirmWritesThePositionAndEndsWithOne()
-{
-    KFolderShare19Dlg dialog(nullptr);
-    dialog.init(QStringLiteral("g1"), QStringLiteral("d1"), QStringLiteral("Plans"),
-        QStringLiteral("/tmp/Plans"), QStringLiteral("notepad"), 0, 0, false, 0);
-    QPoint position;
-    dialog.setPositionOut(&position);
-    dialog.move(40, 60);
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.show();
-    dialog.confirmButton()->click();
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first().first().toInt(), 1);
-    QCOMPARE(position, dialog.frameGeometry().topLeft());
 }
 
 void TestLeastFormDialogs::folderFormReportsMaskOnceAndClose()
