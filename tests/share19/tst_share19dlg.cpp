@@ -249,6 +249,8 @@ void TestShare19Dlg::memberMenuRows()
     });
     QMetaObject::invokeMethod(
         dlg, "onShowPersonMenu", Q_ARG(QPoint, QPoint(400, 300)), Q_ARG(QString, userId));
+    // Without a menu the reader runs now, while rows still exists.
+    QCoreApplication::processEvents();
     QTEST(rows, "rows");
 }
 
