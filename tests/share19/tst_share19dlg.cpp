@@ -61,6 +61,8 @@ private slots:
     void createShareMakesTheLink();
     void rangeMenuRows_data();
     void rangeMenuRows();
+    void memberMenuRows_data();
+    void memberMenuRows();
     void everyWayOutReportsOnce_data();
     void everyWayOutReportsOnce();
     void lostLoginAtFirstShowEndsExec();
@@ -210,6 +212,45 @@ void TestShare19Dlg::rangeMenuRows()
         }
     });
     named<KEasyFlatButton>(dlg, "rangeButton")->click();
+    QTEST(rows, "rows");
+}
+
+void TestShare19Dlg::memberMenuRows_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("a member") << "m2" << QStringList { "View only", "Editable", "Revmoe friend" };
+    QTest::newRow("the creator has no menu") << "u-7" << QStringList();
+    QTest::newRow("nobody of the link") << "x9" << QStringList();
+}
+
+void TestShare19Dlg::memberMenuRows()
+{
+    QFETCH(QString, userId);
+    cloud->open();
+    cloud->status = QStringLiteral("close");
+    cloud->members = { { "u-7", "write" }, { "m1", "read" }, { "m2", "write" } };
+    KShare19Dlg *dlg = openDialog();
+    QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
+    QTRY_VERIFY(!dlg->logic()->isBusy());
+    QStringList rows;
+    QTimer::singleShot(0, this, [dlg, &rows] {
+        for (KShareMenu *menu : dlg->findChildren<KShareMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
+                auto *row = widgetAction
+                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
+                    : nullptr;
+                if (row)
+                    rows << row->text();
+            }
+            menu->close();
+        }
+    });
+    QMetaObject::invokeMethod(
+        dlg, "onShowPersonMenu", Q_ARG(QPoint, QPoint(400, 300)), Q_ARG(QString, userId));
+    // Without a menu the reader runs now, while rows still exists.
+    QCoreApplication::processEvents();
     QTEST(rows, "rows");
 }
 

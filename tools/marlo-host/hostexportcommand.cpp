@@ -1,6 +1,7 @@
 #include "hostexportcommand.h"
 #include "hostactions.h"
 
+#include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdocumentformatservice.h"
@@ -77,6 +78,13 @@ QTextStream &out()
     static QTextStream stream(stdout);
     return stream;
 }
+
+// The host's cloud-service proxy: requests go to the cloud process; its events are not used here.
+class HostCloudService : public KCloudSvrProxy
+{
+public:
+    void onNuboEvent(const QString &, const QVariantMap &) override { }
+};
 
 // The add-on's windows: its dialogs and its frameless web windows (not their shadows).
 QWidget *addOnWindow(QObject *object)
@@ -323,6 +331,10 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     static KDomainMgr domains;
     if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getDomainMgr())
         app->setDomainMgr(&domains);
+    // The page's device list goes through the host's cloud-service proxy.
+    static HostCloudService cloudService;
+    if (KCoreApplication *app = KCoreApplication::instance(); app && !app->getAccountSDK())
+        app->setAccountSDK(&cloudService);
     // The host's data-collection object: the events that dialogs post reach its log.
     static KDcInfoC dataCollection;
     static KDocumentFormatService formats;
