@@ -1214,8 +1214,8 @@ void MarloSetUp::openFolderShareConfirmDlg()
     auto *dialog = new KFolderShare19Dlg(parentWidget);
     dialog->init(groupId, fileId, fileName, filePath, hostAppName, fileSize, lastModifyTime,
         firstShowSetting, tabId);
+    // It deletes itself once closed; for other applications it opens the sharing dialog itself.
     if (!isOfficeHost()) {
-        connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
         showClassicDialog(dialog);
         return;
     }

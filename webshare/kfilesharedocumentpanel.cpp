@@ -5,6 +5,7 @@
 #include "ipc/knuboipcclient.h"
 #include "ui/kit/kitnotices.h"
 #include "ui/ksharecommondlg.h"
+#include "webshare/kcreateenterprisedlg.h"
 #include "webshare/kpermissiondlg.h"
 #include "webshare/kselectcontactdlg.h"
 #include "webshare/marlojshandler.h"
@@ -98,6 +99,10 @@ void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)
     if (permissionDlg) {
         permissionDlg->setFileInfo(record);
         permissionDlg->updateFileInfo(record);
+    }
+    if (enterpriseDlg) {
+        enterpriseDlg->setFileInfo(record);
+        enterpriseDlg->updateFileInfo(record);
     }
 }
 
@@ -205,13 +210,22 @@ void KFileShareDocumentPanel::onClosePermissionDlg()
     returnFromChild(permissionDlg.data());
 }
 
-// The enterprise-creation dialog does not exist in this module yet: the page's request is logged.
 void KFileShareDocumentPanel::onShowCreateEnterpriseDlg(QVariantMap params)
 {
-    Q_UNUSED(params);
-    KxLoggerLite::writeInfo(logTag,
-        QStringLiteral("%1: no enterprise dialog")
-            .arg(QString::fromLatin1(dialog->metaObject()->className())));
+    if (!enterpriseDlg) {
+        enterpriseDlg = QSharedPointer<KCreateEnterpriseDlg>(
+            new KCreateEnterpriseDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
+            [](KCreateEnterpriseDlg *child) { delete child; });
+        connectChild(enterpriseDlg.data(), SLOT(onCloseCreateEnterpriseDlg()));
+    }
+    placeChildAndHide(enterpriseDlg.data());
+    enterpriseDlg->setParams(params);
+    enterpriseDlg->showDlg();
+}
+
+void KFileShareDocumentPanel::onCloseCreateEnterpriseDlg()
+{
+    returnFromChild(enterpriseDlg.data());
 }
 
 // ---- Locating the document ----

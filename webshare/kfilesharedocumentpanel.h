@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class KCreateEnterpriseDlg;
 class KPermissionDlg;
 class KSelectContactDlg;
 class KShareCommonDlg;
@@ -51,8 +52,8 @@ public:
 
     static void postEvent(const QString &name, const QHash<QString, QString> &fields);
     void postOpenEvent() const;
-    void postLoadEvent(const QString &process, qint64 elapsed, bool success,
-        const QString &error) const;
+    void postLoadEvent(
+        const QString &process, qint64 elapsed, bool success, const QString &error) const;
 
 signals:
     void sigNotifyToWeb(QString eventName, QString json);
@@ -69,6 +70,7 @@ private slots:
     void onShowContactsDlg();
     void onCloseContactDlg();
     void onShowCreateEnterpriseDlg(QVariantMap params);
+    void onCloseCreateEnterpriseDlg();
     void onOpenFileLocation(QString fileId, QString groupId);
     void onUpdateFileInfo(KShareFileInfo record);
     void onGetCloudFileInfoFinished(QString callId, QString fileId, QString groupId);
@@ -91,6 +93,7 @@ private:
     MarloJsHandler *jsHandler = nullptr;
     QSharedPointer<KSelectContactDlg> contactDlg;
     QSharedPointer<KPermissionDlg> permissionDlg;
+    QSharedPointer<KCreateEnterpriseDlg> enterpriseDlg;
     bool sharedFile = false;
     QString fileDownTaskCallId;
     QString cloudFileInfoCallId;

@@ -40,21 +40,25 @@ bool KLocalPushFrame::feed(const QByteArray &bytes)
     buffer.append(bytes);
     QVector<QByteArray> batch;
     bool ok = true;
-    while (!buffer.isEmpty() && !stopping && buffer.size() >= headerBytes) {
-        const quint16 version = qFromLittleEndian<quint16>(buffer.constData());
-        const qint32 length = qFromLittleEndian<qint32>(buffer.constData() + lengthOffset);
+    // Frames are taken at an offset and the buffer is cut once, so a read of many frames costs
+    // one pass.
+    int taken = 0;
+    while (!stopping && buffer.size() - taken >= headerBytes) {
+        const char *header = buffer.constData() + taken;
+        const quint16 version = qFromLittleEndian<quint16>(header);
+        const qint32 length = qFromLittleEndian<qint32>(header + lengthOffset);
         // The header is judged as soon as it is complete, so a bad one never waits for bytes.
-        if (version != frameVersion
-            || memcmp(buffer.constData() + magicOffset, frameMagic, magicBytes) != 0 || length < 0
-            || length > maxPayloadBytes) {
+        if (version != frameVersion || memcmp(header + magicOffset, frameMagic, magicBytes) != 0
+            || length < 0 || length > maxPayloadBytes) {
             buffer.clear();
+            taken = 0;
             ok = false;
             break;
         }
-        if (buffer.size() - headerBytes < length)
+        if (buffer.size() - taken - headerBytes < length)
             break;
-        const QByteArray payload = buffer.mid(headerBytes, length);
-        buffer.remove(0, headerBytes + length);
+        const QByteArray payload = buffer.mid(taken + headerBytes, length);
+        taken += headerBytes + length;
         if (dropDuplicates && batch.contains(payload))
             continue;
         batch.append(payload);
@@ -63,6 +67,7 @@ bool KLocalPushFrame::feed(const QByteArray &bytes)
                 batch.removeFirst();
         }
     }
+    buffer.remove(0, taken);
     if (!batch.isEmpty())
         emit signal_frame(batch);
     return ok;

@@ -48,6 +48,7 @@ private slots:
     void frameReader_data();
     void frameReader();
     void pushedEventsArriveFramed();
+    void cloudEventsArriveFramed();
     void dropIsReportedOnceThenReconnects();
     void badFrameEndsForGood();
 
@@ -149,6 +150,25 @@ void TestLocalPush::pushedEventsArriveFramed()
     client.on_delayReconnect();
     QTRY_COMPARE(received, QStringList({ "first", "second", "third" }));
     QVERIFY(client.isConnected());
+}
+
+void TestLocalPush::cloudEventsArriveFramed()
+{
+    NuboSimProcess sim;
+    QVERIFY(startPushServer(sim, QByteArray()).isEmpty());
+    KLocalPushClient client(QStringLiteral("push"), true, reconnectDelayMs);
+    QStringList received;
+    connect(&client, &KLocalPushClient::signal_message, this,
+        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+    client.on_delayReconnect();
+    QTRY_VERIFY(client.isConnected());
+    // A second cloud process hands its login command to the running one, which logs the user
+    // in and tells every host, and every push client, of the change.
+    QProcess second;
+    second.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--command"), QStringLiteral("/logintype:select") });
+    QVERIFY(second.waitForFinished(10000));
+    QTRY_VERIFY(received.contains(QStringLiteral("LoginStatusChange\n")));
 }
 
 void TestLocalPush::dropIsReportedOnceThenReconnects()

@@ -1,7 +1,6 @@
-#include "hux/kcmc.h"
-#include "nuboipc/nuboipcendpoint.h"
+#include "support/unverifiedcloud.h"
+
 #include "win/hosthome.h"
-#include "zeqlite/knuboipclogincache.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -32,26 +31,8 @@ private:
 
 void TestIdentityHost::initTestCase()
 {
-    QVERIFY(QDir(win::hostHomeDir()).removeRecursively());
-    hux::kcmc::setForTest(
-        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
-    KNuboIpcLoginCache login;
-    login.userId = QStringLiteral("1001");
-    login.isLogined = true;
-    QVERIFY(saveLoginCache(login));
-
-    const QString seed = dir.filePath(QStringLiteral("seed.json"));
-    QFile seedFile(seed);
-    QVERIFY(seedFile.open(QIODevice::WriteOnly));
-    seedFile.write(R"({ "nuboVersion": "11.3.0.9",
-        "user": { "id": "1001", "name": "Sample User", "loggedIn": true, "verified": false },
-        "files": [], "links": [], "groups": [], "shareFolders": [] })");
-    seedFile.close();
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--seed"), seed });
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(nuboipc::serverName()), 5000);
+    const QString error = UnverifiedCloud::start(sim, dir.path());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestIdentityHost::cleanupTestCase()

@@ -1,5 +1,6 @@
 #include "webshare/knewfilesharedlg.h"
 #include "webshare/marlojshandler.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
 
 #include "core/ksharefileinfo.h"
@@ -44,12 +45,6 @@ KShareFileInfo sampleRecord()
     record.appName = QStringLiteral("marlo-host");
     record.sharePageType = QStringLiteral("share");
     return record;
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 QList<KDcInfoC::Event> eventsNamed(const QString &name)
@@ -171,9 +166,9 @@ KNewFileShareDlg *TestNewFileShareDlg::makeDialog(const KShareFileInfo &record, 
         dialog->setIsSharedFile(true);
     }
     dialog->showDlg();
-    settle();
+    DialogFixtures::settle();
     page()->finishLoad(true);
-    settle();
+    DialogFixtures::settle();
     return dialog;
 }
 
@@ -238,7 +233,7 @@ void TestNewFileShareDlg::loadTelemetry()
 {
     dialog = new KNewFileShareDlg(nullptr, sampleRecord());
     dialog->showDlg();
-    settle();
+    DialogFixtures::settle();
 
     const QList<KDcInfoC::Event> opened = eventsNamed(QStringLiteral("cloud_sharekweb_open"));
     QCOMPARE(opened.size(), 1);
@@ -246,7 +241,7 @@ void TestNewFileShareDlg::loadTelemetry()
     QCOMPARE(opened.first().fields.value("load_version"), QStringLiteral("1"));
 
     page()->finishLoad(true);
-    settle();
+    DialogFixtures::settle();
     const QList<KDcInfoC::Event> stages
         = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QCOMPARE(stages.size(), 2);
@@ -265,7 +260,7 @@ void TestNewFileShareDlg::loadTelemetry()
 
     KDcInfoC::clearPostedEvents();
     page()->crashRenderProcess(KxWebViewRenderProcessKilled);
-    settle();
+    DialogFixtures::settle();
     const QList<KDcInfoC::Event> crash
         = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QVERIFY(!crash.isEmpty());
@@ -278,10 +273,10 @@ void TestNewFileShareDlg::loadFailureTelemetry()
 {
     dialog = new KNewFileShareDlg(nullptr, sampleRecord());
     dialog->showDlg();
-    settle();
+    DialogFixtures::settle();
     KDcInfoC::clearPostedEvents();
     page()->finishLoad(false, QStringLiteral("net::ERR_FILE_NOT_FOUND"), -6);
-    settle();
+    DialogFixtures::settle();
 
     const QList<KDcInfoC::Event> stages
         = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
@@ -297,7 +292,7 @@ void TestNewFileShareDlg::loadFailureTelemetry()
     }
 
     page()->call(bridgeName, QStringLiteral("closeDlg"));
-    settle();
+    DialogFixtures::settle();
     const QList<KDcInfoC::Event> closed = eventsNamed(QStringLiteral("cloud_sharekweb_close"));
     QCOMPARE(closed.size(), 1);
     QCOMPARE(closed.first().fields.value("process"), QStringLiteral("local_failed"));
@@ -331,10 +326,10 @@ void TestNewFileShareDlg::closeFromPage()
     dialog = new KNewFileShareDlg(nullptr, record);
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->showDlg();
-    settle();
+    DialogFixtures::settle();
     if (pageLoaded) {
         page()->finishLoad(true);
-        settle();
+        DialogFixtures::settle();
         page()->call(bridgeName, QStringLiteral("closeDlg"));
     } else {
         // A page still loading reaches no bridge; the close request comes as the bridge's signal.
@@ -351,7 +346,7 @@ void TestNewFileShareDlg::closeFromPage()
     QCOMPARE(closed.first().fields.value("process"), process);
     QCOMPARE(closed.first().fields.contains("leavetime"), leaveTime);
 
-    settle();
+    DialogFixtures::settle();
     const QList<FakeNuboPeer::Request> updates
         = requestsOf(*peer, QStringLiteral("updataFileMetadata"));
     QCOMPARE(updates.size(), fileId.isEmpty() ? 0 : 1);
@@ -372,7 +367,7 @@ void TestNewFileShareDlg::escapeSendsNoCloseTelemetry()
     emit dialog->webViewContainer()->chromeWidgetWinMessage(0, keyUp, 27, 0);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
-    settle();
+    DialogFixtures::settle();
     QVERIFY(eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
     QVERIFY(requestsOf(*peer, QStringLiteral("updataFileMetadata")).isEmpty());
 }
@@ -409,7 +404,7 @@ void TestNewFileShareDlg::locateLocalFile()
         QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
     QTRY_COMPARE(locateResults().size(), 1);
     QCOMPARE(locateResults().first(), (QJsonObject { { "resultCode", 0 }, { "errorTips", "" } }));
-    settle();
+    DialogFixtures::settle();
     QVERIFY(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).isEmpty());
     QVERIFY(requestsOf(*peer, QStringLiteral("openCloudDisk")).isEmpty());
 
@@ -510,7 +505,7 @@ void TestNewFileShareDlg::locateThroughDownload()
         values.insert(QStringLiteral("useCacheItem"), useCacheItem);
     peer->replyRpc(requestsOf(*peer, QStringLiteral("startFileDownTask")).first(), ok, values);
     QTest::qWait(50);
-    settle();
+    DialogFixtures::settle();
 
     if (resultCode == -100) {
         QVERIFY(locateResults().isEmpty());
@@ -644,21 +639,6 @@ void TestNewFileShareDlg::transferEndReachesPage()
     QTRY_COMPARE(requestsOf(*peer, QStringLiteral("openCloudDisk")).size(), 1);
 }
 
-namespace {
-
-QList<KShareCommonDlg *> topLevelDialogsNamed(const QString &name)
-{
-    QList<KShareCommonDlg *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<KShareCommonDlg *>(widget);
-        if (dialog && dialog->objectName() == name)
-            found.append(dialog);
-    }
-    return found;
-}
-
-} // namespace
-
 void TestNewFileShareDlg::subDialogTakesItsPlace_data()
 {
     QTest::addColumn<QString>("method");
@@ -676,11 +656,11 @@ void TestNewFileShareDlg::subDialogTakesItsPlace()
 
     makeDialog(sampleRecord(), QSize(540, 540));
     dialog->move(300, 200);
-    QVERIFY(topLevelDialogsNamed(childName).isEmpty());
+    QVERIFY(DialogFixtures::topLevelDialogsNamed(childName).isEmpty());
 
     page()->call(bridgeName, method);
-    QTRY_COMPARE(topLevelDialogsNamed(childName).size(), 1);
-    KShareCommonDlg *child = topLevelDialogsNamed(childName).first();
+    QTRY_COMPARE(DialogFixtures::topLevelDialogsNamed(childName).size(), 1);
+    KShareCommonDlg *child = DialogFixtures::topLevelDialogsNamed(childName).first();
     // A host that is not an office application gives the child no parent.
     QVERIFY(!child->parentWidget());
     QCOMPARE(child->fileInfo().fileId, QStringLiteral("f-1"));
@@ -701,7 +681,7 @@ void TestNewFileShareDlg::subDialogTakesItsPlace()
     // The second opening reuses the child.
     page()->call(bridgeName, method);
     QTRY_VERIFY(child->isVisible());
-    QCOMPARE(topLevelDialogsNamed(childName), QList<KShareCommonDlg *> { child });
+    QCOMPARE(DialogFixtures::topLevelDialogsNamed(childName), QList<KShareCommonDlg *> { child });
 
     // A close request of the child runs this dialog's close path.
     QSignalSpy finished(dialog, &QDialog::finished);
@@ -716,8 +696,10 @@ void TestNewFileShareDlg::subDialogEndEndsDialog()
 {
     makeDialog(sampleRecord());
     page()->call(bridgeName, QStringLiteral("selectContacts"));
-    QTRY_COMPARE(topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")).size(), 1);
-    KShareCommonDlg *child = topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")).first();
+    QTRY_COMPARE(
+        DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")).size(), 1);
+    KShareCommonDlg *child
+        = DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")).first();
 
     QSignalSpy finished(dialog, &QDialog::finished);
     QSignalSpy closeRequests(dialog, &KShareCommonDlg::sigCloseShareDialog);

@@ -5,6 +5,7 @@
 #include "webshare/kpermissionjshandler.h"
 #include "webshare/kselectcontactdlg.h"
 #include "webshare/kselectcontactjshandler.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
 
 #include "core/ksharefileinfo.h"
@@ -46,29 +47,18 @@ KShareFileInfo sampleRecord(const QString &appName = plainHost)
     return record;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-KxFakeWebPage *pageOf(KShareCommonDlg *dialog)
-{
-    return dialog->webViewContainer()->fakePage();
-}
-
 // The page of the dialog calls one of its bridge's methods.
 QString callPage(
     KShareCommonDlg *dialog, const QString &method, const QJsonObject &args = QJsonObject())
 {
-    const QString callId = pageOf(dialog)->call(bridgeName, method, args);
-    settle();
+    const QString callId = DialogFixtures::pageOf(dialog)->call(bridgeName, method, args);
+    DialogFixtures::settle();
     return callId;
 }
 
 QJsonValue answerOf(KShareCommonDlg *dialog, const QString &callId)
 {
-    const QList<KxFakeWebPage::Answer> answers = pageOf(dialog)->answersTo(callId);
+    const QList<KxFakeWebPage::Answer> answers = DialogFixtures::pageOf(dialog)->answersTo(callId);
     if (answers.size() != 1 || !answers.first().ok)
         return QJsonValue(QJsonValue::Undefined);
     return answers.first().value;
@@ -77,11 +67,11 @@ QJsonValue answerOf(KShareCommonDlg *dialog, const QString &callId)
 int refreshCount(KShareCommonDlg *dialog)
 {
     int count = 0;
-    for (const QJsonValue &payload : pageOf(dialog)->events(refreshEvent)) {
+    for (const QJsonValue &payload : DialogFixtures::pageOf(dialog)->events(refreshEvent)) {
         if (payload.toObject() == refreshPayload)
             ++count;
     }
-    return pageOf(dialog)->events(refreshEvent).size() == count ? count : -1;
+    return DialogFixtures::pageOf(dialog)->events(refreshEvent).size() == count ? count : -1;
 }
 
 bool shown(KShareCommonDlg *dialog)
@@ -110,9 +100,9 @@ template <typename Dialog> Dialog *visibleDialog(QWidget *except = nullptr)
 void showLoaded(KShareCommonDlg *dialog)
 {
     dialog->showDlg();
-    settle();
-    pageOf(dialog)->finishLoad(true);
-    settle();
+    DialogFixtures::settle();
+    DialogFixtures::pageOf(dialog)->finishLoad(true);
+    DialogFixtures::settle();
 }
 
 enum DialogKind {
@@ -218,8 +208,8 @@ KShareCommonDlg *TestShareSubDialogs::openChild(KShareCommonDlg *opener, const Q
     else if (auto *contacts = qobject_cast<KSelectContactDlg *>(opener))
         child = contacts->addContactDialog();
     if (child) {
-        pageOf(child)->finishLoad(true);
-        settle();
+        DialogFixtures::pageOf(child)->finishLoad(true);
+        DialogFixtures::settle();
     }
     return child;
 }
@@ -260,7 +250,7 @@ void TestShareSubDialogs::pages()
 
     const QString expected = sharePageUrl(SharePageUrlKind(pageKind));
     QCOMPARE(dialog->pageUrl(), expected);
-    const QList<QUrl> loaded = pageOf(dialog)->loadedUrls();
+    const QList<QUrl> loaded = DialogFixtures::pageOf(dialog)->loadedUrls();
     QCOMPARE(loaded.size(), loads);
     for (const QUrl &url : loaded)
         QCOMPARE(url, pageAddress(expected));
@@ -268,7 +258,7 @@ void TestShareSubDialogs::pages()
     QCOMPARE(dialog->objectName(), objectName);
     QCOMPARE(dialog->sizeHint(), KLiteStyle::dpiScaledSize(size));
     QVERIFY(!dialog->isModal());
-    QCOMPARE(pageOf(dialog)->bridgeNames(), QStringList { bridgeName });
+    QCOMPARE(DialogFixtures::pageOf(dialog)->bridgeNames(), QStringList { bridgeName });
     QVERIFY(bridgeOf(dialog));
     QCOMPARE(bridgeOf(dialog)->parent(), dialog->webViewContainer());
 }
@@ -449,14 +439,14 @@ void TestShareSubDialogs::childCreatedOnceAndReused()
     KShareCommonDlg *first = openChild(opener, QStringLiteral("selectContacts"));
     QVERIFY(first);
     callPage(first, QStringLiteral("cancel"));
-    const int loadsBefore = pageOf(first)->loadedUrls().size();
+    const int loadsBefore = DialogFixtures::pageOf(first)->loadedUrls().size();
 
     KShareCommonDlg *second = openChild(opener, QStringLiteral("selectContacts"));
     QCOMPARE(second, first);
     QVERIFY(shown(second));
     QVERIFY(hidden(opener));
     // Its page is loaded again on every opening.
-    QCOMPARE(pageOf(second)->loadedUrls().size(), loadsBefore + 1);
+    QCOMPARE(DialogFixtures::pageOf(second)->loadedUrls().size(), loadsBefore + 1);
 
     // One set of connections: one refresh per way back.
     callPage(second, QStringLiteral("confirm"));
@@ -488,9 +478,9 @@ void TestShareSubDialogs::childParent()
     // Shown without the opener's own modal loop, so that the test keeps control.
     opener->loadUrl(QString());
     opener->show();
-    settle();
-    pageOf(opener)->finishLoad(true);
-    settle();
+    DialogFixtures::settle();
+    DialogFixtures::pageOf(opener)->finishLoad(true);
+    DialogFixtures::settle();
 
     // For an office host the child runs its own modal loop; going back from its page ends it.
     bool childSeen = false;
@@ -501,13 +491,13 @@ void TestShareSubDialogs::childParent()
             return;
         driver.stop();
         childSeen = true;
-        pageOf(child)->call(bridgeName, QStringLiteral("backToLastDlg"));
+        DialogFixtures::pageOf(child)->call(bridgeName, QStringLiteral("backToLastDlg"));
     });
     driver.start(10);
 
-    pageOf(opener)->call(bridgeName, QStringLiteral("showAddContactDlg"));
+    DialogFixtures::pageOf(opener)->call(bridgeName, QStringLiteral("showAddContactDlg"));
     QTRY_VERIFY(childSeen);
-    settle();
+    DialogFixtures::settle();
 
     KAddContactDlg *child = opener->addContactDialog();
     QCOMPARE(child->parentWidget(), parented ? static_cast<QWidget *>(opener) : nullptr);
@@ -545,7 +535,7 @@ void TestShareSubDialogs::closeTravelsUp()
     if (escape) {
         const unsigned int keyUp = 0x0101;
         add->onChromeWidgetWinMessage(0, keyUp, 27, 0);
-        settle();
+        DialogFixtures::settle();
     } else {
         callPage(add, QStringLiteral("closeDlg"));
     }
@@ -572,8 +562,8 @@ void TestShareSubDialogs::shareDialogChain()
     callPage(share, QStringLiteral("setPermission"));
     auto *permission = visibleDialog<KPermissionDlg>();
     QVERIFY(permission);
-    pageOf(permission)->finishLoad(true);
-    settle();
+    DialogFixtures::pageOf(permission)->finishLoad(true);
+    DialogFixtures::settle();
     QVERIFY(hidden(share));
     KShareCommonDlg *contacts = openChild(permission, QStringLiteral("selectContacts"));
     QVERIFY(contacts);
@@ -597,8 +587,8 @@ void TestShareSubDialogs::shareDialogChain()
     auto *ownContacts = visibleDialog<KSelectContactDlg>();
     QVERIFY(ownContacts);
     QVERIFY(ownContacts != contacts);
-    pageOf(ownContacts)->finishLoad(true);
-    settle();
+    DialogFixtures::pageOf(ownContacts)->finishLoad(true);
+    DialogFixtures::settle();
     callPage(ownContacts, QStringLiteral("confirm"));
     QVERIFY(shown(share));
     QCOMPARE(refreshCount(share), 2);
@@ -614,8 +604,8 @@ void TestShareSubDialogs::closeFromAddContactEndsShareDialog()
     callPage(share, QStringLiteral("selectContacts"));
     auto *contacts = visibleDialog<KSelectContactDlg>();
     QVERIFY(contacts);
-    pageOf(contacts)->finishLoad(true);
-    settle();
+    DialogFixtures::pageOf(contacts)->finishLoad(true);
+    DialogFixtures::settle();
     KShareCommonDlg *add = openChild(contacts, QStringLiteral("showAddContactDlg"));
     QVERIFY(add);
     KDcInfoC::clearPostedEvents();

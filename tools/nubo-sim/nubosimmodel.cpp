@@ -45,6 +45,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
     user.loggedIn = u.value(QStringLiteral("loggedIn")).toBool();
     user.verified = u.value(QStringLiteral("verified")).toBool();
     version = root.value(QStringLiteral("nuboVersion")).toString(QStringLiteral("1.0.0"));
+    devices = root.value(QStringLiteral("devices")).toArray();
 
     for (const QJsonValue &entry : root.value(QStringLiteral("files")).toArray()) {
         const QJsonObject o = entry.toObject();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     User user;
     QString version;
     QList<File> files;
+    // The user's other devices on the device bus, as the device list answers them.
+    QJsonArray devices;
     QList<Link> links;
     QList<Group> groups;
     // People the user can share with, by id ("contacts" in the seed).

@@ -1,4 +1,6 @@
 #include "nubosimserver.h"
+#include <QHostInfo>
+#include "zeqlite/kdcinfocdetail.h"
 #include "nubosimidentity.h"
 #include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
@@ -428,6 +430,27 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             transferSubscribers.remove(callFrom);
         logLine(QStringLiteral("transfer subscribers: %1")
                     .arg(QStringList(transferSubscribers.values()).join(QLatin1Char(','))));
+    } else if (arg.method == "getSoftBussDeviceList") {
+        // The seeded devices, and this machine under the id the host's data collection has.
+        QJsonArray devices = model->devices;
+        devices.append(QJsonObject {
+            { "identify_info",
+                QJsonObject { { "app_id", "orvix-office" }, { "user_id", model->user.id },
+                    { "device_id", KDcInfoCDetail::getHdid3() },
+                    { "device_name", QHostInfo::localHostName() } } },
+            { "client_info", QJsonObject { { "type", "pc" } } },
+            { "os_info", QJsonObject { { "type", "linux" } } }, { "status", 0 } });
+        const QJsonObject response { { "msg", "success" },
+            { "data", QJsonObject { { "devices", devices } } } };
+        result.result["response"]
+            = QJsonDocument(response).toJson(QJsonDocument::Compact).toStdString();
+        logLine(QStringLiteral("device list: %1 devices").arg(devices.size()));
+    } else if (arg.method == "showTransferHelperDlg" || arg.method == "sendFileByTransferHelper"
+        || arg.method == "showCrossAccountSearchDeviceDlg") {
+        QStringList fields;
+        for (const auto &entry : arg.argMap)
+            fields << QStringLiteral("%1=%2").arg(text(entry.first), text(entry.second));
+        logLine(QStringLiteral("%1: %2").arg(text(arg.method), fields.join(QLatin1Char(' '))));
     } else if (arg.method == "updataFileMetadata") {
         const auto it = arg.argMap.find("fileId");
         logLine(QStringLiteral("metadata updated: %1")

@@ -18,8 +18,11 @@
         '': ['setPermission', 'selectContacts'],
         'permission': ['selectContacts'],
         'member': ['showAddContactDlg', 'cancel', 'confirm'],
-        'add': []
+        'add': [],
+        'page_container': []
     };
+    // What the creation page reports when the user creates the enterprise.
+    var CREATED = { enterpriseId: 'ent-1001', groupId: 'grp-1001', title: 'Enterprise created' };
     // What each "uploadState" of "uploadRoamingFileEvent" means to a person.
     var UPLOAD_STATES = {
         1: 'not started', 2: 'uploading', 3: 'queued', 4: 'uploaded', 5: 'failed',
@@ -88,6 +91,62 @@
             text('status', 'Not in the cloud yet: upload it to share it');
     }
 
+    function queryValues() {
+        var values = {};
+        location.search.replace(/^\?/, '').split('&').forEach(function (item) {
+            if (!item)
+                return;
+            var at = item.indexOf('=');
+            var key = at < 0 ? item : item.slice(0, at);
+            values[key] = at < 0 ? '' : decodeURIComponent(item.slice(at + 1));
+        });
+        return values;
+    }
+
+    function showDevices(api, payload) {
+        var event = parsed(payload) || {};
+        var devices = state.devices = event.result || [];
+        var list = document.getElementById('devices');
+        list.textContent = '';
+        devices.forEach(function (device) {
+            var row = document.createElement('li');
+            row.textContent = device.deviceName + ' (' + device.deviceType + ', ' + device.osType + ')'
+                + (device.currentDevice ? ' this device' : '') + ' ';
+            if (!device.currentDevice) {
+                var send = document.createElement('button');
+                send.type = 'button';
+                send.textContent = 'Send';
+                send.addEventListener('click', function () {
+                    var file = state.fileData || {};
+                    api.call('transferFile', { file: { file_id: file.fileId || '',
+                        file_name: file.fileName || '', file_size: Number(file.fileSize) || 0 } });
+                });
+                row.appendChild(send);
+            }
+            list.appendChild(row);
+        });
+    }
+
+    // The page container route: the enterprise creation page, or, once an enterprise id came
+    // with the address, the page that reports it.
+    function startEnterprisePage(api) {
+        var values = state.pageValues = queryValues();
+        var created = !!values.enterpriseId;
+        // These pages are about the enterprise, not the document.
+        document.getElementById('documentCard').hidden = true;
+        document.getElementById('documentActions').hidden = true;
+        document.getElementById('enterprisePage').hidden = false;
+        text('title', values.title || 'Enterprise');
+        text('status', created ? 'Your enterprise is ready.' : 'A shared space for your company.');
+        text('enterpriseTitle', created ? 'Enterprise ' + values.enterpriseId : 'Create an enterprise');
+        var button = document.getElementById(created ? 'enterEnterpriseEdition' : 'createEnterpriseSuccess');
+        button.hidden = false;
+        button.addEventListener('click', function () {
+            api.call(button.id, created
+                ? { enterpriseId: values.enterpriseId, groupId: values.groupId || '' } : CREATED);
+        });
+    }
+
     function start(api) {
         text('route', (location.hash || '#/').slice(1) || '/');
         EVENTS.forEach(function (name) {
@@ -119,6 +178,22 @@
             var button = document.getElementById(id);
             button.hidden = false;
             button.addEventListener('click', function () { api.call(id); });
+        });
+
+        if (route === 'page_container') {
+            startEnterprisePage(api);
+            state.ready = true;
+            return;
+        }
+        document.getElementById('devicePanel').hidden = false;
+        api.on('event.softbuss.update.devicelist', function (payload) { showDevices(api, payload); });
+        document.getElementById('refreshDevices').addEventListener('click', function () {
+            api.call('getSoftbussDeviceList');
+        });
+        var create = document.getElementById('createEnterprise');
+        create.hidden = false;
+        create.addEventListener('click', function () {
+            api.call('createEnterprise', { title: 'Create an enterprise', from: 'share' });
         });
 
         document.getElementById('uploadFile').addEventListener('click', function () {

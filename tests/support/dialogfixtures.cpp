@@ -1,0 +1,34 @@
+#include "support/dialogfixtures.h"
+
+#include "ui/ksharecommondlg.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QApplication>
+
+namespace {
+
+const int settleRounds = 3;
+
+} // namespace
+
+void DialogFixtures::settle()
+{
+    for (int round = 0; round < settleRounds; ++round)
+        QCoreApplication::processEvents();
+}
+
+KxFakeWebPage *DialogFixtures::pageOf(KShareCommonDlg *dialog)
+{
+    return dialog->webViewContainer()->fakePage();
+}
+
+QList<KShareCommonDlg *> DialogFixtures::topLevelDialogsNamed(const QString &name)
+{
+    QList<KShareCommonDlg *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<KShareCommonDlg *>(widget);
+        if (dialog && dialog->objectName() == name)
+            found.append(dialog);
+    }
+    return found;
+}

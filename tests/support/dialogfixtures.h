@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class KShareCommonDlg;
+class KxFakeWebPage;
+
+// Helpers for tests of the web dialogs on the fake back end.
+class DialogFixtures
+{
+public:
+    // Lets queued work of the dialog and its page run.
+    static void settle();
+    // The page of a dialog's container.
+    static KxFakeWebPage *pageOf(KShareCommonDlg *dialog);
+    // The top-level web dialogs with that object name.
+    static QList<KShareCommonDlg *> topLevelDialogsNamed(const QString &name);
+};

@@ -1,0 +1,113 @@
+#include "hux/kcommonsettings.h"
+#include "win/hosthome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// On the real page in the stand-in host: the share page lists the cloud process's devices and
+// sends the document to one of them, then creates an enterprise and enters it; the suite's launch
+// link of the enterprise edition is opened once and every share window closes.
+class TestEnterpriseRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void devicesThenEnterprise();
+
+private:
+    QProcess sim;
+};
+
+namespace {
+
+const QString launchToken = QStringLiteral("5a1e0c3d9b7f42e6a8c1d0e2f3b4a596");
+
+// The same script runs on every page once it has loaded: the share page sends to the first other
+// device and asks for the creation page; the creation page creates; the success page enters.
+const QString pageScript = QStringLiteral(R"((function step() {
+    var s = window.sharePageState;
+    if (!s || !s.ready) return setTimeout(step, 100);
+    if (location.hash.indexOf('page_container') >= 0) {
+        var button = document.querySelector('#enterprisePage button:not([hidden])');
+        if (button) button.click();
+        return;
+    }
+    if (!s.asked) { s.asked = true; document.getElementById('refreshDevices').click(); }
+    if (!s.devices || !s.fileData) return setTimeout(step, 100);
+    var send = document.querySelector('#devices button');
+    if (send) send.click();
+    document.getElementById('createEnterprise').click();
+})();)");
+
+} // namespace
+
+void TestEnterpriseRoad::initTestCase()
+{
+    hux::KCommonSettings common;
+    common.setValue(QStringLiteral("EnterpriseLaunchToken"), launchToken);
+    common.sync();
+    sim.setProcessChannelMode(QProcess::SeparateChannels);
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--command"), QStringLiteral("/logintype:select") });
+    QVERIFY(sim.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
+}
+
+void TestEnterpriseRoad::cleanupTestCase()
+{
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+void TestEnterpriseRoad::devicesThenEnterprise()
+{
+    QProcess host;
+    host.setProcessChannelMode(QProcess::SeparateChannels);
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        { QStringLiteral("--export"), QStringLiteral("showFileSharingDlg"),
+            QStringLiteral("--file"), QStringLiteral("/home/user/Documents/report.docx"),
+            QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
+            pageScript, QStringLiteral("--quit-after"), QStringLiteral("40000") });
+    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("shown KCreateEnterpriseDlg")), qPrintable(output));
+    QVERIFY2(
+        output.contains(QStringLiteral("shown KCreateEnterpriseSuccessDlg")), qPrintable(output));
+
+    QFile opened(win::hostHomeFile(QStringLiteral("logs/opened-urls.log")));
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QStringList links;
+    // The link's authority is no host name, so it is opened in its four-slash form.
+    for (const QByteArray &line : opened.readAll().split('\n')) {
+        if (line.startsWith("zeqnubo:////type=zeqlaunch&cmd="))
+            links << QString::fromUtf8(line);
+    }
+    QCOMPARE(links.size(), 1);
+    const QString ext
+        = links.first().section(QStringLiteral("&ext="), 1).section(QLatin1Char('&'), 0, 0);
+    QCOMPARE(QByteArray::fromBase64(ext.toLatin1()),
+        QByteArray(R"({"enterpriseId":"ent-1001","groupId":"grp-1001"})"));
+
+    QTest::qWait(200);
+    const QString log = QString::fromUtf8(sim.readAllStandardError());
+    QVERIFY2(log.contains(QStringLiteral("device list: 3 devices")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("sendFileByTransferHelper: ")), qPrintable(log));
+    QCOMPARE(log.count(QStringLiteral("metadata updated:")), 1);
+    QFile hostLog(win::hostHomeFile(QStringLiteral("logs/marlo-host.log")));
+    QVERIFY(hostLog.open(QIODevice::ReadOnly));
+    QVERIFY(!hostLog.readAll().contains(launchToken.toLatin1()));
+}
+
+QTEST_GUILESS_MAIN(TestEnterpriseRoad)
+#include "tst_enterpriseroad.moc"

@@ -1,0 +1,83 @@
+#include "webshare/kcreateenterprisesuccessdlg.h"
+
+#include "core/protocollinks.h"
+#include "webshare/kcreateenterprisesuccessjshandler.h"
+#include "webshare/kenterprisepageparams.h"
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/kxloggerlite.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString logTag = QStringLiteral("Marlo");
+const QString businessFrom
+    = QStringLiteral("marlo:: KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition");
+const qint64 noExpiry = 0;
+
+} // namespace
+
+KCreateEnterpriseSuccessDlg::KCreateEnterpriseSuccessDlg(
+    QWidget *parent, const KShareFileInfo &fileInfo)
+    : KShareCommonDlg(parent, fileInfo, false)
+{ }
+
+KCreateEnterpriseSuccessDlg::~KCreateEnterpriseSuccessDlg() = default;
+
+QSize KCreateEnterpriseSuccessDlg::sizeHint() const
+{
+    return KLiteStyle::dpiScaledSize(480, 228);
+}
+
+void KCreateEnterpriseSuccessDlg::setParams(const QVariantMap &values)
+{
+    params = values;
+}
+
+QString KCreateEnterpriseSuccessDlg::paramValue(const QString &key) const
+{
+    return KEnterprisePageParams::value(params, key);
+}
+
+void KCreateEnterpriseSuccessDlg::init()
+{
+    setWindowTitle(paramValue(QStringLiteral("title")));
+    setObjectName(QStringLiteral("KCreateEnterpriseSuccessDlg"));
+    if (!container)
+        return;
+    jsHandler = new KCreateEnterpriseSuccessJsHandler(container);
+    jsHandler->setFileInfo(shareFileInfo);
+    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this,
+        &KCreateEnterpriseSuccessDlg::onCloseDlg);
+    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
+    connect(jsHandler,
+        qOverload<QString, QString>(&KCreateEnterpriseSuccessJsHandler::enterEnterpriseEdition),
+        this, &KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition);
+    container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
+}
+
+QString KCreateEnterpriseSuccessDlg::pageUrl()
+{
+    return KEnterprisePageParams::pageUrl(params);
+}
+
+void KCreateEnterpriseSuccessDlg::onCloseDlg()
+{
+    onEnterEnterpriseEdition(paramValue(QStringLiteral("enterpriseId")), QString());
+}
+
+void KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition(QString enterpriseId, QString groupId)
+{
+    setDlgVisible(false);
+    const QString link = KEnterprisePageParams::launchLink(enterpriseId, groupId);
+    if (link.isEmpty())
+        KxLoggerLite::writeError(
+            logTag, QStringLiteral("%1: no enterprise launch token configured").arg(businessFrom));
+    // The tag has a blank; it travels percent-encoded so that the link stays one word.
+    else if (!openProtocolLink(appendCertToken(link, noExpiry),
+                 QString::fromLatin1(QUrl::toPercentEncoding(businessFrom, ":"))))
+        KxLoggerLite::writeError(
+            logTag, QStringLiteral("%1: the enterprise edition did not open").arg(businessFrom));
+    onCloseShareDlg();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/ksharecommondlg.h"
+
+#include <QSize>
+#include <QVariantMap>
+
+class KCreateEnterpriseSuccessJsHandler;
+
+// The page that reports a new enterprise. Entering the enterprise, or closing the page, opens
+// the suite's enterprise edition and ends the dialog.
+class KCreateEnterpriseSuccessDlg : public KShareCommonDlg
+{
+    Q_OBJECT
+
+public:
+    KCreateEnterpriseSuccessDlg(QWidget *parent, const KShareFileInfo &fileInfo);
+    ~KCreateEnterpriseSuccessDlg() override;
+
+    QSize sizeHint() const override;
+    void init() override;
+    QString pageUrl() override;
+
+    void setParams(const QVariantMap &values);
+    [[nodiscard]] QString paramValue(const QString &key) const;
+
+public slots:
+    void onEnterEnterpriseEdition(QString enterpriseId, QString groupId = QString());
+    void onCloseDlg();
+
+private:
+    KCreateEnterpriseSuccessJsHandler *jsHandler = nullptr;
+    QVariantMap params;
+};
