@@ -1,4 +1,5 @@
 #include "foldershare/kfoldersharedlg20.h"
+#include "foldershare/sharefolderpagecalls.h"
 
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
@@ -350,12 +351,7 @@ void KFolderShareDlg20::moveWindowToScreenCenter()
 
 void KFolderShareDlg20::onLoginStatusChange()
 {
-    KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
-    if (!proxy)
-        return;
-    KNuboIpcLoginCache login;
-    proxy->getUserLoginInfo(login);
-    if (!login.isLogined)
+    if (cloudUserLoggedOut())
         close();
 }
 

@@ -120,12 +120,7 @@ void KShareFolderTmplDlg::showWebWidget()
 
 void KShareFolderTmplDlg::onLoginStatusChange()
 {
-    KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
-    if (!proxy)
-        return;
-    KNuboIpcLoginCache login;
-    proxy->getUserLoginInfo(login);
-    if (!login.isLogined)
+    if (cloudUserLoggedOut())
         close();
 }
 

@@ -108,6 +108,16 @@ void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads)
     ++crashReloads;
 }
 
+bool cloudUserLoggedOut()
+{
+    KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
+    if (!proxy)
+        return false;
+    KNuboIpcLoginCache login;
+    proxy->getUserLoginInfo(login);
+    return !login.isLogined;
+}
+
 void moveToPrimaryScreenCenter(QWidget *widget)
 {
     QDesktopWidget *desktop = QApplication::desktop();

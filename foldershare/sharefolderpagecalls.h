@@ -43,5 +43,8 @@ QWidget *createFolderLoadingWidget(QWidget *parent);
 // The seven first render-process crashes reload the page; the eighth closes the widget.
 void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads);
 
+// True when the host's account proxy reports nobody logged in; false without a proxy.
+[[nodiscard]] bool cloudUserLoggedOut();
+
 // Centres the window on the primary screen.
 void moveToPrimaryScreenCenter(QWidget *widget);

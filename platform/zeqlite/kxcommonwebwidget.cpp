@@ -11,15 +11,32 @@ namespace {
 
 QUrl pageUrl(const QString &text)
 {
-    // A bare path is a local file; anything else is an address.
-    if (!text.isEmpty() && QFileInfo(text).isAbsolute() && !text.contains(QLatin1String("://")))
+    // A bare path is a local file, its query and fragment kept; anything else is an address.
+    if (text.isEmpty() || !QFileInfo(text).isAbsolute() || text.contains(QLatin1String("://")))
+        return QUrl(text);
+    const int queryAt = text.indexOf(QLatin1Char('?'));
+    const int fragmentAt = text.indexOf(QLatin1Char('#'));
+    int cut = queryAt < 0 ? fragmentAt : (fragmentAt < 0 ? queryAt : qMin(queryAt, fragmentAt));
+    if (cut < 0)
         return QUrl::fromLocalFile(text);
-    return QUrl(text);
+    QUrl url = QUrl::fromLocalFile(text.left(cut));
+    const QString rest = text.mid(cut);
+    if (rest.startsWith(QLatin1Char('?'))) {
+        const int hash = rest.indexOf(QLatin1Char('#'));
+        url.setQuery(rest.mid(1, hash < 0 ? -1 : hash - 1), QUrl::TolerantMode);
+        if (hash >= 0)
+            url.setFragment(rest.mid(hash + 1), QUrl::TolerantMode);
+    } else {
+        url.setFragment(rest.mid(1), QUrl::TolerantMode);
+    }
+    return url;
 }
 
 } // namespace
 
-KxCommonWebWidget::KxCommonWebWidget(QWidget *parent) : QWidget(parent) { }
+KxCommonWebWidget::KxCommonWebWidget(QWidget *parent)
+    : QWidget(parent)
+{ }
 
 KxCommonWebWidget::~KxCommonWebWidget()
 {
@@ -105,7 +122,8 @@ void KxCommonWebWidget::initWebView()
     if (container)
         return;
     container = new KxWebViewContainer(this, 0, name, apiFlag, QStringLiteral("velmarimg"));
-    connect(container, &KxWebViewContainer::loadFinished, this, &KxCommonWebWidget::onLoadedFinished);
+    connect(
+        container, &KxWebViewContainer::loadFinished, this, &KxCommonWebWidget::onLoadedFinished);
     connect(container, &KxWebViewContainer::chromeWidgetWinMessage, this,
         &KxCommonWebWidget::onCefWidgetWinMessage);
     stack = new QStackedLayout(this);

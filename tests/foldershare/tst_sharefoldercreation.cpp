@@ -356,23 +356,22 @@ void TestShareFolderCreation::valuesForThePage()
 void TestShareFolderCreation::retryAndCrashes_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("retryUrl");
-    QTest::newRow("template") << int(Template)
-                              << shareFolderPageUrl(5) + QStringLiteral("?parentid=300");
-    QTest::newRow("subtype retries on the invite page")
-        << int(Subtype) << QStringLiteral("https://skymart.example.com/act/invite?parentid=300");
+    QTest::addColumn<QUrl>("retryUrl");
+    // The local page keeps its query out of the file name.
+    QUrl local = QUrl::fromLocalFile(shareFolderPageUrl(5));
+    local.setQuery(QStringLiteral("parentid=300"));
+    QTest::newRow("template") << int(Template) << local;
+    QTest::newRow("subtype retries on the invite page") << int(
+        Subtype) << QUrl(QStringLiteral("https://skymart.example.com/act/invite?parentid=300"));
 }
 
 void TestShareFolderCreation::retryAndCrashes()
 {
     QFETCH(int, kind);
-    QFETCH(QString, retryUrl);
+    QFETCH(QUrl, retryUrl);
     makeDialog(Kind(kind));
     callPage(QStringLiteral("retry"));
-    const QUrl expected = retryUrl.startsWith(QLatin1String("https:"))
-        ? QUrl(retryUrl)
-        : QUrl::fromLocalFile(retryUrl);
-    QCOMPARE(dialog->webViewContainer()->loadedUrl(), expected);
+    QCOMPARE(dialog->webViewContainer()->loadedUrl(), retryUrl);
 
     for (int crash = 1; crash <= 7; ++crash) {
         dialog->onCefRenderProcAbnormalTerminate(1);

@@ -79,7 +79,6 @@ QTextStream &out()
     return stream;
 }
 
-// Reports every dialog that is shown and tells when all of them are gone again.
 // The host's cloud-service proxy: requests go to the cloud process; its events are not used here.
 class HostCloudService : public KCloudSvrProxy
 {
@@ -87,20 +86,33 @@ public:
     void onNuboEvent(const QString &, const QVariantMap &) override { }
 };
 
+// The add-on's windows: its dialogs and its frameless web windows (not their shadows).
+QWidget *addOnWindow(QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || !widget->isWindow())
+        return nullptr;
+    return qobject_cast<QDialog *>(widget) || widget->inherits("KxCommonWebWidget") ? widget
+                                                                                    : nullptr;
+}
+
+// Reports every window of the add-on that is shown and tells when all of them are gone again.
 class DialogWatcher : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            auto *dialog = qobject_cast<QDialog *>(watched);
-            if (dialog && dialog->isWindow() && !reported.contains(dialog)) {
+            QWidget *dialog = addOnWindow(watched);
+            if (dialog && !reported.contains(dialog)) {
                 reported.insert(dialog);
                 out() << "shown " << dialog->metaObject()->className() << Qt::endl;
-                QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int result) {
-                    out() << "finished " << dialog->metaObject()->className() << " -> " << result
-                          << Qt::endl;
-                });
+                if (auto *modal = qobject_cast<QDialog *>(dialog)) {
+                    QObject::connect(modal, &QDialog::finished, modal, [modal](int result) {
+                        out() << "finished " << modal->metaObject()->className() << " -> " << result
+                              << Qt::endl;
+                    });
+                }
                 runPageScript(dialog);
                 takeScreenshot(dialog);
                 if (actions)
@@ -128,6 +140,8 @@ public:
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QDialog *>(widget))
                 dialog->reject();
+            else if (addOnWindow(widget))
+                widget->close();
         }
     }
 
@@ -135,14 +149,14 @@ public:
     void scriptNewPages()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(widget);
+            QWidget *dialog = addOnWindow(widget);
             if (dialog && reported.contains(dialog))
                 runPageScript(dialog);
         }
     }
 
     // The user's actions on the dialog's page, as JavaScript run once its page has loaded.
-    void runPageScript(QDialog *dialog)
+    void runPageScript(QWidget *dialog)
     {
         if (pageScript.isEmpty())
             return;
@@ -163,13 +177,13 @@ public:
     // A picture of the first dialog's window as the screen shows it (its area of the display,
     // so whatever covers it shows too), a moment after its page has loaded, for machines where
     // nobody can look at the display.
-    void takeScreenshot(QDialog *dialog)
+    void takeScreenshot(QWidget *dialog)
     {
         if (screenshotPath.isEmpty() || screenshotTaken)
             return;
         screenshotTaken = true;
         const QString path = screenshotPath;
-        auto grab = [path, window = QPointer<QDialog>(dialog)] {
+        auto grab = [path, window = QPointer<QWidget>(dialog)] {
             QScreen *screen = QGuiApplication::primaryScreen();
             if (!screen || !window)
                 return;

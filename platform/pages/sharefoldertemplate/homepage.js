@@ -1,0 +1,64 @@
+// The stand-in share-folder template home page: the user names a folder, empty or from a
+// template; the native side creates it through the cloud process ("clientAPI") and the page
+// reports the end of its work.
+(function () {
+    'use strict';
+
+    // What the page has seen, for whoever drives it from outside.
+    var state = window.templatePageState = { created: null, errors: [], identityState: null };
+
+    function el(id) { return document.getElementById(id); }
+    function text(id, value) { el(id).textContent = value === undefined || value === null ? '' : String(value); }
+    function chosenTemplate() {
+        var chosen = document.querySelector('input[name="tpl"]:checked');
+        return chosen ? chosen.value : '';
+    }
+
+    function start(api) {
+        var parentId = new URLSearchParams(location.search).get('parentid') || '';
+        text('where', 'In the cloud folder ' + (parentId || '(none)'));
+        api.call('notifyWebPageInitialed');
+        api.call('getName').then(function (answer) {
+            if (answer && answer.name && !el('folderName').value)
+                el('folderName').value = answer.name;
+        });
+        api.call('checkUserLoginInfo').then(function (answer) {
+            text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');
+        });
+        api.call('getIdentityState').then(function (answer) {
+            state.identityState = answer ? answer.identityState : null;
+        });
+
+        api.on('createLinkFolderFinished', function (payload) {
+            var reply = typeof payload === 'string' ? JSON.parse(payload) : (payload || {});
+            if (reply.result !== 'ok') {
+                state.errors.push(reply.msg || reply.result);
+                text('status', 'Not created: ' + (reply.msg || reply.result || 'unknown error'));
+                el('create').disabled = false;
+                return;
+            }
+            state.created = reply;
+            text('status', 'Created "' + reply.name + '"');
+            api.call('createFolderShareFinished', {
+                result: 'ok', msg: 'Share folder "' + reply.name + '" created', msgToastType: 'success',
+                moban_id: chosenTemplate()
+            });
+        });
+
+        el('create').addEventListener('click', function () {
+            var name = el('folderName').value.trim();
+            if (!name) {
+                text('status', 'Give the folder a name');
+                return;
+            }
+            el('create').disabled = true;
+            api.call('createLinkFolder', { folderName: name, type: chosenTemplate() ? 'template' : 'create' });
+        });
+        el('cancel').addEventListener('click', function () { api.call('closeWidget'); });
+    }
+
+    if (window.clientAPI && typeof window.clientAPI.call === 'function')
+        start(window.clientAPI);
+    else
+        text('status', 'no native bridge');
+})();
