@@ -25,11 +25,14 @@ private:
 void TestHostExports::initTestCase()
 {
     // The identity dialog opens only where the cloud asks for verification.
-    hux::kcmc::setForTest(QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
+    hux::kcmc::setForTest(
+        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")), QStringList());
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        QStringList());
     QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
 }
 
 void TestHostExports::cleanupTestCase()
@@ -46,17 +49,19 @@ void TestHostExports::exportOpensItsDialog_data()
     QTest::addColumn<QString>("dialog");
 
     // The first row logs the sample user in through the cloud process.
-    QTest::newRow("create share folder")
-        << QStringList { "--export", "showCreateSharingFolderDlg", "--source", "test" }
-        << "KCreateShareFolderDlg";
-    QTest::newRow("folder share 2020")
-        << QStringList { "--export", "showFolderSharingDlg20Plus", "--file-id", "d300",
-               "--group-id", "g201", "--name", "Plans", "--type", "manage_member" }
-        << "KFolderShareDlg20";
-    QTest::newRow("has been sent")
-        << QStringList { "--export", "showHasBeenSentToShareFolderDlg", "--file-id", "f101",
-               "--name", "budget.xlsx", "--title", "Sent" }
-        << "KSentToShareFolderDlg";
+    QTest::newRow("create share folder") << QStringList { "--export", "showCreateSharingFolderDlg",
+        "--source", "test" } << "KCreateShareFolderDlg";
+    QTest::newRow("folder share 2020") << QStringList { "--export", "showFolderSharingDlg20Plus",
+        "--file-id", "d300", "--group-id", "g201", "--name", "Plans", "--type", "manage_member" }
+                                       << "KFolderShareDlg20";
+    QTest::newRow("has been sent") << QStringList { "--export", "showHasBeenSentToShareFolderDlg",
+        "--file-id", "f101", "--name", "budget.xlsx", "--title", "Sent" }
+                                   << "KSentToShareFolderDlg";
+    QTest::newRow("create and invite")
+        << QStringList { "--export", "showShareFolderCreateAndInviteDlg", "--parent-id", "300" }
+        << "KShareFolderCreateAndInviteDlg";
+    QTest::newRow("template subtype") << QStringList { "--export", "showShareFolderTmplSubtypeDlg",
+        "--parent-id", "300" } << "KShareFolderTemplateSubTypeDlg";
     QTest::newRow("identity") << QStringList { "--export", "showUserIdentityVerifyDialog" }
                               << "KUserSecureIdentityDlg";
 }

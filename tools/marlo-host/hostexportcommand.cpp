@@ -51,6 +51,10 @@ using ShowTransferShareFolderOwnerDlg
 using ShowHasBeenSentToShareFolderDlg
     = int (*)(const QString &, const QString &, const QString &, const QString &);
 using ShowUserIdentityVerifyDialog = int (*)(QWidget *, QString, QString);
+using ShowShareFolderCreateAndInviteDlg
+    = int (*)(QWidget *, QString, QString, int, int, QString, QString);
+using ShowShareFolderTmplSubtypeDlg
+    = int (*)(QWidget *, QString, QString, QString, QString, QString);
 using ShowFileSharingDlgCommon = int (*)(QWidget *, const QMap<QString, QString> &);
 
 const char *const callableExports[] = {
@@ -60,6 +64,8 @@ const char *const callableExports[] = {
     "showFolderSharingDlg20Plus",
     "showCreateSharingFolderDlg",
     "showCreateShareFolderTmplDlg",
+    "showShareFolderCreateAndInviteDlg",
+    "showShareFolderTmplSubtypeDlg",
     "showCreateSharingFolderSendFileDlg",
     "showCancelSharingFolderDlg",
     "showTransferShareFolderOwnerDlg",
@@ -257,6 +263,16 @@ int callExport(
         return reinterpret_cast<ShowCreateShareFolderTmplDlg>(function)(host,
             text(parser, "parent-id", QStringLiteral("0")), source, text(parser, "parent-path"),
             text(parser, "parent-path-id"));
+    // The page's own size is kept (width and height 0); --type is the subtype's index.
+    if (name == QLatin1String("showShareFolderCreateAndInviteDlg"))
+        return reinterpret_cast<ShowShareFolderCreateAndInviteDlg>(function)(host,
+            text(parser, "parent-id", QStringLiteral("0")), text(parser, "parent-path"), 0, 0,
+            text(parser, "parent-path-id"), QString());
+    if (name == QLatin1String("showShareFolderTmplSubtypeDlg"))
+        return reinterpret_cast<ShowShareFolderTmplSubtypeDlg>(function)(host,
+            text(parser, "parent-id", QStringLiteral("0")),
+            text(parser, "type", QStringLiteral("0")), text(parser, "parent-path"),
+            text(parser, "parent-path-id"), QString());
     if (name == QLatin1String("showCreateSharingFolderSendFileDlg")) {
         QStringList ids, groups, names, sizes;
         for (const QString &path : files) {
