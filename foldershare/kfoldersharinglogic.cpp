@@ -222,7 +222,9 @@ void KFolderSharingLogic::onGetLightLink(bool ok, QString callId, GetGroupInvite
         return;
     linkTimer.stop();
     if (!succeeded(ok, result.code)) {
-        onShareResult(false, 0, utf8ToQString(result.msg) + QLatin1Char(' '), false);
+        // A failure without a message (the request itself failed) reads "Make link failed,".
+        const QString message = utf8ToQString(result.msg);
+        onShareResult(false, 0, message.isEmpty() ? message : message + QLatin1Char(' '), false);
         return;
     }
     const QString url = utf8ToQString(result.url);

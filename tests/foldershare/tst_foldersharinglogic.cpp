@@ -232,6 +232,11 @@ void TestFolderSharingLogic::road_data()
     linkFailed.clipboard.clear();
     QTest::newRow("link refused: its word and a space") << linkFailed;
 
+    Scenario linkIpcFailed = linkFailed;
+    linkIpcFailed.answers["getGroupInviteLink"] = linkReply(false, "");
+    linkIpcFailed.description = "Make link failed," + retryLink;
+    QTest::newRow("link request failed: no bare space") << linkIpcFailed;
+
     Scenario checkLost;
     checkLost.shortTimeout = true;
     checkLost.requests = QStringList { "canShareFolder" };
