@@ -80,6 +80,11 @@ void KSettingWebViewBridge::onDataReady(KxWebViewJSContext &)
 
 void KSettingWebViewBridge::showUpgradeVip(KxWebViewJSContext &)
 {
+    openUpgradePage();
+}
+
+void KSettingWebViewBridge::openUpgradePage()
+{
     KNuboIpcClient::instance()->showUpgradeVip(upgradePayParams, 0);
 }
 
@@ -135,7 +140,7 @@ void KSettingWebViewBridge::onSendAuthHttpRequestCompleted(
         // The page hears that the request failed instead of waiting for ever.
         answer["callstatus"] = "error";
         answer["errormsg"] = "sendAuthHttpRequest failed";
-        answerCallback(callback, answer);
+        answerCallback(*this, callback, answer);
         return;
     }
     answer["callstatus"] = "ok";
@@ -148,13 +153,14 @@ void KSettingWebViewBridge::onSendAuthHttpRequestCompleted(
     if (!reader->parse(content.data(), content.data() + content.size(), &result, &errors))
         result = Json::Value();
     answer["result"] = result;
-    answerCallback(callback, answer);
+    answerCallback(*this, callback, answer);
 }
 
-void KSettingWebViewBridge::answerCallback(const QString &callback, const Json::Value &answer)
+void KSettingWebViewBridge::answerCallback(
+    KxWebViewJSObject &bridge, const QString &callback, const Json::Value &answer)
 {
     try {
-        callbackToJS(callback, utf8ToQString(fastWrite(answer)));
+        bridge.callbackToJS(callback, utf8ToQString(fastWrite(answer)));
     } catch (const Json::Exception &) {
         // Nothing that cannot be written is sent.
     }

@@ -20,6 +20,12 @@ public:
 
     void setFileId(const QString &fileId);
 
+    // Shared with the members page's bridge: the cloud process's membership page, and an answer
+    // written compactly to the page's callback (nothing is sent when it cannot be written).
+    static void openUpgradePage();
+    static void answerCallback(
+        KxWebViewJSObject &bridge, const QString &callback, const Json::Value &answer);
+
 signals:
     void jsClose();
     void jsBackToLink();
@@ -38,8 +44,6 @@ public slots:
     void onSendAuthHttpRequestCompleted(bool ok, QString callId, KRpcResponse reply);
 
 private:
-    void answerCallback(const QString &callback, const Json::Value &answer);
-
     QString fileId;
     QMap<QString, QString> pendingCallbacks;
 };

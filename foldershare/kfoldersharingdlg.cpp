@@ -1,65 +1,167 @@
 #include "foldershare/kfoldersharingdlg.h"
 
+#include "classicshare/kfilesharingdlgui.h"
 #include "core/loginreaders.h"
+#include "core/marlomodule.h"
+#include "core/pageurls.h"
+#include "core/uihelpers.h"
+#include "foldershare/kfoldersharesettingwebviewbridge.h"
+#include "foldershare/kfoldersharinglogic.h"
 #include "services/telemetry/kinfocollectmanager.h"
 #include "services/telemetry/ksharefiledlginfocollector.h"
+#include "ui/kit/kcheckboxbtn.h"
+#include "ui/kit/keasyflaticonbutton.h"
+#include "ui/kit/kiconlinkbtn.h"
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+
+namespace {
+
+const int folderNameMaxWidthPx = 330;
+const QSize folderIconSizePx(44, 44);
+const QString membersPagePath
+    = QStringLiteral("/mui/default/res/foldersharingweb/folder-share.html");
+
+KShareFileDlgInfoCollector *collector()
+{
+    return KInfoCollectManager::instance()->shareFileDlgCollector();
+}
+
+} // namespace
 
 KFolderSharingDlg::KFolderSharingDlg(QWidget *parent)
-    : KLeastFormDlg(parent, KShareFileInfo(), tr("Share"))
-{
-    setWindowTitle(tr("Folder Sharing"));
-    connect(this, &QDialog::finished, this, &KFolderSharingDlg::onFinished);
-}
+    : KFileSharingDlg(parent)
+{ }
 
 KFolderSharingDlg::~KFolderSharingDlg() = default;
 
-void KFolderSharingDlg::init(const QString &groupId, const QString &fileId,
-    const QString &folderName, const QString &folderPath, const QString &appName, qint64 fileSize,
-    qint64 lastModifyTime, bool firstShowSetting, qint64 tabId, const QString &defaultSuffix)
+void KFolderSharingDlg::init(const QString &group, const QString &id, const QString &name,
+    const QString &path, const QString &app, qint64 size, qint64 modifyTime, bool showSetting,
+    qint64 tab, const QString &suffix)
 {
-    record.groupId = groupId;
-    shared = fileId != QLatin1String("0");
-    showSettingFirst = firstShowSetting;
-    suffix = defaultSuffix;
-    setRecordFields(fileId, folderName, folderPath, appName, fileSize, lastModifyTime, tabId);
+    groupId = group;
+    alreadyShared = id == QLatin1String("0");
+    KFileSharingDlg::init(id, name, path, app, size, modifyTime, showSetting, tab, suffix);
+    ui->accessCheckBox->hide();
+    ui->passwordLink->hide();
+    ui->resetLink->hide();
+    const QString title = tr("Orvix CloudDisk - Folder Sharing");
+    ui->title->setText(title);
+    setWindowTitle(title);
+    ui->closeBtn->setEnabled(false);
 }
 
-void KFolderSharingDlg::setInfocFlag(bool flag)
+void KFolderSharingDlg::createLogic()
 {
-    infoc = flag;
+    logic = new KFolderSharingLogic(this, groupId, fileId, fileName, filePath, appName, fileSize,
+        lastModifyTime, firstShowSetting, tabId, alreadyShared);
+    connect(logic, SIGNAL(uiShowLightLink(QString)), this, SLOT(onUiShowLightLink(QString)));
+    connect(logic, SIGNAL(uiShowFileInfo(QString, QString)), this,
+        SLOT(onUiShowFileInfo(QString, QString)));
+    connect(logic, SIGNAL(uiShowMaskWidget(bool, QString)), this,
+        SLOT(onUiShowMaskWidget(bool, QString)));
+    connect(logic, SIGNAL(uiShowUploadProgress(int)), this, SLOT(onUiShowUploadProgress(int)));
+    connect(logic, SIGNAL(uiShowTips(QString, int)), this, SLOT(onUiShowTips(QString, int)));
+    connect(
+        logic, SIGNAL(uiShowLinkPermission(QString)), this, SLOT(onUiShowLinkPermission(QString)));
+    connect(logic, SIGNAL(uiShowCheckCode(QString)), this, SLOT(onUiShowCheckCode(QString)));
+    connect(logic, SIGNAL(uiShowQrCode(QPixmap)), this, SLOT(onUiShowQrCode(QPixmap)));
+    connect(logic,
+        SIGNAL(uiShowUrlDescription(bool, QString, QString, QString, QString, QString, QString)),
+        this,
+        SLOT(onUiShowUrlDescription(bool, QString, QString, QString, QString, QString, QString)));
+    connect(logic, SIGNAL(sendNewShareShowInfoc()), this, SLOT(onSendNewShareShowInfoc()));
 }
 
-void KFolderSharingDlg::setShowPosition(const QPoint &newPosition)
+void KFolderSharingDlg::onUiShowMaskWidget(bool show, const QString &tips)
 {
-    position = newPosition;
+    maskShown = show;
+    ui->maskWidget->setVisible(show);
+    if (!show)
+        ui->closeBtn->setEnabled(true);
+    if (!tips.isEmpty())
+        ui->progressTips->setText(tips);
 }
 
-QStringList KFolderSharingDlg::extraLines() const
+void KFolderSharingDlg::onUiShowCheckCode(const QString &) { }
+
+void KFolderSharingDlg::showFileInfo(const QString &name, const QString &path)
 {
-    QStringList lines;
-    if (showSettingFirst)
-        lines << QStringLiteral("Opens on the settings page");
-    if (!suffix.isEmpty())
-        lines << QStringLiteral("Suffix: %1").arg(suffix);
-    return lines << (shared ? QStringLiteral("Shared folder") : QStringLiteral("Not shared yet"));
+    const bool shareGroupKnown = logic && !logic->groupId().isEmpty();
+    ui->resetLink->setEnabled(shareGroupKnown);
+    ui->moreLink->setEnabled(shareGroupKnown);
+    fileName = name;
+    filePath = path;
+    const QString shown = elidedTextForWidget(
+        ui->fileName, name, int(KLiteStyle::dpiScaled(folderNameMaxWidthPx)), Qt::ElideMiddle);
+    const QFileInfo folder(path);
+    if (!path.isEmpty() && folder.exists()) {
+        ui->fileName->setText(shown);
+        ui->fileModify->setText(lastModifyTimeText(folder.lastModified()));
+    } else if (lastModifyTime > 0) {
+        ui->fileName->setText(shown);
+        ui->fileModify->setText(
+            lastModifyTimeText(QDateTime::fromSecsSinceEpoch(lastModifyTime).toLocalTime()));
+    } else if (!name.isEmpty()) {
+        ui->fileName->setText(shown);
+        ui->fileModify->clear();
+    }
+    const QSize iconSize = KLiteStyle::dpiScaledSize(folderIconSizePx);
+    ui->fileIcon->setText(QString());
+    ui->fileIcon->setScaledContents(true);
+    ui->fileIcon->setFixedSize(iconSize);
+    ui->fileIcon->setPixmap(
+        svgPixmap(QStringLiteral("res:/res/kshare19/svg/other/icon_folder.svg"), iconSize));
 }
 
-void KFolderSharingDlg::showEvent(QShowEvent *event)
+void KFolderSharingDlg::showSettingWebPage()
 {
-    KLeastFormDlg::showEvent(event);
-    if (!shownOnce && !position.isNull())
-        move(position);
-    shownOnce = true;
-    if (maskReported)
+    const QString shareGroupId = logic ? logic->groupId() : QString();
+    const QString address
+        = QDir::toNativeSeparators(
+              QDir::cleanPath(MarloModule::instance()->moduleDir()) + membersPagePath)
+        + QStringLiteral("?groupId=%1").arg(shareGroupId);
+    if (settingContainer) {
+        settingContainer->loadURL(pageAddress(address));
         return;
-    maskReported = true;
-    KInfoCollectManager::instance()->shareFileDlgCollector()->sendFolderMaskShowInfo(
-        currentUserId());
+    }
+    settingContainer = new KxWebViewContainer(ui->webViewWidget, 0,
+        QStringLiteral("kfolder_sharing_dialog"), 0, QStringLiteral("velmarimg"));
+    membersBridge = new KFolderShareSettingWebViewBridge(this, settingContainer);
+    connect(membersBridge, SIGNAL(jsClose()), this, SLOT(onSettingJsClose()));
+    connect(membersBridge, SIGNAL(jsBackToLink()), this, SLOT(onSettingJsBackToLink()));
+    connect(membersBridge, SIGNAL(jsDataReady()), this, SLOT(onSettingJsDataReady()));
+    membersBridge->setGroupId(shareGroupId);
+    settingContainer->setJavaScriptObject(QStringLiteral("sharingFolderQuery"), membersBridge);
+    if (KxWebView *view = settingContainer->getWebView())
+        ui->webViewWidget->layout()->addWidget(view);
+    connect(settingContainer, SIGNAL(browserCreated()), this, SLOT(onSettingBrowserCreated()));
+    settingContainer->createBrowser(pageAddress(address));
 }
 
-void KFolderSharingDlg::onFinished()
+void KFolderSharingDlg::sendMaskInfoc()
 {
-    // The least form has no upload phase, so its status number is 0.
-    KInfoCollectManager::instance()->shareFileDlgCollector()->sendFolderCloseInfo(
-        currentUserId(), 0, QString());
+    collector()->sendFolderMaskShowInfo(currentUserId());
+}
+
+void KFolderSharingDlg::sendClickInfoc(const QString &clickName)
+{
+    collector()->sendFolderClickInfo(currentUserId(), infocStatus(), clickName);
+}
+
+void KFolderSharingDlg::sendShowInfoc(const QString &channels)
+{
+    collector()->sendFolderShowInfo(currentUserId(), infocStatus(), channels, lastDescription);
+}
+
+void KFolderSharingDlg::sendCloseInfoc()
+{
+    collector()->sendFolderCloseInfo(currentUserId(), infocStatus(), QString());
 }

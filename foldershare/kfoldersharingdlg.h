@@ -1,39 +1,41 @@
 #pragma once
 
-#include "ui/kleastformdlg.h"
+#include "classicshare/kfilesharingdlg.h"
 
-#include <QPoint>
+class KFolderShareSettingWebViewBridge;
 
-// Least form: shows the folder's record and reports its show and close; the full dialog, built
-// on the classic file-share dialog, replaces it.
-class KFolderSharingDlg : public KLeastFormDlg
+// The classic folder-sharing dialog: the classic link dialog turned to a folder. It shows the
+// share folder's invite link with its QR code and, behind the "more" link, the members page,
+// whose bridge forwards member changes to the cloud process.
+class KFolderSharingDlg : public KFileSharingDlg
 {
     Q_OBJECT
 public:
     explicit KFolderSharingDlg(QWidget *parent);
     ~KFolderSharingDlg() override;
 
-    void init(const QString &groupId, const QString &fileId, const QString &folderName,
-        const QString &folderPath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
+    void init(const QString &groupId, const QString &fileId, const QString &fileName,
+        const QString &filePath, const QString &appName, qint64 fileSize, qint64 lastModifyTime,
         bool firstShowSetting, qint64 tabId, const QString &defaultSuffix);
-    void setInfocFlag(bool flag);
-    void setShowPosition(const QPoint &position);
-    // A file id of "0": the folder is not shared yet.
-    bool isShared() const { return shared; }
+
+    KFolderShareSettingWebViewBridge *membersPageBridge() const { return membersBridge; }
+    KxWebViewContainer *membersPageContainer() const { return settingContainer; }
+
+public slots:
+    void onUiShowMaskWidget(bool show, const QString &tips) override;
+    void onUiShowCheckCode(const QString &code) override;
 
 protected:
-    // The first show reports the folder dialog's mask; finishing reports its close.
-    void showEvent(QShowEvent *event) override;
-    QStringList extraLines() const override;
+    void createLogic() override;
+    void showSettingWebPage() override;
+    void showFileInfo(const QString &name, const QString &path) override;
+    void sendMaskInfoc() override;
+    void sendClickInfoc(const QString &clickName) override;
+    void sendShowInfoc(const QString &channels) override;
+    void sendCloseInfoc() override;
 
 private:
-    void onFinished();
-
-    bool shared = false;
-    bool maskReported = false;
-    bool showSettingFirst = false;
-    QString suffix;
-    bool infoc = false;
-    QPoint position;
-    bool shownOnce = false;
+    bool alreadyShared = false;
+    QString groupId;
+    KFolderShareSettingWebViewBridge *membersBridge = nullptr;
 };

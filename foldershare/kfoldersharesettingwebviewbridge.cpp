@@ -1,0 +1,252 @@
+#include "foldershare/kfoldersharesettingwebviewbridge.h"
+
+#include "classicshare/ksettingwebviewbridge.h"
+#include "core/loginreaders.h"
+#include "core/stringhelpers.h"
+#include "ipc/knuboipcclient.h"
+#include "services/telemetry/kinfocollectmanager.h"
+#include "services/telemetry/ksharefiledlginfocollector.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include "nubo_types.h"
+
+namespace {
+
+Json::Value memberList(const std::vector<GroupMemberItem> &members)
+{
+    Json::Value list(Json::arrayValue);
+    for (const GroupMemberItem &member : members) {
+        Json::Value item(Json::objectValue);
+        item["id"] = member.id;
+        item["name"] = member.name;
+        item["avatar"] = member.avatar;
+        item["userRole"] = member.userRole;
+        list.append(item);
+    }
+    return list;
+}
+
+Json::Value statusAnswer(const char *status)
+{
+    Json::Value value(Json::objectValue);
+    value["callstatus"] = status;
+    return value;
+}
+
+Json::Value errorAnswer(const std::string &message)
+{
+    Json::Value value = statusAnswer("error");
+    value["msg"] = message;
+    return value;
+}
+
+bool succeeded(bool ok, int code)
+{
+    return ok && code == 0;
+}
+
+} // namespace
+
+KFolderShareSettingWebViewBridge::KFolderShareSettingWebViewBridge(
+    QObject *parent, KxWebViewContainer *container)
+    : KxWebViewJSObject(parent, container)
+{ }
+
+KFolderShareSettingWebViewBridge::~KFolderShareSettingWebViewBridge() = default;
+
+void KFolderShareSettingWebViewBridge::setGroupId(const QString &id)
+{
+    groupId = id;
+}
+
+void KFolderShareSettingWebViewBridge::backToLink(KxWebViewJSContext &)
+{
+    emit jsBackToLink();
+}
+
+void KFolderShareSettingWebViewBridge::onDataReady(KxWebViewJSContext &)
+{
+    emit jsDataReady();
+}
+
+void KFolderShareSettingWebViewBridge::close(KxWebViewJSContext &)
+{
+    emit jsClose();
+}
+
+void KFolderShareSettingWebViewBridge::sendInfoCollect(KxWebViewJSContext &context)
+{
+    QStringList fields;
+    for (const QVariant &value : context.getArray(QStringLiteral("params")))
+        fields << value.toString();
+    if (fields.isEmpty())
+        return;
+    fields.prepend(QStringLiteral("linkset"));
+    KInfoCollectManager::instance()->shareFileDlgCollector()->sendFolderSettingShowInfo(
+        currentUserId(), fields);
+}
+
+void KFolderShareSettingWebViewBridge::showUpgradeVip(KxWebViewJSContext &)
+{
+    KSettingWebViewBridge::openUpgradePage();
+}
+
+void KFolderShareSettingWebViewBridge::sendLater(KxWebViewJSContext &context, const QString &method,
+    const QGenericArgument &arg, const QString &replySlot)
+{
+    const QString callId = KNuboIpcClient::instance()->asyncCallEx(method, arg, this, replySlot);
+    if (callId.isEmpty()) {
+        // Nothing will answer a request that was never sent: the page hears so now.
+        context.result() = errorAnswer("error");
+        return;
+    }
+    pendingCallbacks.insert(callId, context.getValue(QStringLiteral("callback")).toString());
+    context.result()["callstatus"] = "asyn";
+}
+
+void KFolderShareSettingWebViewBridge::getGroupMembers(KxWebViewJSContext &context)
+{
+    orvix::nubo::GetGroupMembersArg arg;
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(groupId);
+    sendLater(context, QStringLiteral("getGroupMembers"),
+        QGenericArgument("GetGroupMembersArg", &arg), QStringLiteral("onGetGroupMembers"));
+}
+
+void KFolderShareSettingWebViewBridge::addGroupMembers(KxWebViewJSContext &context)
+{
+    const QVariantMap params = context.getMap(QStringLiteral("params"));
+    orvix::nubo::AddGroupMembersArg arg;
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(groupId);
+    for (const QVariant &id : params.value(QStringLiteral("userids")).toList())
+        arg.memberIds.push_back(stdStringFromUInt64(id.toULongLong()));
+    arg.memberRole = qStringToUtf8(params.value(QStringLiteral("role")).toString());
+    sendLater(context, QStringLiteral("addGroupMembers"),
+        QGenericArgument("AddGroupMembersArg", &arg), QStringLiteral("onAddGroupMembers"));
+}
+
+void KFolderShareSettingWebViewBridge::delGroupMember(KxWebViewJSContext &context)
+{
+    const QVariantMap params = context.getMap(QStringLiteral("params"));
+    orvix::nubo::RemoveGroupMemberArg arg;
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(groupId);
+    arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
+    sendLater(context, QStringLiteral("removeGroupMember"),
+        QGenericArgument("RemoveGroupMemberArg", &arg), QStringLiteral("onRemoveGroupMember"));
+}
+
+void KFolderShareSettingWebViewBridge::modifyGroupMemberRole(KxWebViewJSContext &context)
+{
+    const QVariantMap params = context.getMap(QStringLiteral("params"));
+    orvix::nubo::ChangeMemberRoleArg arg;
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(groupId);
+    arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
+    arg.role = qStringToUtf8(params.value(QStringLiteral("role")).toString());
+    sendLater(context, QStringLiteral("changeMemberRole"),
+        QGenericArgument("ChangeMemberRoleArg", &arg), QStringLiteral("onModifyGroupMemberRole"));
+}
+
+void KFolderShareSettingWebViewBridge::getUsers(KxWebViewJSContext &context)
+{
+    const QVariantMap params = context.getMap(QStringLiteral("params"));
+    orvix::nubo::GetUsersArg arg;
+    arg.email = qStringToUtf8(params.value(QStringLiteral("email")).toString());
+    arg.phone = params.value(QStringLiteral("phone")).toLongLong();
+    sendLater(context, QStringLiteral("getUsers"), QGenericArgument("GetUsersArg", &arg),
+        QStringLiteral("onGetUsers"));
+}
+
+QString KFolderShareSettingWebViewBridge::takeCallback(const QString &callId)
+{
+    if (!pendingCallbacks.contains(callId))
+        return QString();
+    const QString callback = pendingCallbacks.value(callId);
+    pendingCallbacks.remove(callId);
+    return callback;
+}
+
+void KFolderShareSettingWebViewBridge::answer(const QString &callback, const Json::Value &value)
+{
+    if (!callback.isEmpty())
+        KSettingWebViewBridge::answerCallback(*this, callback, value);
+}
+
+void KFolderShareSettingWebViewBridge::onGetGroupMembers(
+    bool ok, QString callId, GetGroupMembersResult result)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty())
+        return;
+    if (!succeeded(ok, result.code)) {
+        answer(callback, errorAnswer("error"));
+        return;
+    }
+    Json::Value value = statusAnswer("ok");
+    value["members"] = memberList(result.members);
+    answer(callback, value);
+}
+
+void KFolderShareSettingWebViewBridge::onAddGroupMembers(
+    bool ok, QString callId, AddGroupMembersResult result)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty())
+        return;
+    if (!succeeded(ok, result.code)) {
+        answer(callback, errorAnswer("error"));
+        return;
+    }
+    Json::Value value = statusAnswer("ok");
+    value["members"] = memberList(result.members);
+    Json::Value failList(Json::arrayValue);
+    for (const AddMemberFailItem &failed : result.failList) {
+        Json::Value item(Json::objectValue);
+        item["userId"] = failed.userId;
+        item["name"] = failed.name;
+        item["result"] = failed.result;
+        item["msg"] = failed.msg;
+        failList.append(item);
+    }
+    value["failList"] = failList;
+    answer(callback, value);
+}
+
+void KFolderShareSettingWebViewBridge::onRemoveGroupMember(
+    bool ok, QString callId, RemoveGroupMemberResult result)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty())
+        return;
+    answer(callback, succeeded(ok, result.code) ? statusAnswer("ok") : errorAnswer(result.msg));
+}
+
+void KFolderShareSettingWebViewBridge::onModifyGroupMemberRole(
+    bool ok, QString callId, ChangeMemberRoleResult result)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty())
+        return;
+    answer(callback, succeeded(ok, result.code) ? statusAnswer("ok") : errorAnswer(result.msg));
+}
+
+void KFolderShareSettingWebViewBridge::onGetUsers(bool ok, QString callId, GetUsersResult result)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty())
+        return;
+    if (!succeeded(ok, result.code)) {
+        answer(callback, errorAnswer("error"));
+        return;
+    }
+    Json::Value value = statusAnswer("ok");
+    value["avatar"] = result.avatar;
+    value["corpId"] = result.corpId;
+    value["id"] = result.id;
+    value["name"] = result.name;
+    value["status"] = result.status;
+    value["account"] = result.account;
+    answer(callback, value);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "nuboipc/nuboipcrecords.h"
+#include "zeqlite/kxwebviewjsobject.h"
+
+#include <QMap>
+#include <QString>
+
+class KxWebViewContainer;
+
+// The bridge of the share folder's members page ("sharingFolderQuery"): the page lists, adds
+// and removes members, changes their roles and looks users up; the bridge forwards each to the
+// cloud process and answers the page's callback when the reply comes. It also tells the dialog
+// when the page is ready, goes back or closes.
+class KFolderShareSettingWebViewBridge : public KxWebViewJSObject
+{
+    Q_OBJECT
+public:
+    KFolderShareSettingWebViewBridge(QObject *parent, KxWebViewContainer *container);
+    ~KFolderShareSettingWebViewBridge() override;
+
+    void setGroupId(const QString &groupId);
+
+signals:
+    void jsClose();
+    void jsBackToLink();
+    void jsDataReady();
+
+public slots:
+    void backToLink(KxWebViewJSContext &context);
+    void onDataReady(KxWebViewJSContext &context);
+    void close(KxWebViewJSContext &context);
+    void sendInfoCollect(KxWebViewJSContext &context);
+    void showUpgradeVip(KxWebViewJSContext &context);
+    void getGroupMembers(KxWebViewJSContext &context);
+    void addGroupMembers(KxWebViewJSContext &context);
+    void delGroupMember(KxWebViewJSContext &context);
+    void modifyGroupMemberRole(KxWebViewJSContext &context);
+    void getUsers(KxWebViewJSContext &context);
+
+private slots:
+    void onGetGroupMembers(bool ok, QString callId, GetGroupMembersResult result);
+    void onAddGroupMembers(bool ok, QString callId, AddGroupMembersResult result);
+    void onRemoveGroupMember(bool ok, QString callId, RemoveGroupMemberResult result);
+    void onModifyGroupMemberRole(bool ok, QString callId, ChangeMemberRoleResult result);
+    void onGetUsers(bool ok, QString callId, GetUsersResult result);
+
+private:
+    // Sends the request and keeps the page's callback for its reply; a request that cannot be
+    // sent is answered at once with an error.
+    void sendLater(KxWebViewJSContext &context, const QString &method, const QGenericArgument &arg,
+        const QString &replySlot);
+    // The callback waiting for callId, taken out; empty when none waits.
+    QString takeCallback(const QString &callId);
+    void answer(const QString &callback, const Json::Value &value);
+
+    QMap<QString, QString> pendingCallbacks;
+    QString groupId;
+};

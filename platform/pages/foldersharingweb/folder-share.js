@@ -1,0 +1,101 @@
+// The stand-in members page of a share folder: lists the members through the bridge
+// "sharingFolderQuery", adds one, changes a role, removes one, and goes back or closes.
+(function () {
+    'use strict';
+
+    // What the page has seen, for whoever drives it from outside.
+    var state = window.folderSharePageState = { members: [], answers: [], errors: [] };
+
+    function status(text) {
+        document.getElementById('status').textContent = text;
+    }
+
+    function fail(what, error) {
+        state.errors.push({ what: what, error: error });
+        status(what + ' failed');
+    }
+
+    function checked(what, answer) {
+        state.answers.push({ what: what, answer: answer });
+        if (!answer || answer.callstatus !== 'ok')
+            throw new Error(what + ': ' + (answer && answer.msg));
+        return answer;
+    }
+
+    function showMembers(members) {
+        state.members = members || [];
+        var body = document.getElementById('members');
+        body.textContent = '';
+        state.members.forEach(function (member) {
+            var row = document.createElement('tr');
+            [member.name, member.id, member.userRole].forEach(function (value) {
+                var cell = document.createElement('td');
+                cell.textContent = value;
+                row.appendChild(cell);
+            });
+            var actions = document.createElement('td');
+            var role = document.createElement('button');
+            role.textContent = member.userRole === 'read' ? 'Allow edit' : 'Read only';
+            role.addEventListener('click', function () {
+                setRole(member.id, member.userRole === 'read' ? 'write' : 'read');
+            });
+            var remove = document.createElement('button');
+            remove.textContent = 'Remove';
+            remove.addEventListener('click', function () { removeMember(member.id); });
+            actions.appendChild(role);
+            actions.appendChild(remove);
+            row.appendChild(actions);
+            body.appendChild(row);
+        });
+        status(state.members.length + ' members');
+    }
+
+    var api = null;
+
+    function refresh() {
+        return api.call('getGroupMembers').then(function (answer) {
+            showMembers(checked('getGroupMembers', answer).members);
+        });
+    }
+
+    function addMember(userId, role) {
+        return api.call('addGroupMembers', { params: { userids: [userId], role: role } })
+            .then(function (answer) { showMembers(checked('addGroupMembers', answer).members); })
+            .catch(function (error) { fail('adding', error); });
+    }
+
+    function setRole(memberId, role) {
+        return api.call('modifyGroupMemberRole', { params: { memberid: memberId, role: role } })
+            .then(function (answer) { checked('modifyGroupMemberRole', answer); return refresh(); })
+            .catch(function (error) { fail('changing the role', error); });
+    }
+
+    function removeMember(memberId) {
+        return api.call('delGroupMember', { params: { memberid: memberId } })
+            .then(function (answer) { checked('delGroupMember', answer); return refresh(); })
+            .catch(function (error) { fail('removing', error); });
+    }
+
+    // For whoever drives the page from outside: the same steps as the buttons.
+    window.folderSharePage = { addMember: addMember, setRole: setRole, removeMember: removeMember };
+
+    function start(bridge) {
+        api = bridge;
+        refresh().then(function () { return api.call('onDataReady'); })
+            .catch(function (error) { fail('loading', error); });
+        document.getElementById('add').addEventListener('click', function () {
+            addMember(document.getElementById('userId').value, document.getElementById('role').value);
+        });
+        document.getElementById('back').addEventListener('click', function () { api.call('backToLink'); });
+        document.getElementById('close').addEventListener('click', function () { api.call('close'); });
+    }
+
+    function waitForBridge() {
+        if (window.sharingFolderQuery && window.sharingFolderQuery.call) {
+            start(window.sharingFolderQuery);
+            return;
+        }
+        setTimeout(waitForBridge, 20);
+    }
+    waitForBridge();
+}());
