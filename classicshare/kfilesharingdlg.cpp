@@ -943,18 +943,29 @@ void KFileSharingDlg::showSettingWebPage()
         settingContainer->loadURL(pageAddress(url));
         return;
     }
-    settingContainer = new KxWebViewContainer(ui->webViewWidget, 0,
-        QStringLiteral("kfile_sharing_dialog"), 0, QStringLiteral("velmarimg"));
-    settingBridge = new KSettingWebViewBridge(this, settingContainer);
-    connect(settingBridge, SIGNAL(jsClose()), this, SLOT(onSettingJsClose()));
-    connect(settingBridge, SIGNAL(jsBackToLink()), this, SLOT(onSettingJsBackToLink()));
-    connect(settingBridge, SIGNAL(jsDataReady()), this, SLOT(onSettingJsDataReady()));
+    settingBridge = new KSettingWebViewBridge(
+        this, createSettingContainer(QStringLiteral("kfile_sharing_dialog")));
     settingBridge->setFileId(id);
-    settingContainer->setJavaScriptObject(QStringLiteral("settingLink"), settingBridge);
+    openSettingPage(settingBridge, QStringLiteral("settingLink"), pageAddress(url));
+}
+
+KxWebViewContainer *KFileSharingDlg::createSettingContainer(const QString &name)
+{
+    settingContainer
+        = new KxWebViewContainer(ui->webViewWidget, 0, name, 0, QStringLiteral("velmarimg"));
+    return settingContainer;
+}
+
+void KFileSharingDlg::openSettingPage(QObject *bridge, const QString &jsName, const QUrl &address)
+{
+    connect(bridge, SIGNAL(jsClose()), this, SLOT(onSettingJsClose()));
+    connect(bridge, SIGNAL(jsBackToLink()), this, SLOT(onSettingJsBackToLink()));
+    connect(bridge, SIGNAL(jsDataReady()), this, SLOT(onSettingJsDataReady()));
+    settingContainer->setJavaScriptObject(jsName, bridge);
     if (KxWebView *view = settingContainer->getWebView())
         ui->webViewWidget->layout()->addWidget(view);
     connect(settingContainer, SIGNAL(browserCreated()), this, SLOT(onSettingBrowserCreated()));
-    settingContainer->createBrowser(pageAddress(url));
+    settingContainer->createBrowser(address);
 }
 
 void KFileSharingDlg::showLocalSettingPage()

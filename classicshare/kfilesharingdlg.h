@@ -16,6 +16,7 @@ class KSettingWebViewBridge;
 class KShareShadowBorder;
 class KxWebViewContainer;
 class QMovie;
+class QUrl;
 
 // The classic file-share dialog of intranet builds: the link page (file, link with copy
 // button, description, edit permission, password, reset and more; QR code and share buttons),
@@ -111,6 +112,11 @@ protected:
     virtual void sendClickInfoc(const QString &clickName);
     virtual void sendShowInfoc(const QString &channels);
     virtual void sendCloseInfoc();
+
+    // The settings page's container of that name; then the page at address with its bridge
+    // registered under jsName, whose jsClose, jsBackToLink and jsDataReady the dialog answers.
+    KxWebViewContainer *createSettingContainer(const QString &name);
+    void openSettingPage(QObject *bridge, const QString &jsName, const QUrl &address);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -132,18 +132,10 @@ void KFolderSharingDlg::showSettingWebPage()
         settingContainer->loadURL(pageAddress(address));
         return;
     }
-    settingContainer = new KxWebViewContainer(ui->webViewWidget, 0,
-        QStringLiteral("kfolder_sharing_dialog"), 0, QStringLiteral("velmarimg"));
-    membersBridge = new KFolderShareSettingWebViewBridge(this, settingContainer);
-    connect(membersBridge, SIGNAL(jsClose()), this, SLOT(onSettingJsClose()));
-    connect(membersBridge, SIGNAL(jsBackToLink()), this, SLOT(onSettingJsBackToLink()));
-    connect(membersBridge, SIGNAL(jsDataReady()), this, SLOT(onSettingJsDataReady()));
+    membersBridge = new KFolderShareSettingWebViewBridge(
+        this, createSettingContainer(QStringLiteral("kfolder_sharing_dialog")));
     membersBridge->setGroupId(shareGroupId);
-    settingContainer->setJavaScriptObject(QStringLiteral("sharingFolderQuery"), membersBridge);
-    if (KxWebView *view = settingContainer->getWebView())
-        ui->webViewWidget->layout()->addWidget(view);
-    connect(settingContainer, SIGNAL(browserCreated()), this, SLOT(onSettingBrowserCreated()));
-    settingContainer->createBrowser(pageAddress(address));
+    openSettingPage(membersBridge, QStringLiteral("sharingFolderQuery"), pageAddress(address));
 }
 
 void KFolderSharingDlg::sendMaskInfoc()
