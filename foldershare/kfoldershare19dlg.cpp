@@ -128,7 +128,9 @@ void KFolderShare19Dlg::initUi()
 
     auto *body = new QWidget(this);
     body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    // Named, so the white stays on the body and does not cover the tip panel's labels.
+    body->setObjectName(QStringLiteral("folderShareBody"));
+    body->setStyleSheet(QStringLiteral("#folderShareBody { background-color: #ffffff; }"));
 
     // The folder row: icon, then name over date.
     auto *folderRow = new QHBoxLayout;
