@@ -179,11 +179,8 @@ void KFileSharingDlg::initDialog()
         applyIntranetLayout();
 }
 
-void KFileSharingDlg::createLogic()
+void KFileSharingDlg::connectLogic()
 {
-    intranet = hux::kcmc::support(QStringLiteral("IntranetVersion"));
-    logic = new KFileSharingLogic(this, fileId, fileName, filePath, appName, fileSize,
-        lastModifyTime, firstShowSetting, tabId, intranet, defaultSuffix);
     connect(logic, SIGNAL(uiShowLightLink(QString)), this, SLOT(onUiShowLightLink(QString)));
     connect(logic, SIGNAL(uiShowFileInfo(QString, QString)), this,
         SLOT(onUiShowFileInfo(QString, QString)));
@@ -200,6 +197,14 @@ void KFileSharingDlg::createLogic()
         this,
         SLOT(onUiShowUrlDescription(bool, QString, QString, QString, QString, QString, QString)));
     connect(logic, SIGNAL(sendNewShareShowInfoc()), this, SLOT(onSendNewShareShowInfoc()));
+}
+
+void KFileSharingDlg::createLogic()
+{
+    intranet = hux::kcmc::support(QStringLiteral("IntranetVersion"));
+    logic = new KFileSharingLogic(this, fileId, fileName, filePath, appName, fileSize,
+        lastModifyTime, firstShowSetting, tabId, intranet, defaultSuffix);
+    connectLogic();
 }
 
 void KFileSharingDlg::splitAppName()

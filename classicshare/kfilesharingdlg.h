@@ -53,6 +53,8 @@ signals:
 protected:
     // First of the virtual operations that the folder dialog overrides.
     virtual void createLogic();
+    // Connects the logic's signals to the dialog's slots; both dialogs' logic emits the same set.
+    void connectLogic();
 
 public slots:
     void onCloseBtnClicked();

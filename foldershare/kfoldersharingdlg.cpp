@@ -62,22 +62,7 @@ void KFolderSharingDlg::createLogic()
 {
     logic = new KFolderSharingLogic(this, groupId, fileId, fileName, filePath, appName, fileSize,
         lastModifyTime, firstShowSetting, tabId, alreadyShared);
-    connect(logic, SIGNAL(uiShowLightLink(QString)), this, SLOT(onUiShowLightLink(QString)));
-    connect(logic, SIGNAL(uiShowFileInfo(QString, QString)), this,
-        SLOT(onUiShowFileInfo(QString, QString)));
-    connect(logic, SIGNAL(uiShowMaskWidget(bool, QString)), this,
-        SLOT(onUiShowMaskWidget(bool, QString)));
-    connect(logic, SIGNAL(uiShowUploadProgress(int)), this, SLOT(onUiShowUploadProgress(int)));
-    connect(logic, SIGNAL(uiShowTips(QString, int)), this, SLOT(onUiShowTips(QString, int)));
-    connect(
-        logic, SIGNAL(uiShowLinkPermission(QString)), this, SLOT(onUiShowLinkPermission(QString)));
-    connect(logic, SIGNAL(uiShowCheckCode(QString)), this, SLOT(onUiShowCheckCode(QString)));
-    connect(logic, SIGNAL(uiShowQrCode(QPixmap)), this, SLOT(onUiShowQrCode(QPixmap)));
-    connect(logic,
-        SIGNAL(uiShowUrlDescription(bool, QString, QString, QString, QString, QString, QString)),
-        this,
-        SLOT(onUiShowUrlDescription(bool, QString, QString, QString, QString, QString, QString)));
-    connect(logic, SIGNAL(sendNewShareShowInfoc()), this, SLOT(onSendNewShareShowInfoc()));
+    connectLogic();
 }
 
 void KFolderSharingDlg::onUiShowMaskWidget(bool show, const QString &tips)
