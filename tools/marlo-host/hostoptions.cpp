@@ -47,7 +47,9 @@ const QList<Option> &table()
         { "title", Value::Text, "TEXT", "(call) Title of showHasBeenSentToShareFolderDlg.", true },
         { "scene", Value::Text, "CODE",
             "(call) Scene of showUserIdentityVerifyDialog (default: 15).", true },
-        { "flag", Value::None, nullptr, "(call) The flag of showTransferShareFolderOwnerDlg.",
+        { "flag", Value::None, nullptr,
+            "(call) The flag of showTransferShareFolderOwnerDlg; the first-show-setting flag of "
+            "showFolderSharingDlg.",
             true },
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },
