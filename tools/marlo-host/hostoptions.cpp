@@ -47,7 +47,13 @@ const QList<Option> &table()
         { "title", Value::Text, "TEXT", "(call) Title of showHasBeenSentToShareFolderDlg.", true },
         { "scene", Value::Text, "CODE",
             "(call) Scene of showUserIdentityVerifyDialog (default: 15).", true },
-        { "flag", Value::None, nullptr, "(call) The flag of showTransferShareFolderOwnerDlg.",
+        { "template-data", Value::Text, "TEXT",
+            "(call) Template data of the template exports (showCreateSharingFolderTemplateDlg, "
+            "showCreateShareFolderTmplDataDlg, showCreateShareFolderTemplateDataDlg).",
+            true },
+        { "flag", Value::None, nullptr,
+            "(call) The flag of showTransferShareFolderOwnerDlg; the create view (showCreate "
+            "\"true\") of showCreateShareFolderTemplateDataDlg.",
             true },
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },
