@@ -276,7 +276,7 @@ int callExport(
     if (name == QLatin1String("showFolderSharingDlg"))
         return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
             text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
-            false, 0);
+            parser.isSet(QStringLiteral("flag")), 0);
     if (name == QLatin1String("showFolderSharingDlg20"))
         return reinterpret_cast<ShowFolderSharingDlg20>(function)(
             host, fileId, groupId, linkGroupId, displayName, file, app);

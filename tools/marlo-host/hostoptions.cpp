@@ -52,8 +52,9 @@ const QList<Option> &table()
             "showCreateShareFolderTmplDataDlg, showCreateShareFolderTemplateDataDlg).",
             true },
         { "flag", Value::None, nullptr,
-            "(call) The flag of showTransferShareFolderOwnerDlg; the create view (showCreate "
-            "\"true\") of showCreateShareFolderTemplateDataDlg.",
+            "(call) The flag of showTransferShareFolderOwnerDlg; the first-show-setting flag of "
+            "showFolderSharingDlg; the create view (showCreate \"true\") of "
+            "showCreateShareFolderTemplateDataDlg.",
             true },
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },

@@ -1,6 +1,7 @@
 #include "nubosimlinks.h"
 
 #include "nubosimmodel.h"
+#include "nubosimtext.h"
 
 #include "nuboipc/nuboipcrecords.h"
 #include "nuboipc/nuboipcthrift.h"
@@ -14,15 +15,8 @@ namespace {
 
 const QString shareFileMethodKey = QStringLiteral("#method#");
 
-QString text(const std::string &bytes)
-{
-    return QString::fromUtf8(bytes.c_str());
-}
-
-std::string utf8(const QString &value)
-{
-    return value.toUtf8().toStdString();
-}
+using nubosimtext::text;
+using nubosimtext::utf8;
 
 // The number of links of the current user that count against the link quota.
 int openLinksOfUser(const NuboSimModel *model)
@@ -67,9 +61,6 @@ bool NuboSimLinks::answerTyped(const QString &method, const QString &structName,
     else if (method == QLatin1String("cancelFileShare")
         && structName == QLatin1String("CancelFileShareArg"))
         *record = cancelFileShare(payload, note);
-    else if (method == QLatin1String("getGroupMembers")
-        && structName == QLatin1String("GetGroupMembersArg"))
-        *record = groupMembers(payload, note);
     else
         return false;
     return !record->isNull();
@@ -275,33 +266,6 @@ QByteArray NuboSimLinks::cancelFileShare(const QByteArray &payload, QString *not
     }
     sink({ { shareFileMethodKey, QStringLiteral("cancelFileShare") },
         { QStringLiteral("fileId"), fileId } });
-    return nuboipc::toBytes(result);
-}
-
-QByteArray NuboSimLinks::groupMembers(const QByteArray &payload, QString *note)
-{
-    orvix::nubo::GetGroupMembersArg arg;
-    if (!nuboipc::fromBytes(payload, &arg)) {
-        *note = QStringLiteral("undecodable argument");
-        return QByteArray();
-    }
-    const QString groupId = text(arg.groupId);
-    *note = QStringLiteral("userId=%1 groupId=%2").arg(text(arg.userId), groupId);
-    GetGroupMembersResult result;
-    const NuboSimModel::Group *group = model->group(groupId);
-    if (!group) {
-        result.code = 1;
-        result.msg = "groupNotExists";
-        return nuboipc::toBytes(result);
-    }
-    for (const NuboSimModel::Member &member : group->members) {
-        GroupMemberItem item;
-        item.id = utf8(member.id);
-        item.name = utf8(member.name);
-        item.avatar = utf8(member.avatar);
-        item.userRole = utf8(member.role);
-        result.members.push_back(item);
-    }
     return nuboipc::toBytes(result);
 }
 

@@ -11,8 +11,8 @@ class NuboSimModel;
 
 // The share links of the cloud process, kept in the model for the process's lifetime: the light
 // link of a document, making and resetting a link, its settings, check code, members and
-// closing, ending a document's share and the members of its group. Every
-// change is also announced as a share-file action-map event whose "#method#" names the request.
+// closing, and ending a document's share. Every change is also announced as a share-file action-map
+// event whose "#method#" names the request.
 class NuboSimLinks
 {
 public:
@@ -39,7 +39,6 @@ private:
     QByteArray cancelLink(const QByteArray &payload, QString *note);
     QByteArray editMembers(const QByteArray &payload, QString *note);
     QByteArray cancelFileShare(const QByteArray &payload, QString *note);
-    QByteArray groupMembers(const QByteArray &payload, QString *note);
 
     NuboSimModel *model;
     EventSink sink;

@@ -59,6 +59,7 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
         file.cloudIdPath = o.value(QStringLiteral("cloudIdPath")).toString();
         file.size = qint64(o.value(QStringLiteral("size")).toDouble());
         file.mtime = qint64(o.value(QStringLiteral("mtime")).toDouble());
+        file.shareRefusal = o.value(QStringLiteral("shareRefusal")).toInt();
         files.append(file);
     }
     for (const QJsonValue &entry : root.value(QStringLiteral("links")).toArray()) {
@@ -86,13 +87,26 @@ bool NuboSimModel::load(const QByteArray &json, QString *error)
         g.members = membersFrom(o.value(QStringLiteral("members")));
         groups.append(g);
     }
-    contacts = membersFrom(root.value(QStringLiteral("contacts")));
+    for (const QJsonValue &entry : root.value(QStringLiteral("contacts")).toArray()) {
+        const QJsonObject o = entry.toObject();
+        Contact c;
+        c.id = o.value(QStringLiteral("id")).toString();
+        c.name = o.value(QStringLiteral("name")).toString();
+        c.avatar = o.value(QStringLiteral("avatar")).toString();
+        c.email = o.value(QStringLiteral("email")).toString();
+        c.account = o.value(QStringLiteral("account")).toString();
+        c.corpId = o.value(QStringLiteral("corpId")).toString();
+        c.status = o.value(QStringLiteral("status")).toString(QStringLiteral("normal"));
+        c.phone = qint64(o.value(QStringLiteral("phone")).toDouble());
+        contacts.append(c);
+    }
     for (const QJsonValue &entry : root.value(QStringLiteral("shareFolders")).toArray())
         shareFolderIds.append(entry.toString());
     const QJsonObject limits = root.value(QStringLiteral("limits")).toObject();
     diskFull = limits.value(QStringLiteral("diskFull")).toBool();
     fileSizeLimit = qint64(limits.value(QStringLiteral("fileSizeLimit")).toDouble());
     linkLimit = limits.value(QStringLiteral("linkLimit")).toInt();
+    groupNumLimit = limits.value(QStringLiteral("groupNumLimit")).toInt();
     return true;
 }
 
@@ -141,14 +155,30 @@ NuboSimModel::Group *NuboSimModel::group(const QString &groupId)
     return nullptr;
 }
 
+NuboSimModel::Group *NuboSimModel::groupOfFolder(const QString &folderId)
+{
+    for (Group &g : groups) {
+        if (!g.folderId.isEmpty() && g.folderId == folderId)
+            return &g;
+    }
+    return nullptr;
+}
+
+const NuboSimModel::Contact *NuboSimModel::contact(const QString &id) const
+{
+    for (const Contact &c : contacts) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
+}
+
 QString NuboSimModel::personName(const QString &id) const
 {
     if (id == user.id)
         return user.name;
-    for (const Member &contact : contacts) {
-        if (contact.id == id)
-            return contact.name;
-    }
+    if (const Contact *c = contact(id))
+        return c->name;
     for (const Group &g : groups) {
         for (const Member &member : g.members) {
             if (member.id == id)

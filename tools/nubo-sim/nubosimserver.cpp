@@ -5,6 +5,8 @@
 #include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
+#include "nubosimgroups.h"
+#include "nubosimtext.h"
 
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcrecords.h"
@@ -35,15 +37,8 @@ namespace {
 // How long after a login newly connected hosts are still told of it.
 const int loginNewcomersMs = 5000;
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-QString text(const std::string &bytes)
-{
-    return QString::fromStdString(bytes);
-}
+using nubosimtext::text;
+using nubosimtext::utf8;
 
 void logLine(const QString &line)
 {
@@ -302,6 +297,11 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
     if (nubosimidentity::answerTyped(
             method, request.structName, request.payload, &answer.record, &answer.note)) {
         answer.ok = true;
+        return answer;
+    }
+    if (nubosimgroups::answerTyped(
+            model, method, request.structName, request.payload, &answer.record, &answer.note)) {
+        answer.ok = !answer.record.isEmpty();
         return answer;
     }
     if (method == QLatin1String("orvixBoxAsynCommandLine")

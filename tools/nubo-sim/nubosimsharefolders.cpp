@@ -1,6 +1,7 @@
 #include "nubosimsharefolders.h"
 
 #include "nubosimmodel.h"
+#include "nubosimtext.h"
 
 #include <QFileInfo>
 
@@ -10,15 +11,8 @@
 namespace nubosimfolders {
 namespace {
 
-QString text(const std::string &bytes)
-{
-    return QString::fromUtf8(bytes.c_str());
-}
-
-std::string utf8(const QString &value)
-{
-    return value.toUtf8().toStdString();
-}
+using nubosimtext::text;
+using nubosimtext::utf8;
 
 QString valueOf(const std::map<std::string, std::string> &map, const char *key)
 {
@@ -47,7 +41,7 @@ QString limitWord(const NuboSimModel *model, qint64 size)
 }
 
 NuboSimModel::File &addFile(NuboSimModel *model, const NuboSimModel::File &folder,
-                            const QString &name, const QString &localPath, qint64 size)
+    const QString &name, const QString &localPath, qint64 size)
 {
     NuboSimModel::File file;
     file.fileId = model->newFileId();
@@ -63,7 +57,7 @@ NuboSimModel::File &addFile(NuboSimModel *model, const NuboSimModel::File &folde
 }
 
 void createLinkFolder(NuboSimModel *model, const std::map<std::string, std::string> &args,
-                      NuboIpcResult *result, QString *note)
+    NuboIpcResult *result, QString *note)
 {
     const QString name = valueOf(args, "name");
     const QString parentId = valueOf(args, "parentId");
@@ -113,11 +107,12 @@ void createLinkFolder(NuboSimModel *model, const std::map<std::string, std::stri
     result->result["groupid"] = utf8(groupId);
     result->result["linkgroupid"] = utf8(linkGroup.id);
     result->result["name"] = utf8(name);
-    *note = QStringLiteral("share folder %1 in %2").arg(folderContents(model, linkGroup.id), groupId);
+    *note
+        = QStringLiteral("share folder %1 in %2").arg(folderContents(model, linkGroup.id), groupId);
 }
 
 void copyFile(NuboSimModel *model, const std::map<std::string, std::string> &args,
-              NuboIpcResult *result, QString *note)
+    NuboIpcResult *result, QString *note)
 {
     auto fail = [result, note](const QString &word) {
         result->code = 1;
@@ -138,8 +133,8 @@ void copyFile(NuboSimModel *model, const std::map<std::string, std::string> &arg
         return fail(word);
     const NuboSimModel::File copied = *source;
     const NuboSimModel::File folderCopy = *folder;
-    const NuboSimModel::File &added =
-        addFile(model, folderCopy, valueOf(args, "fileName"), QString(), copied.size);
+    const NuboSimModel::File &added
+        = addFile(model, folderCopy, valueOf(args, "fileName"), QString(), copied.size);
     result->result["result"] = "ok";
     result->result["fileId"] = utf8(added.fileId);
     *note = folderContents(model, targetGroupId);
@@ -157,11 +152,12 @@ QString folderContents(NuboSimModel *model, const QString &linkGroupId)
         if (file.parentId == folder->fileId && file.groupId == linkGroupId)
             children << file.name;
     }
-    return QStringLiteral("%1 (%2): %3").arg(folder->name, folder->fileId, children.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 (%2): %3")
+        .arg(folder->name, folder->fileId, children.join(QStringLiteral(", ")));
 }
 
-bool answerGeneric(NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, NuboIpcResult *result,
-                   QString *note)
+bool answerGeneric(
+    NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, NuboIpcResult *result, QString *note)
 {
     const QString method = text(arg.method);
     if (method == QLatin1String("createLinkFolder")) {
@@ -169,9 +165,9 @@ bool answerGeneric(NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, Nubo
     } else if (method == QLatin1String("operationFile")) {
         copyFile(model, arg.argMap, result, note);
     } else if (method == QLatin1String("refreshFileListPanel")
-               || method == QLatin1String("openNewShareFolder")
-               || method == QLatin1String("notifyShowLimitBubble")
-               || method == QLatin1String("showHasBeenSentToShareFolderDlg")) {
+        || method == QLatin1String("openNewShareFolder")
+        || method == QLatin1String("notifyShowLimitBubble")
+        || method == QLatin1String("showHasBeenSentToShareFolderDlg")) {
         // Notices and panels of the cloud process: only written down.
         QStringList entries;
         for (const auto &entry : arg.argMap)
@@ -183,7 +179,8 @@ bool answerGeneric(NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, Nubo
     return true;
 }
 
-CreateFileResult createFile(NuboSimModel *model, const orvix::nubo::CreateFileArg &arg, QString *note)
+CreateFileResult createFile(
+    NuboSimModel *model, const orvix::nubo::CreateFileArg &arg, QString *note)
 {
     CreateFileResult result;
     const QString groupId = text(arg.groupId);
@@ -204,8 +201,8 @@ CreateFileResult createFile(NuboSimModel *model, const orvix::nubo::CreateFileAr
         return result;
     }
     const NuboSimModel::File folderCopy = *folder;
-    const NuboSimModel::File &added =
-        addFile(model, folderCopy, text(arg.fileName), localPath, local.size());
+    const NuboSimModel::File &added
+        = addFile(model, folderCopy, text(arg.fileName), localPath, local.size());
     result.fileId = utf8(added.fileId);
     *note = folderContents(model, groupId);
     return result;
