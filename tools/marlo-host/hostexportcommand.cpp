@@ -42,7 +42,12 @@ using ShowFolderSharingDlg20
 using ShowFolderSharingDlg20Plus
     = int (*)(QWidget *, QString, QString, QString, QString, QString, QString, QString, QString);
 using ShowCreateSharingFolderDlg = int (*)(QWidget *, QString, QString);
+using ShowCreateSharingFolderTemplateDlg = int (*)(QWidget *, QString, QString, QString);
 using ShowCreateShareFolderTmplDlg = int (*)(QWidget *, QString, QString, QString, QString);
+using ShowCreateShareFolderTmplDataDlg
+    = int (*)(QWidget *, QString, QString, QString, QString, QString);
+using ShowCreateShareFolderTemplateDataDlg
+    = int (*)(QWidget *, QString, QString, QString, QString, QString, QString);
 using ShowCreateSharingFolderSendFileDlg
     = int (*)(QWidget *, const std::map<std::string, std::string> &);
 using ShowCancelSharingFolderDlg = int (*)(QWidget *, QString, QString, QString, QString);
@@ -63,7 +68,10 @@ const char *const callableExports[] = {
     "showFolderSharingDlg20",
     "showFolderSharingDlg20Plus",
     "showCreateSharingFolderDlg",
+    "showCreateSharingFolderTemplateDlg",
     "showCreateShareFolderTmplDlg",
+    "showCreateShareFolderTmplDataDlg",
+    "showCreateShareFolderTemplateDataDlg",
     "showShareFolderCreateAndInviteDlg",
     "showShareFolderTmplSubtypeDlg",
     "showCreateSharingFolderSendFileDlg",
@@ -119,12 +127,17 @@ public:
                               << Qt::endl;
                     });
                 }
+                reportPages(dialog);
                 runPageScript(dialog);
                 takeScreenshot(dialog);
                 if (actions)
                     actions->start();
             }
         }
+        // The web windows that are no dialog report their end here.
+        if (event->type() == QEvent::Close && reported.contains(watched)
+            && !qobject_cast<QDialog *>(watched))
+            out() << "closed " << watched->metaObject()->className() << Qt::endl;
         return QObject::eventFilter(watched, event);
     }
 
@@ -158,6 +171,19 @@ public:
             QWidget *dialog = addOnWindow(widget);
             if (dialog && reported.contains(dialog))
                 runPageScript(dialog);
+        }
+    }
+
+    // Each page the dialog starts to load, as "page <dialog class> <address>".
+    static void reportPages(QWidget *dialog)
+    {
+        const QByteArray dialogClass = dialog->metaObject()->className();
+        for (KxWebViewContainer *container : dialog->findChildren<KxWebViewContainer *>()) {
+            QObject::connect(
+                container, &KxWebViewContainer::loadStarted, container, [container, dialogClass] {
+                    out() << "page " << dialogClass << ' ' << container->loadedUrl().toString()
+                          << Qt::endl;
+                });
         }
     }
 
@@ -239,6 +265,8 @@ int callExport(
     const QString groupId = text(parser, "group-id");
     const QString linkGroupId = text(parser, "link-group-id");
     const QString source = text(parser, "source");
+    const QString parentId = text(parser, "parent-id", QStringLiteral("0"));
+    const QString templateData = text(parser, "template-data");
     const qint64 size = info.exists() ? info.size() : 0;
     const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
 
@@ -257,20 +285,28 @@ int callExport(
             linkGroupId, displayName, file, app, source,
             text(parser, "type", QStringLiteral("share")));
     if (name == QLatin1String("showCreateSharingFolderDlg"))
-        return reinterpret_cast<ShowCreateSharingFolderDlg>(function)(
-            host, text(parser, "parent-id", QStringLiteral("0")), source);
+        return reinterpret_cast<ShowCreateSharingFolderDlg>(function)(host, parentId, source);
+    if (name == QLatin1String("showCreateSharingFolderTemplateDlg"))
+        return reinterpret_cast<ShowCreateSharingFolderTemplateDlg>(function)(
+            host, parentId, source, templateData);
     if (name == QLatin1String("showCreateShareFolderTmplDlg"))
-        return reinterpret_cast<ShowCreateShareFolderTmplDlg>(function)(host,
-            text(parser, "parent-id", QStringLiteral("0")), source, text(parser, "parent-path"),
-            text(parser, "parent-path-id"));
+        return reinterpret_cast<ShowCreateShareFolderTmplDlg>(function)(
+            host, parentId, source, text(parser, "parent-path"), text(parser, "parent-path-id"));
+    if (name == QLatin1String("showCreateShareFolderTmplDataDlg"))
+        return reinterpret_cast<ShowCreateShareFolderTmplDataDlg>(function)(host, parentId, source,
+            text(parser, "parent-path"), text(parser, "parent-path-id"), templateData);
+    // --flag asks for the page's create view.
+    if (name == QLatin1String("showCreateShareFolderTemplateDataDlg"))
+        return reinterpret_cast<ShowCreateShareFolderTemplateDataDlg>(function)(host, parentId,
+            source, text(parser, "parent-path"), text(parser, "parent-path-id"), templateData,
+            parser.isSet(QStringLiteral("flag")) ? QStringLiteral("true")
+                                                 : QStringLiteral("false"));
     // The page's own size is kept (width and height 0); --type is the subtype's index.
     if (name == QLatin1String("showShareFolderCreateAndInviteDlg"))
-        return reinterpret_cast<ShowShareFolderCreateAndInviteDlg>(function)(host,
-            text(parser, "parent-id", QStringLiteral("0")), text(parser, "parent-path"), 0, 0,
-            text(parser, "parent-path-id"), QString());
+        return reinterpret_cast<ShowShareFolderCreateAndInviteDlg>(function)(host, parentId,
+            text(parser, "parent-path"), 0, 0, text(parser, "parent-path-id"), QString());
     if (name == QLatin1String("showShareFolderTmplSubtypeDlg"))
-        return reinterpret_cast<ShowShareFolderTmplSubtypeDlg>(function)(host,
-            text(parser, "parent-id", QStringLiteral("0")),
+        return reinterpret_cast<ShowShareFolderTmplSubtypeDlg>(function)(host, parentId,
             text(parser, "type", QStringLiteral("0")), text(parser, "parent-path"),
             text(parser, "parent-path-id"), QString());
     if (name == QLatin1String("showCreateSharingFolderSendFileDlg")) {

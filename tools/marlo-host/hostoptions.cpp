@@ -47,9 +47,14 @@ const QList<Option> &table()
         { "title", Value::Text, "TEXT", "(call) Title of showHasBeenSentToShareFolderDlg.", true },
         { "scene", Value::Text, "CODE",
             "(call) Scene of showUserIdentityVerifyDialog (default: 15).", true },
+        { "template-data", Value::Text, "TEXT",
+            "(call) Template data of the template exports (showCreateSharingFolderTemplateDlg, "
+            "showCreateShareFolderTmplDataDlg, showCreateShareFolderTemplateDataDlg).",
+            true },
         { "flag", Value::None, nullptr,
             "(call) The flag of showTransferShareFolderOwnerDlg; the first-show-setting flag of "
-            "showFolderSharingDlg.",
+            "showFolderSharingDlg; the create view (showCreate \"true\") of "
+            "showCreateShareFolderTemplateDataDlg.",
             true },
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },

@@ -1,17 +1,46 @@
 // The stand-in share-folder creation page: the user names the folder, the native side creates
-// it through the cloud process ("clientAPI"), and the page reports the folder back.
+// it through the cloud process ("clientAPI"), and the page reports the folder back. Its route
+// "/invite_byfile" is the page for adding members to a share folder by way of its files.
 (function () {
     'use strict';
 
     // What the page has seen, for whoever drives it from outside.
-    var state = window.createFolderState = { route: '', created: null, errors: [] };
+    var state = window.createFolderState = { route: '', params: {}, created: null, errors: [] };
 
     function el(id) { return document.getElementById(id); }
     function text(id, value) { el(id).textContent = value === undefined || value === null ? '' : String(value); }
 
-    function start(api) {
+    // The route and its query follow in the fragment: "#/invite_byfile?folder_name=...".
+    function readRoute() {
         var hash = (location.hash || '#/create').slice(1);
-        state.route = hash.split('?')[0];
+        var at = hash.indexOf('?');
+        state.route = at >= 0 ? hash.substring(0, at) : hash;
+        new URLSearchParams(at >= 0 ? hash.substring(at + 1) : '').forEach(function (value, key) {
+            state.params[key] = value;
+        });
+    }
+
+    // Members are added on the cloud's own page; this one shows the folder and ends the dialog.
+    function startInvite(api) {
+        text('title', 'Add members');
+        el('creation').hidden = true;
+        el('invite').hidden = false;
+        text('inviteFolder', state.params.folder_name);
+        var count = parseInt(state.params.count, 10);
+        text('inviteCount', isNaN(count) ? '' : count + (count === 1 ? ' file' : ' files'));
+        api.call('isVerified').then(function (answer) {
+            var verified = !!(answer && answer.isVerified);
+            text('inviteIdentity', verified ? 'verified' : 'not verified');
+            el('verify').hidden = verified;
+        });
+        el('verify').addEventListener('click', function () { api.call('showVerifyDlg'); });
+        el('done').addEventListener('click', function () { api.call('closeDlg'); });
+    }
+
+    function start(api) {
+        readRoute();
+        if (state.route === '/invite_byfile')
+            return startInvite(api);
         var sending = state.route === '/create_byfile';
         text('title', sending ? 'Send to a new share folder' : 'New share folder');
 

@@ -5,7 +5,9 @@
     'use strict';
 
     // What the page has seen, for whoever drives it from outside.
-    var state = window.templatePageState = { created: null, errors: [], identityState: null };
+    var state = window.templatePageState = {
+        created: null, errors: [], identityState: null, source: null, templateData: null
+    };
 
     function el(id) { return document.getElementById(id); }
     function text(id, value) { el(id).textContent = value === undefined || value === null ? '' : String(value); }
@@ -21,6 +23,16 @@
         api.call('getName').then(function (answer) {
             if (answer && answer.name && !el('folderName').value)
                 el('folderName').value = answer.name;
+        });
+        Promise.all([api.call('getSource'), api.call('getTemplateData')]).then(function (answers) {
+            state.source = (answers[0] || {}).source || '';
+            state.templateData = (answers[1] || {}).templateData || '';
+            var given = [];
+            if (state.source)
+                given.push('Opened from ' + state.source);
+            if (state.templateData)
+                given.push('template data: ' + state.templateData);
+            text('given', given.join('; '));
         });
         api.call('checkUserLoginInfo').then(function (answer) {
             text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');

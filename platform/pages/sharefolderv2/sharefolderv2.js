@@ -1,0 +1,84 @@
+// The stand-in cloud pages of share-folder creation: "invite" (create a share folder, then
+// maybe invite members) and "moban" (create one from the template subtype "?idx=N"). The
+// native side creates the folder through the cloud process ("clientAPI"); the page then
+// reports the end of its work.
+(function () {
+    'use strict';
+
+    // The template subtypes by index: the subtype's name and the folders it starts with.
+    var SUBTYPES = [
+        { name: 'Team project', folders: ['Plans', 'Meetings', 'Deliverables'] },
+        { name: 'Class materials', folders: ['Lessons', 'Homework'] },
+        { name: 'Family album', folders: ['Photos', 'Videos', 'Documents', 'Trips'] }
+    ];
+
+    function el(id) { return document.getElementById(id); }
+    function text(id, value) { el(id).textContent = value === undefined || value === null ? '' : String(value); }
+
+    var params = new URLSearchParams(location.search);
+    var page = document.body.getAttribute('data-page');
+    // What the page has seen, for whoever drives it from outside.
+    var state = window.cloudFolderPageState = {
+        page: page, idx: params.get('idx'), parentId: params.get('parentid'), created: null, errors: []
+    };
+
+    function showTemplate() {
+        var index = parseInt(state.idx, 10);
+        var subtype = SUBTYPES[index];
+        if (!subtype) {
+            text('templateFolders', 'No template ' + (state.idx === null ? '' : state.idx));
+            return;
+        }
+        text('templateName', subtype.name);
+        text('templateFolders', subtype.folders.length + ' folders to start with:');
+        subtype.folders.forEach(function (name) {
+            var item = document.createElement('li');
+            item.textContent = name;
+            el('templateList').appendChild(item);
+        });
+        el('folderName').value = subtype.name;
+    }
+
+    function start(api) {
+        if (page === 'moban')
+            showTemplate();
+        else
+            text('where', state.parentId !== null ? 'In the cloud folder ' + (state.parentId || '(none)') : '');
+        api.call('notifyWebPageInitialed');
+        api.call('checkUserLoginInfo').then(function (answer) {
+            text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');
+        });
+
+        api.on('createLinkFolderFinished', function (payload) {
+            var reply = typeof payload === 'string' ? JSON.parse(payload) : (payload || {});
+            if (reply.result !== 'ok') {
+                state.errors.push(reply.msg || reply.result);
+                text('status', 'Not created: ' + (reply.msg || reply.result || 'unknown error'));
+                el('create').disabled = false;
+                return;
+            }
+            state.created = reply;
+            text('status', 'Created "' + reply.name + '"');
+            api.call('createFolderShareFinished', {
+                msg: 'Share folder "' + reply.name + '" created', msgToastType: 'success',
+                invite: page === 'moban' || el('invite').checked
+            });
+        });
+
+        el('create').addEventListener('click', function () {
+            var name = el('folderName').value.trim();
+            if (!name) {
+                text('status', 'Give the folder a name');
+                return;
+            }
+            el('create').disabled = true;
+            api.call('createLinkFolder', { folderName: name });
+        });
+        el('verify').addEventListener('click', function () { api.call('showIdentityDlg'); });
+    }
+
+    if (window.clientAPI && typeof window.clientAPI.call === 'function')
+        start(window.clientAPI);
+    else
+        text('status', 'no native bridge');
+})();

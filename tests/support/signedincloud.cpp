@@ -1,0 +1,50 @@
+#include "support/signedincloud.h"
+
+#include "hux/kcmc.h"
+#include "nuboipc/nuboipcendpoint.h"
+#include "win/hosthome.h"
+#include "zeqlite/knuboipclogincache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const int startTimeoutMs = 5000;
+
+} // namespace
+
+QString SignedInCloud::start(QProcess &sim, const QString &seedFolder, bool verified)
+{
+    if (!QDir(win::hostHomeDir()).removeRecursively())
+        return QStringLiteral("cannot empty the host home");
+    hux::kcmc::setForTest(
+        QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
+    KNuboIpcLoginCache login;
+    login.userId = QStringLiteral("1001");
+    login.nickname = QStringLiteral("Sample User");
+    login.isLogined = true;
+    if (!saveLoginCache(login))
+        return QStringLiteral("cannot write the login record");
+
+    const QString seed = QDir(seedFolder).filePath(QStringLiteral("seed.json"));
+    QFile seedFile(seed);
+    if (!seedFile.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + seed;
+    seedFile.write(QStringLiteral(R"({ "nuboVersion": "11.3.0.9",
+        "user": { "id": "1001", "name": "Sample User", "loggedIn": true, "verified": %1 },
+        "files": [], "links": [], "groups": [ { "id": "g200", "name": "My Space", "status": "private", "members": [] } ],
+        "shareFolders": [] })")
+                       .arg(verified ? QStringLiteral("true") : QStringLiteral("false"))
+                       .toUtf8());
+    seedFile.close();
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+        { QStringLiteral("--seed"), seed });
+    if (!sim.waitForStarted(startTimeoutMs))
+        return QStringLiteral("nubo-sim did not start");
+    if (!QTest::qWaitFor([] { return QFile::exists(nuboipc::serverName()); }, startTimeoutMs))
+        return QStringLiteral("no IPC server at ") + nuboipc::serverName();
+    return QString();
+}
