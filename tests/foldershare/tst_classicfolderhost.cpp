@@ -137,13 +137,15 @@ void TestClassicFolderHost::confirmedFolderSharedAndMembersChanged()
     const QString qr = dir.filePath("qr.png");
     QFile::remove(confirmPicture);
     QFile::remove(folderPicture);
-    // On the members page as a user: someone added, made read-only, removed, then back.
+    // On the members page as a user: someone found by mail address and added, made read-only,
+    // removed, then back to the link.
     const QString script = QStringLiteral(
         "(function run() {"
         "  var page = window.folderSharePage;"
         "  if (!page || document.getElementById('status').textContent === 'loading') {"
         "    setTimeout(run, 100); return; }"
-        "  page.addMember('1002', 'write')"
+        "  page.findUser('second@orvix.example')"
+        "    .then(function (id) { return page.addMember(id, 'write'); })"
         "    .then(function () { return page.setRole('1002', 'read'); })"
         "    .then(function () { return page.removeMember('1002'); })"
         "    .then(function () { document.getElementById('back').click(); });"
@@ -184,6 +186,8 @@ void TestClassicFolderHost::confirmedFolderSharedAndMembersChanged()
     const int changes = inOrder(log,
         { "getGroupMembers GetGroupMembersArg -> ok (userId=1001" + members
                 + " -> members: 1001 creator)",
+            "getUsers GetUsersArg -> ok (email=second@orvix.example phone=0 -> user 1002 (Second "
+            "User))",
             "addGroupMembers AddGroupMembersArg -> ok (userId=1001" + members
                 + " memberIds=1002 memberRole=write -> members: 1001 creator, 1002 write)",
             "changeMemberRole ChangeMemberRoleArg -> ok (userId=1001" + members

@@ -1,5 +1,6 @@
 // The stand-in members page of a share folder: lists the members through the bridge
-// "sharingFolderQuery", adds one, changes a role, removes one, and goes back or closes.
+// "sharingFolderQuery", finds a user by mail or phone, adds one, changes a role, removes one,
+// and goes back or closes.
 (function () {
     'use strict';
 
@@ -42,8 +43,11 @@
             var remove = document.createElement('button');
             remove.textContent = 'Remove';
             remove.addEventListener('click', function () { removeMember(member.id); });
-            actions.appendChild(role);
-            actions.appendChild(remove);
+            // The owner keeps the folder: no role change or removal for that row.
+            if (member.userRole !== 'creator') {
+                actions.appendChild(role);
+                actions.appendChild(remove);
+            }
             row.appendChild(actions);
             body.appendChild(row);
         });
@@ -76,13 +80,31 @@
             .catch(function (error) { fail('removing', error); });
     }
 
+    // A mail address, or a phone number when it is all digits; the user found fills the id.
+    function findUser(text) {
+        var query = /^[0-9]+$/.test(text) ? { email: '', phone: Number(text) } : { email: text, phone: 0 };
+        return api.call('getUsers', { params: query })
+            .then(function (answer) {
+                var user = checked('getUsers', answer);
+                document.getElementById('userId').value = user.id;
+                status('found ' + user.name);
+                return user.id;
+            })
+            .catch(function (error) { fail('finding', error); });
+    }
+
     // For whoever drives the page from outside: the same steps as the buttons.
-    window.folderSharePage = { addMember: addMember, setRole: setRole, removeMember: removeMember };
+    window.folderSharePage = {
+        findUser: findUser, addMember: addMember, setRole: setRole, removeMember: removeMember
+    };
 
     function start(bridge) {
         api = bridge;
         refresh().then(function () { return api.call('onDataReady'); })
             .catch(function (error) { fail('loading', error); });
+        document.getElementById('find').addEventListener('click', function () {
+            findUser(document.getElementById('lookup').value.trim());
+        });
         document.getElementById('add').addEventListener('click', function () {
             addMember(document.getElementById('userId').value, document.getElementById('role').value);
         });
