@@ -22,14 +22,6 @@ const QString creatorRole = QStringLiteral("creator");
 // Characters of an invite code.
 const int inviteCodeLength = 12;
 
-template <class Arg> bool decode(const QByteArray &payload, Arg *arg, QString *note)
-{
-    if (nuboipc::fromBytes(payload, arg))
-        return true;
-    *note = QStringLiteral("undecodable argument");
-    return false;
-}
-
 // The same group always has the same code, so a reopened dialog shows the same link.
 QString inviteCode(const QString &groupId)
 {
@@ -84,6 +76,16 @@ int ownedShareGroups(const NuboSimModel *model)
     return count;
 }
 
+// A creation refused with the error key the dialog reads, said so in the log.
+QByteArray keyFailure(const char *key, QString *note)
+{
+    CreateShareFolderResult result;
+    result.code = 1;
+    result.errorKey = key;
+    *note += QStringLiteral(" -> %1").arg(QLatin1String(key));
+    return nuboipc::toBytes(result);
+}
+
 // Fills the reply's code and message for a failure, and says so in the log.
 template <class Result> QByteArray failure(Result &result, const char *word, QString *note)
 {
@@ -93,11 +95,9 @@ template <class Result> QByteArray failure(Result &result, const char *word, QSt
     return nuboipc::toBytes(result);
 }
 
-QByteArray canShareFolder(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray canShareFolder(
+    NuboSimModel *model, const orvix::nubo::CanShareFolderArg &arg, QString *note)
 {
-    orvix::nubo::CanShareFolderArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString fileId = text(arg.fileId);
     *note = QStringLiteral("groupId=%1 fileId=%2").arg(text(arg.groupId), fileId);
     CanShareFolderResult result;
@@ -115,32 +115,22 @@ QByteArray canShareFolder(NuboSimModel *model, const QByteArray &payload, QStrin
     return nuboipc::toBytes(result);
 }
 
-QByteArray createShareFolder(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray createShareFolder(
+    NuboSimModel *model, const orvix::nubo::CreateShareFolderArg &arg, QString *note)
 {
-    orvix::nubo::CreateShareFolderArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString folderId = text(arg.folderId);
     *note = QStringLiteral("userId=%1 folderId=%2").arg(text(arg.userId), folderId);
     CreateShareFolderResult result;
     NuboSimModel::File *folder = model->fileById(folderId);
-    if (!folder) {
-        result.code = 1;
-        result.errorKey = "fileNotExists";
-        *note += QStringLiteral(" -> fileNotExists");
-        return nuboipc::toBytes(result);
-    }
+    if (!folder)
+        return keyFailure("fileNotExists", note);
     if (const NuboSimModel::Group *existing = model->groupOfFolder(folderId)) {
         result.groupId = utf8(existing->id);
         *note += QStringLiteral(" -> shared already in group %1").arg(existing->id);
         return nuboipc::toBytes(result);
     }
-    if (model->groupNumLimit > 0 && ownedShareGroups(model) >= model->groupNumLimit) {
-        result.code = 1;
-        result.errorKey = "groupNumLimit";
-        *note += QStringLiteral(" -> groupNumLimit");
-        return nuboipc::toBytes(result);
-    }
+    if (model->groupNumLimit > 0 && ownedShareGroups(model) >= model->groupNumLimit)
+        return keyFailure("groupNumLimit", note);
     NuboSimModel::Group group;
     group.id = model->newFileId();
     group.name = folder->name;
@@ -162,11 +152,9 @@ QByteArray createShareFolder(NuboSimModel *model, const QByteArray &payload, QSt
     return nuboipc::toBytes(result);
 }
 
-QByteArray groupInviteLink(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray groupInviteLink(
+    NuboSimModel *model, const orvix::nubo::GetGroupInviteLinkArg &arg, QString *note)
 {
-    orvix::nubo::GetGroupInviteLinkArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString groupId = text(arg.groupId);
     *note = QStringLiteral("userId=%1 groupId=%2").arg(text(arg.userId), groupId);
     GetGroupInviteLinkResult result;
@@ -186,11 +174,9 @@ QByteArray groupInviteLink(NuboSimModel *model, const QByteArray &payload, QStri
     return nuboipc::toBytes(result);
 }
 
-QByteArray groupMembers(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray groupMembers(
+    NuboSimModel *model, const orvix::nubo::GetGroupMembersArg &arg, QString *note)
 {
-    orvix::nubo::GetGroupMembersArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString groupId = text(arg.groupId);
     *note = QStringLiteral("userId=%1 groupId=%2").arg(text(arg.userId), groupId);
     GetGroupMembersResult result;
@@ -202,11 +188,9 @@ QByteArray groupMembers(NuboSimModel *model, const QByteArray &payload, QString 
     return nuboipc::toBytes(result);
 }
 
-QByteArray addGroupMembers(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray addGroupMembers(
+    NuboSimModel *model, const orvix::nubo::AddGroupMembersArg &arg, QString *note)
 {
-    orvix::nubo::AddGroupMembersArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString groupId = text(arg.groupId);
     const QString role = text(arg.memberRole);
     QStringList ids;
@@ -251,11 +235,9 @@ QByteArray addGroupMembers(NuboSimModel *model, const QByteArray &payload, QStri
     return nuboipc::toBytes(result);
 }
 
-QByteArray removeGroupMember(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray removeGroupMember(
+    NuboSimModel *model, const orvix::nubo::RemoveGroupMemberArg &arg, QString *note)
 {
-    orvix::nubo::RemoveGroupMemberArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString groupId = text(arg.groupId);
     const QString memberId = text(arg.memberId);
     *note = QStringLiteral("userId=%1 groupId=%2 memberId=%3")
@@ -275,11 +257,9 @@ QByteArray removeGroupMember(NuboSimModel *model, const QByteArray &payload, QSt
     return nuboipc::toBytes(result);
 }
 
-QByteArray changeMemberRole(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray changeMemberRole(
+    NuboSimModel *model, const orvix::nubo::ChangeMemberRoleArg &arg, QString *note)
 {
-    orvix::nubo::ChangeMemberRoleArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString groupId = text(arg.groupId);
     const QString memberId = text(arg.memberId);
     const QString role = text(arg.role);
@@ -302,11 +282,8 @@ QByteArray changeMemberRole(NuboSimModel *model, const QByteArray &payload, QStr
     return nuboipc::toBytes(result);
 }
 
-QByteArray users(NuboSimModel *model, const QByteArray &payload, QString *note)
+QByteArray users(NuboSimModel *model, const orvix::nubo::GetUsersArg &arg, QString *note)
 {
-    orvix::nubo::GetUsersArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     const QString email = text(arg.email);
     *note = QStringLiteral("email=%1 phone=%2").arg(email).arg(arg.phone);
     GetUsersResult result;
@@ -332,14 +309,23 @@ QByteArray users(NuboSimModel *model, const QByteArray &payload, QString *note)
     return nuboipc::toBytes(result);
 }
 
-QByteArray openCloudDisk(NuboSimModel *, const QByteArray &payload, QString *note)
+QByteArray openCloudDisk(NuboSimModel *, const orvix::nubo::OpenCloudDiskArg &arg, QString *note)
 {
-    orvix::nubo::OpenCloudDiskArg arg;
-    if (!decode(payload, &arg, note))
-        return QByteArray();
     *note = QStringLiteral("cloud disk opened at fileId=%1 groupId=%2 openFrom=%3")
                 .arg(text(arg.fileId), text(arg.groupId), text(arg.openFrom));
     return nuboipc::toBytes(NuboIpcResult());
+}
+
+// The answer to the request's argument once it is decoded; an empty record when it cannot be.
+template <class Arg, QByteArray (*answer)(NuboSimModel *, const Arg &, QString *)>
+QByteArray decoded(NuboSimModel *model, const QByteArray &payload, QString *note)
+{
+    Arg arg;
+    if (!nuboipc::fromBytes(payload, &arg)) {
+        *note = QStringLiteral("undecodable argument");
+        return QByteArray();
+    }
+    return answer(model, arg, note);
 }
 
 struct Route
@@ -349,16 +335,20 @@ struct Route
     QByteArray (*answer)(NuboSimModel *model, const QByteArray &payload, QString *note);
 };
 
+using namespace orvix::nubo;
 const Route routes[] = {
-    { "canShareFolder", "CanShareFolderArg", canShareFolder },
-    { "createShareFolder", "CreateShareFolderArg", createShareFolder },
-    { "getGroupInviteLink", "GetGroupInviteLinkArg", groupInviteLink },
-    { "getGroupMembers", "GetGroupMembersArg", groupMembers },
-    { "addGroupMembers", "AddGroupMembersArg", addGroupMembers },
-    { "removeGroupMember", "RemoveGroupMemberArg", removeGroupMember },
-    { "changeMemberRole", "ChangeMemberRoleArg", changeMemberRole },
-    { "getUsers", "GetUsersArg", users },
-    { "openCloudDisk", "OpenCloudDiskArg", openCloudDisk },
+    { "canShareFolder", "CanShareFolderArg", decoded<CanShareFolderArg, canShareFolder> },
+    { "createShareFolder", "CreateShareFolderArg",
+        decoded<CreateShareFolderArg, createShareFolder> },
+    { "getGroupInviteLink", "GetGroupInviteLinkArg",
+        decoded<GetGroupInviteLinkArg, groupInviteLink> },
+    { "getGroupMembers", "GetGroupMembersArg", decoded<GetGroupMembersArg, groupMembers> },
+    { "addGroupMembers", "AddGroupMembersArg", decoded<AddGroupMembersArg, addGroupMembers> },
+    { "removeGroupMember", "RemoveGroupMemberArg",
+        decoded<RemoveGroupMemberArg, removeGroupMember> },
+    { "changeMemberRole", "ChangeMemberRoleArg", decoded<ChangeMemberRoleArg, changeMemberRole> },
+    { "getUsers", "GetUsersArg", decoded<GetUsersArg, users> },
+    { "openCloudDisk", "OpenCloudDiskArg", decoded<OpenCloudDiskArg, openCloudDisk> },
 };
 
 } // namespace
