@@ -1,5 +1,6 @@
 #include "hux/huxdirs.h"
 #include "support/fakeclientprogram.h"
+#include "support/qrpicture.h"
 #include "win/hosthome.h"
 #include "win/registrysettings.h"
 
@@ -7,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -40,7 +39,6 @@ private:
     QString runHost(
         const QStringList &options, int readClipboardAfterMs = 0, QString *clipboard = nullptr);
     QString simLog();
-    QString decodeQr(const QString &file);
 
     QTemporaryDir dir;
     QProcess sim;
@@ -92,23 +90,6 @@ QString TestClassicShareHost::simLog()
     return QString::fromUtf8(sim.readAllStandardError());
 }
 
-QString TestClassicShareHost::decodeQr(const QString &file)
-{
-    const QString decoder = QStandardPaths::findExecutable("zbarimg");
-    QImage code(file);
-    if (decoder.isEmpty() || code.isNull())
-        return QString();
-    QImage page(code.width() + 40, code.height() + 40, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter(&page).drawImage(20, 20, code);
-    const QString framed = file + ".framed.png";
-    page.scaled(page.size() * 4).save(framed);
-    QProcess zbar;
-    zbar.start(decoder, { "--raw", "-q", framed });
-    zbar.waitForFinished(20000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
-}
-
 void TestClassicShareHost::seedLinkCopiedAndShownAsQrCode()
 {
     const QString qr = dir.filePath("qr.png");
@@ -124,7 +105,7 @@ void TestClassicShareHost::seedLinkCopiedAndShownAsQrCode()
     QVERIFY2(output.contains("grab qrCode " + qr), qPrintable(output));
     if (QStandardPaths::findExecutable("zbarimg").isEmpty())
         QSKIP("zbarimg is not installed (scripts/bootstrap installs it)");
-    QCOMPARE(decodeQr(qr), QStringLiteral("https://drive.orvix.example/view/l/s700"));
+    QCOMPARE(qrpicture::decode(qr), QStringLiteral("https://drive.orvix.example/view/l/s700"));
     const QString log = simLog();
     QVERIFY2(log.contains("getLightLink [200001] -> ok (fileId=200001)"), qPrintable(log));
 }
