@@ -215,6 +215,11 @@ void TestShareFolderTemplate::pagesShowWhatTheyWereGiven_data()
         "--parent-id", "0", "--type", "2" }
                              << "KShareFolderTemplateSubTypeDlg"
                              << "/sharefolderv2/moban.html?idx=2";
+    QTest::newRow("templatedata") << QStringList { "--export",
+        "showCreateShareFolderTemplateDataDlg", "--parent-id", "300", "--source", "menu",
+        "--template-data", "m-class", "--flag" }
+                                  << "KShareFolderTmplDlg"
+                                  << "/sharefoldertemplate/homepage.html?parentid=300&showCreate=1";
     QTest::newRow("sent") << QStringList { "--export", "showHasBeenSentToShareFolderDlg",
         "--file-id", "f101", "--link-group-id", "g201", "--name", "budget.xlsx", "--title", "Sent" }
                           << "KSentToShareFolderDlg"
