@@ -13,18 +13,37 @@
 
 namespace {
 
-const int hostQuitAfterMs = 20000;
+const int hostQuitAfterMs = 12000;
 const int hostRunLimitMs = 60000;
 // A page with its texts on screen has far more dark pixels than this; an empty or white
 // window has none.
 const int minimumTextPixels = 150;
 
-// The user names the folder on the template home page and creates it; other pages are left.
-const QString createOnHomePage
-    = QStringLiteral("if (location.pathname.endsWith('/sharefoldertemplate/homepage.html')) {"
-                     " document.getElementById('folderName').value = 'Field Team';"
-                     " document.querySelector('input[value=\"m-team\"]').checked = true;"
-                     " document.getElementById('create').click(); }");
+// On a creation page the user names the folder "Field Team" (on the template home page with the
+// team template, on the create-and-invite page with the invite box set to %1) and creates it;
+// other pages are left alone.
+const QString createOnPage = QStringLiteral(
+    "(function () {"
+    " var name = document.getElementById('folderName');"
+    " if (!name || !document.getElementById('create') || "
+    "location.pathname.endsWith('/createsharefolder/index.html')) return;"
+    " var team = document.querySelector('input[value=\"m-team\"]'); if (team) team.checked = true;"
+    " var invite = document.getElementById('invite'); if (invite && invite.type === 'checkbox') "
+    "invite.checked = %1;"
+    " name.value = 'Field Team'; document.getElementById('create').click();"
+    "})();");
+
+struct CreationRow
+{
+    QStringList arguments;
+    QString dialog;
+    bool verified = true;
+    bool inviteChecked = false;
+    // Whether the 2020 folder dialog follows on its invite page.
+    bool followUp = false;
+    // The template dialog also names the folder and the request's source to the cloud process.
+    bool fromTemplateDialog = false;
+};
 
 int darkPixels(const QImage &picture)
 {
@@ -40,18 +59,21 @@ int darkPixels(const QImage &picture)
 
 } // namespace
 
-// The stand-in host opens the share-folder template dialog and its page creates a share folder
-// through the stand-in cloud process, which then opens it; a verified user goes on to the 2020
-// folder dialog's invite page. The creation pages of the cloud and the has-been-sent notice are
-// shown with the real web engine too.
+Q_DECLARE_METATYPE(CreationRow)
+
+// The stand-in host opens the share-folder template, create-and-invite and subtype dialogs; their
+// pages create a share folder through the stand-in cloud process, which then opens it, and the
+// 2020 folder dialog follows on its invite page for a verified user of the template dialog, when
+// the create-and-invite page asks for it, and always after the subtype page. The creation pages
+// and the has-been-sent notice are shown with the real web engine too.
 class TestShareFolderTemplate : public QObject
 {
     Q_OBJECT
 
 private slots:
     void cleanup();
-    void templatePageCreatesTheFolder_data();
-    void templatePageCreatesTheFolder();
+    void pageCreatesTheFolder_data();
+    void pageCreatesTheFolder();
     void pagesShowWhatTheyWereGiven_data();
     void pagesShowWhatTheyWereGiven();
 
@@ -109,30 +131,43 @@ QString TestShareFolderTemplate::simLog()
     return simOutput;
 }
 
-void TestShareFolderTemplate::templatePageCreatesTheFolder_data()
+void TestShareFolderTemplate::pageCreatesTheFolder_data()
 {
-    QTest::addColumn<bool>("verified");
-    QTest::newRow("verified user: invite page follows") << true;
-    QTest::newRow("unverified user: no invite page") << false;
+    QTest::addColumn<CreationRow>("row");
+    const QStringList where { "--parent-id", "0", "--parent-path", "My Space", "--parent-path-id",
+        "0" };
+    const QStringList tmpl
+        = QStringList { "--export", "showCreateShareFolderTmplDlg", "--source", "menu" } + where;
+    const QStringList createAndInvite
+        = QStringList { "--export", "showShareFolderCreateAndInviteDlg" } + where;
+    // The subtype's index is the second argument; the path follows it.
+    const QStringList subtype { "--export", "showShareFolderTmplSubtypeDlg", "--parent-id", "0",
+        "--type", "1", "--parent-path", "My Space", "--parent-path-id", "0" };
+    QTest::newRow("template, verified user: invite page follows")
+        << CreationRow { tmpl, "KShareFolderTmplDlg", true, false, true, true };
+    QTest::newRow("template, unverified user: no invite page")
+        << CreationRow { tmpl, "KShareFolderTmplDlg", false, false, false, true };
+    QTest::newRow("create and invite, invite asked")
+        << CreationRow { createAndInvite, "KShareFolderCreateAndInviteDlg", true, true, true };
+    QTest::newRow("create and invite, invite not asked")
+        << CreationRow { createAndInvite, "KShareFolderCreateAndInviteDlg", true, false, false };
+    QTest::newRow("template subtype, page asks no invite: invite page follows")
+        << CreationRow { subtype, "KShareFolderTemplateSubTypeDlg", true, false, true };
 }
 
-void TestShareFolderTemplate::templatePageCreatesTheFolder()
+void TestShareFolderTemplate::pageCreatesTheFolder()
 {
-    QFETCH(bool, verified);
+    QFETCH(CreationRow, row);
     QVERIFY(dir.isValid());
-    const QString error = startCloud(verified);
+    const QString error = startCloud(row.verified);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    const QString output = runHost({ "--export", "showCreateShareFolderTmplDlg", "--parent-id", "0",
-        "--parent-path", "My Space", "--parent-path-id", "0", "--source", "menu", "--page-script",
-        createOnHomePage });
-    QVERIFY2(
-        output.contains(QStringLiteral("showCreateShareFolderTmplDlg -> 0")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("shown KShareFolderTmplDlg")), qPrintable(output));
-    QVERIFY2(output.contains(QRegularExpression(
-                 QStringLiteral("page KShareFolderTmplDlg "
-                                "file:///\\S+/sharefoldertemplate/homepage.html\\?parentid=0\\n"))),
-        qPrintable(output));
+    const QString output = runHost(row.arguments
+        + QStringList { "--page-script",
+            createOnPage.arg(
+                row.inviteChecked ? QStringLiteral("true") : QStringLiteral("false")) });
+    QVERIFY2(output.contains(row.arguments.at(1) + QStringLiteral(" -> 0")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("shown ") + row.dialog), qPrintable(output));
 
     // The page's request reaches the cloud process, which makes the folder and then opens it.
     const QRegularExpression made(QStringLiteral(
@@ -144,17 +179,18 @@ void TestShareFolderTemplate::templatePageCreatesTheFolder()
     QVERIFY2(opened > folder.capturedEnd(), qPrintable(simLog()));
     const QString openLine
         = simLog().mid(opened, simLog().indexOf(QLatin1Char('\n'), opened) - opened);
-    QVERIFY2(openLine.contains(QStringLiteral("fileid=%1;").arg(folderId)), qPrintable(openLine));
+    QVERIFY2(openLine.contains(QStringLiteral("name=Field Team;")), qPrintable(openLine));
     QVERIFY2(openLine.contains(QStringLiteral("path=My Space\\Field Team;")), qPrintable(openLine));
-    QVERIFY2(openLine.contains(QStringLiteral("source=menu;")), qPrintable(openLine));
+    QCOMPARE(openLine.contains(QStringLiteral("fileid=%1;").arg(folderId)), row.fromTemplateDialog);
+    QCOMPARE(openLine.contains(QStringLiteral("source=menu;")), row.fromTemplateDialog);
     // The dialog went away before the host closed what was left.
-    QVERIFY2(output.contains(QStringLiteral("closed KShareFolderTmplDlg")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("closed ") + row.dialog), qPrintable(output));
 
     const QRegularExpression invitePage(QStringLiteral(
         "page KFolderShareDlg20 "
         "file:///\\S+/sharefolderinvite/index.html#/invite\\?id=(\\w+)&fileId=(\\w+)\\n"));
     const QRegularExpressionMatch invite = invitePage.match(output);
-    if (!verified) {
+    if (!row.followUp) {
         QVERIFY2(!output.contains(QStringLiteral("KFolderShareDlg20")), qPrintable(output));
         return;
     }
@@ -179,6 +215,11 @@ void TestShareFolderTemplate::pagesShowWhatTheyWereGiven_data()
         "--parent-id", "0", "--type", "2" }
                              << "KShareFolderTemplateSubTypeDlg"
                              << "/sharefolderv2/moban.html?idx=2";
+    QTest::newRow("templatedata") << QStringList { "--export",
+        "showCreateShareFolderTemplateDataDlg", "--parent-id", "300", "--source", "menu",
+        "--template-data", "m-class", "--flag" }
+                                  << "KShareFolderTmplDlg"
+                                  << "/sharefoldertemplate/homepage.html?parentid=300&showCreate=1";
     QTest::newRow("sent") << QStringList { "--export", "showHasBeenSentToShareFolderDlg",
         "--file-id", "f101", "--link-group-id", "g201", "--name", "budget.xlsx", "--title", "Sent" }
                           << "KSentToShareFolderDlg"

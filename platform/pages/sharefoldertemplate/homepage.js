@@ -28,11 +28,18 @@
             state.source = (answers[0] || {}).source || '';
             state.templateData = (answers[1] || {}).templateData || '';
             var given = [];
+            if (new URLSearchParams(location.search).get('showCreate') === '1')
+                given.push('Create view');
             if (state.source)
                 given.push('Opened from ' + state.source);
             if (state.templateData)
                 given.push('template data: ' + state.templateData);
             text('given', given.join('; '));
+            // Template data naming one of the templates chooses it.
+            document.querySelectorAll('input[name="tpl"]').forEach(function (choice) {
+                if (choice.value && choice.value === state.templateData)
+                    choice.checked = true;
+            });
         });
         api.call('checkUserLoginInfo').then(function (answer) {
             text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');

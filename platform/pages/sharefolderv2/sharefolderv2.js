@@ -61,7 +61,8 @@
             text('status', 'Created "' + reply.name + '"');
             api.call('createFolderShareFinished', {
                 msg: 'Share folder "' + reply.name + '" created', msgToastType: 'success',
-                invite: page === 'moban' || el('invite').checked
+                // The template page offers no choice; its dialog invites anyway.
+                invite: page === 'invite' && el('invite').checked
             });
         });
 
