@@ -94,7 +94,13 @@ public slots:
     {
         add(ok, fields(r.code, { { "msg", text(r.msg) } }));
     }
-    void onOpened(bool ok, QString, NuboIpcResult r) { add(ok, fields(r.code, {})); }
+    void onResult(bool ok, QString, NuboIpcResult r)
+    {
+        QStringList values;
+        for (const auto &entry : r.result)
+            values << text(entry.first) + QLatin1Char(':') + text(entry.second);
+        add(ok, fields(r.code, { { "result", values.join(QLatin1Char(',')) } }));
+    }
     void onUsers(bool ok, QString, GetUsersResult r)
     {
         add(ok,
@@ -222,7 +228,14 @@ QString TestNuboSimGroups::call(const QString &method, const QString &arguments)
         arg.fileId = value("fileId");
         arg.groupId = value("groupId");
         arg.openFrom = value("openFrom");
-        send("OpenCloudDiskArg", arg, "onOpened");
+        send("OpenCloudDiskArg", arg, "onResult");
+    } else if (method == "folderShareOption") {
+        orvix::nubo::NuboIpcArg arg;
+        arg.method = method.toStdString();
+        arg.argMap["groupId"] = value("groupId");
+        arg.argMap["action"] = value("action");
+        id = NuboIpcAsynCallEx(
+            "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onResult");
     } else if (method == "getUsers") {
         orvix::nubo::GetUsersArg arg;
         arg.email = value("email");
@@ -272,9 +285,15 @@ void TestNuboSimGroups::shareFolderLifeStepByStep()
             "code=0 id=1002 name=Second account=second" },
         { "getUsers", "phone=13800000002", "code=0 id=1002 name=Second account=second" },
         { "openCloudDisk", "fileId=300 groupId=g1 openFrom=newshare", "code=0" },
+        // Once the share has ended the folder may be shared again, in a new group.
+        { "folderShareOption", "groupId={group} action=dissolve",
+            "code=0 result=action:dissolve,groupId:{group}" },
+        { "getGroupInviteLink", "userId=1001 groupId={group}", "code=1 msg=groupNotShared" },
+        { "createShareFolder", "userId=1001 folderId=300", "code=0 groupId={again}" },
     };
     QMap<QString, QString> known;
-    const QMap<QString, QString> patterns { { "group", "[0-9]+" }, { "code", "[0-9a-z]+" } };
+    const QMap<QString, QString> patterns { { "group", "[0-9]+" }, { "again", "[0-9]+" },
+        { "code", "[0-9a-z]+" } };
     const QRegularExpression placeholder(QStringLiteral("\\{(\\w+)\\}"));
     for (const Step &step : steps) {
         QString arguments = QString::fromLatin1(step.arguments);
@@ -309,6 +328,8 @@ void TestNuboSimGroups::shareFolderLifeStepByStep()
         for (const QString &name : qAsConst(captured))
             known.insert(name, m.captured(name));
     }
+
+    QVERIFY(known.value("again") != known.value("group"));
 
     // The log shows the link made and the members after each change.
     const QString group = known.value("group");

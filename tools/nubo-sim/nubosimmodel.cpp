@@ -158,7 +158,8 @@ NuboSimModel::Group *NuboSimModel::group(const QString &groupId)
 NuboSimModel::Group *NuboSimModel::groupOfFolder(const QString &folderId)
 {
     for (Group &g : groups) {
-        if (!g.folderId.isEmpty() && g.folderId == folderId)
+        if (!g.folderId.isEmpty() && g.folderId == folderId
+            && g.status != QLatin1String("dissolved"))
             return &g;
     }
     return nullptr;

@@ -82,7 +82,8 @@ public:
     Link *linkByFile(const QString &fileId);
     Link *linkBySid(const QString &sid);
     Group *group(const QString &groupId);
-    // The share group that holds the folder; null while the folder is not shared.
+    // The share group that holds the folder; null while the folder is not shared (an ended
+    // share included).
     Group *groupOfFolder(const QString &folderId);
     const Contact *contact(const QString &id) const;
     // The display name of a contact or group member; the id itself for someone unknown.

@@ -488,7 +488,11 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
                 }
             } else if (action == QLatin1String("dissolve")) {
                 group->status = QStringLiteral("dissolved");
-                model->shareFolderIds.removeAll(groupId);
+                // Its folders are share folders no more.
+                for (const NuboSimModel::File &file : qAsConst(model->files)) {
+                    if (file.groupId == groupId)
+                        model->shareFolderIds.removeAll(file.fileId);
+                }
             }
             result.result["groupId"] = utf8(groupId);
             result.result["action"] = utf8(action);
