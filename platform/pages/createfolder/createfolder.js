@@ -61,15 +61,7 @@
             });
         }
 
-        api.on('createLinkFolderFinished', function (payload) {
-            var reply = typeof payload === 'string' ? JSON.parse(payload) : (payload || {});
-            if (reply.result !== 'ok') {
-                state.errors.push(reply.msg || reply.result);
-                text('status', 'Not created: ' + (reply.msg || reply.result || 'unknown error'));
-                el('create').disabled = false;
-                return;
-            }
-            state.created = reply;
+        window.listenForFolderCreated(api, state, function (reply) {
             text('status', 'Created "' + reply.name + '"' + (sending ? ', sending the files' : ''));
             api.call('shareFolderUpload', {
                 succeed: true, linkgroupid: reply.linkgroupid, groupid: reply.groupid,

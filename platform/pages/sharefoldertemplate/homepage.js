@@ -48,16 +48,7 @@
             state.identityState = answer ? answer.identityState : null;
         });
 
-        api.on('createLinkFolderFinished', function (payload) {
-            var reply = typeof payload === 'string' ? JSON.parse(payload) : (payload || {});
-            if (reply.result !== 'ok') {
-                state.errors.push(reply.msg || reply.result);
-                text('status', 'Not created: ' + (reply.msg || reply.result || 'unknown error'));
-                el('create').disabled = false;
-                return;
-            }
-            state.created = reply;
-            text('status', 'Created "' + reply.name + '"');
+        window.listenForFolderCreated(api, state, function (reply) {
             api.call('createFolderShareFinished', {
                 result: 'ok', msg: 'Share folder "' + reply.name + '" created', msgToastType: 'success',
                 moban_id: chosenTemplate()

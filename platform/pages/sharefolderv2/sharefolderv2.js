@@ -49,16 +49,7 @@
             text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');
         });
 
-        api.on('createLinkFolderFinished', function (payload) {
-            var reply = typeof payload === 'string' ? JSON.parse(payload) : (payload || {});
-            if (reply.result !== 'ok') {
-                state.errors.push(reply.msg || reply.result);
-                text('status', 'Not created: ' + (reply.msg || reply.result || 'unknown error'));
-                el('create').disabled = false;
-                return;
-            }
-            state.created = reply;
-            text('status', 'Created "' + reply.name + '"');
+        window.listenForFolderCreated(api, state, function (reply) {
             api.call('createFolderShareFinished', {
                 msg: 'Share folder "' + reply.name + '" created', msgToastType: 'success',
                 // The template page offers no choice; its dialog invites anyway.
