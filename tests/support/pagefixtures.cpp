@@ -2,12 +2,15 @@
 
 #include "hux/huxdirs.h"
 #include "zeqlite/kxfakewebpage.h"
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QList>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 QUrl PageFixtures::sharePage()
@@ -44,4 +47,12 @@ QString PageFixtures::evaluate(QWebEnginePage *page, const QString &expression)
     for (int waited = 0; !done && waited < 10000; waited += 20)
         QTest::qWait(20);
     return value;
+}
+
+QWebEnginePage *PageFixtures::enginePage(const KxWebViewContainer *container)
+{
+    if (!container || !container->getWebView())
+        return nullptr;
+    auto *view = qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget());
+    return view ? view->page() : nullptr;
 }

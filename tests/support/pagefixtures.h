@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class KxFakeWebPage;
+class KxWebViewContainer;
 class QWebEnginePage;
 
 // Helpers for tests that drive a web page: the shipped share page, JSON arguments, the one
@@ -22,4 +23,6 @@ public:
     // The value of a page expression, as JSON text ("undefined" while it has none); waits up to
     // ten seconds for the page to run it.
     static QString evaluate(QWebEnginePage *page, const QString &expression);
+    // The engine's page shown in the container; null when the container shows none.
+    static QWebEnginePage *enginePage(const KxWebViewContainer *container);
 };

@@ -51,7 +51,7 @@ void TestHostExports::exportOpensItsDialog_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("dialog");
-    // The end of the first page address the dialog loads; empty where it is not looked at.
+    // The end of a page address the dialog loads; empty where it is not looked at.
     QTest::addColumn<QString>("page");
 
     // The first row logs the sample user in through the cloud process.
@@ -76,6 +76,13 @@ void TestHostExports::exportOpensItsDialog_data()
                "--template-data", "m-team", "--flag" }
         << "KShareFolderTmplDlg"
         << "sharefoldertemplate/homepage.html?parentid=300&showCreate=1";
+    QTest::newRow("folder share")
+        << QStringList { "--export", "showFolderSharingDlg", "--file-id", "d300", "--group-id",
+               "g201", "--name", "Plans" }
+        << "KFolderShareDlg20"
+        << "createsharefolder/index.html#/share?id=d300&f=101&title=invite others synchronize"
+           "&content=%7BavailableNumber%7D members can be invited to join%3Cbr%3EWill be sync to "
+           "local when edited";
     QTest::newRow("folder share 2020") << QStringList { "--export", "showFolderSharingDlg20Plus",
         "--file-id", "d300", "--group-id", "g201", "--name", "Plans", "--type", "manage_member" }
                                        << "KFolderShareDlg20" << QString();

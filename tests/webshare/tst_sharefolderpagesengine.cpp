@@ -5,7 +5,6 @@
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
 
-#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QJsonArray>
@@ -13,7 +12,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -109,10 +107,8 @@ void TestShareFolderPagesEngine::pageShowsItsFolderAndCloses()
     dialog->showDlg();
     QVERIFY(loaded.wait(pageWaitMs));
     QVERIFY(loaded.last().at(0).toBool());
-    auto *view
-        = qobject_cast<QWebEngineView *>(dialog->webViewContainer()->getWebView()->contentWidget());
-    QVERIFY(view);
-    QWebEnginePage *page = view->page();
+    QWebEnginePage *page = PageFixtures::enginePage(dialog->webViewContainer());
+    QVERIFY(page);
 
     for (const auto &[id, text] : row.shown) {
         QTRY_COMPARE_WITH_TIMEOUT(

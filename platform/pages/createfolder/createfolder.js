@@ -1,6 +1,7 @@
 // The stand-in share-folder creation page: the user names the folder, the native side creates
 // it through the cloud process ("clientAPI"), and the page reports the folder back. Its route
-// "/invite_byfile" is the page for adding members to a share folder by way of its files.
+// "/invite_byfile" is the page for adding members to a share folder by way of its files; its
+// folder-share routes show the folder-share view.
 (function () {
     'use strict';
 
@@ -37,8 +38,17 @@
         el('done').addEventListener('click', function () { api.call('closeDlg'); });
     }
 
+    // The routes of the creation page itself; the others ("#/share?id=...", "#stop_share?id=...")
+    // are the folder-share view's.
+    var CREATION_ROUTES = ['/create', '/create_byfile', '/invite_byfile'];
+
     function start(api) {
         readRoute();
+        if (CREATION_ROUTES.indexOf(state.route) < 0) {
+            el('title').hidden = true;
+            el('creation').hidden = true;
+            return window.startFolderSharePage(api);
+        }
         if (state.route === '/invite_byfile')
             return startInvite(api);
         var sending = state.route === '/create_byfile';

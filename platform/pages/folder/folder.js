@@ -1,14 +1,43 @@
 // The stand-in folder-share pages (share, invite settings, invite, stop sharing, transfer of
 // ownership): the route comes from the address; the page reads the folder's data through the
 // bridge "clientAPI" and offers the actions of its route as buttons.
+// The view is drawn into the page's "folderShare" element, so the creation page can show it for
+// its own folder-share routes ("#/share?id=...", "#stop_share?id=...").
 (function () {
     'use strict';
 
     // What the page has seen, for whoever drives it from outside.
     var state = window.folderPageState = { route: '', params: {}, answers: {}, ready: false };
+    var root = null;
 
-    function text(id, value) {
-        document.getElementById(id).textContent = value === undefined || value === null ? '' : String(value);
+    var FIELDS = [['Page', 'route'], ['Folder', 'folderId'], ['Application', 'appName'],
+        ['Source', 'source'], ['Process', 'process'], ['Parent folder', 'parentFolderPath'],
+        ['State', 'status']];
+
+    function add(parent, tag, field, value) {
+        var node = document.createElement(tag);
+        if (field)
+            node.setAttribute('data-field', field);
+        node.textContent = value || '';
+        parent.appendChild(node);
+        return node;
+    }
+
+    function render() {
+        root.textContent = '';
+        add(root, 'h1', 'title', 'Share folder');
+        var list = add(root, 'dl');
+        FIELDS.forEach(function (field) {
+            add(list, 'dt', '', field[0]);
+            add(list, 'dd', field[1], field[1] === 'status' ? 'loading' : '');
+        });
+        add(root, 'div', 'actions');
+    }
+
+    function field(name) { return root.querySelector('[data-field="' + name + '"]'); }
+
+    function text(name, value) {
+        field(name).textContent = value === undefined || value === null ? '' : String(value);
     }
 
     // "#/invite?id=1", "#stop_share?id=2", "?index=1&id=3": the route and its parameters.
@@ -36,7 +65,7 @@
         b.id = method;
         b.textContent = label;
         b.addEventListener('click', function () { api.call(method, args || {}); });
-        document.getElementById('actions').appendChild(b);
+        field('actions').appendChild(b);
     }
 
     var ACTIONS = {
@@ -65,10 +94,13 @@
     };
 
     function start(api) {
+        render();
         var where = readRoute();
         state.route = where.route;
         state.params = where.params;
         text('route', where.route);
+        if (where.params.title)
+            text('title', where.params.title);
         text('folderId', where.params.id);
         var reads = ['getSource', 'getAppName', 'getReportParams', 'getParentFolderPath', 'getCancelShareExtraParam'];
         Promise.all(reads.map(function (method) {
@@ -88,8 +120,20 @@
         api.call('notifyWebPageInitialed');
     }
 
-    if (window.clientAPI && typeof window.clientAPI.call === 'function')
+    window.startFolderSharePage = function (api) {
+        root = document.getElementById('folderShare');
+        root.hidden = false;
+        start(api);
+    };
+
+    // The folder-share pages start at once; the creation page starts the view for its routes.
+    root = document.getElementById('folderShare');
+    if (root.hidden)
+        return;
+    if (window.clientAPI && typeof window.clientAPI.call === 'function') {
         start(window.clientAPI);
-    else
+    } else {
+        render();
         text('status', 'no native bridge');
+    }
 })();

@@ -1,0 +1,149 @@
+#include "foldershare/kfoldersharedlg20.h"
+#include "support/fakenubopeer.h"
+#include "support/nuborequesttext.h"
+#include "support/pagefixtures.h"
+#include "support/signedinhome.h"
+
+#include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kdomainmgr.h"
+#include "zeqlite/kxwebviewcontainer.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int pageWaitMs = 20000;
+
+QString shown(QWebEnginePage *page, const QString &field)
+{
+    return PageFixtures::evaluate(page,
+        QStringLiteral("(function () { var node = document.querySelector('[data-field=\"%1\"]');"
+                       " return node && node.offsetParent ? node.textContent : '(not shown)'; })()")
+            .arg(field));
+}
+
+} // namespace
+
+// The folder-share dialog's pages on Chromium: each page type shows the folder-share view of its
+// route, also where the address is the creation page's, and its action reaches the dialog.
+class TestFolderSharePagesEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pageShowsItsRouteAndAction_data();
+    void pageShowsItsRouteAndAction();
+
+private:
+    KDomainMgr domains;
+    std::unique_ptr<FakeNuboPeer> peer;
+    QPointer<KFolderShareDlg20> dialog;
+};
+
+void TestFolderSharePagesEngine::initTestCase()
+{
+    KCoreApplication::instance()->setDomainMgr(&domains);
+}
+
+void TestFolderSharePagesEngine::init()
+{
+    QVERIFY(SignedInHome::reset());
+    peer = std::make_unique<FakeNuboPeer>();
+}
+
+void TestFolderSharePagesEngine::cleanup()
+{
+    delete dialog.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    peer.reset();
+}
+
+void TestFolderSharePagesEngine::pageShowsItsRouteAndAction_data()
+{
+    QTest::addColumn<int>("pageType");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("folderId");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("action");
+    // The first request the action sends; empty where it sends none to the cloud process.
+    QTest::addColumn<QString>("request");
+
+    // Share and stop sharing are routes of the creation page's address.
+    QTest::newRow("share") << 0 << "share"
+                           << "7001"
+                           << "invite others synchronize"
+                           << "shareFolderUpload"
+                           << "refreshFolderItem fileId=f1;linkGroupId=7001;type=share";
+    QTest::newRow("stop sharing") << 3 << "stop_share"
+                                  << "g1"
+                                  << "Share folder"
+                                  << "jumpToCloudFolder" << QString();
+    QTest::newRow("invite") << 2 << "invite"
+                            << "7001"
+                            << "Share folder"
+                            << "notifyShareAction" << QString();
+}
+
+void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
+{
+    QFETCH(int, pageType);
+    QFETCH(QString, route);
+    QFETCH(QString, folderId);
+    QFETCH(QString, title);
+    QFETCH(QString, action);
+    QFETCH(QString, request);
+
+    KShareFileInfo record;
+    record.fileId = QStringLiteral("f1");
+    record.groupId = QStringLiteral("g1");
+    record.linkGroupId = QStringLiteral("7001");
+    record.fileName = QStringLiteral("Plans");
+    dialog = new KFolderShareDlg20(nullptr, record);
+    dialog->setPageType(pageType);
+    dialog->reload(dialog->buildPageUrl(), QStringLiteral("KFolderShareDlg20"));
+    QSignalSpy loaded(dialog->webViewContainer(), &KxWebViewContainer::loadFinished);
+    dialog->show();
+    QVERIFY(loaded.wait(pageWaitMs));
+    QVERIFY(loaded.last().at(0).toBool());
+    QWebEnginePage *page = PageFixtures::enginePage(dialog->webViewContainer());
+    QVERIFY(page);
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shown(page, QStringLiteral("status")), QStringLiteral("\"ready\""), pageWaitMs);
+    QCOMPARE(shown(page, QStringLiteral("route")), QStringLiteral("\"%1\"").arg(route));
+    QCOMPARE(shown(page, QStringLiteral("folderId")), QStringLiteral("\"%1\"").arg(folderId));
+    QCOMPARE(shown(page, QStringLiteral("title")), QStringLiteral("\"%1\"").arg(title));
+    // The creation form is not what the user sees on these routes.
+    QCOMPARE(PageFixtures::evaluate(page,
+                 QStringLiteral("!!document.getElementById('folderName') && "
+                                "!!document.getElementById('folderName').offsetParent")),
+        QStringLiteral("false"));
+
+    peer->clear();
+    QCOMPARE(PageFixtures::evaluate(page,
+                 QStringLiteral("(function () { var b = document.getElementById('%1');"
+                                " if (!b) return false; b.click(); return true; })()")
+                     .arg(action)),
+        QStringLiteral("true"));
+    if (!request.isEmpty()) {
+        QVERIFY(peer->waitForRequests(1));
+        QCOMPARE(NuboRequestText::all(*peer).value(0), request);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    KCoreApplication application(argc, argv);
+    TestFolderSharePagesEngine test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_foldersharepagesengine.moc"
