@@ -328,11 +328,8 @@ QString KFileSharingLogic::sourceQuery() const
 
 void KFileSharingLogic::publishLinkOrMask()
 {
-    if (identityRequired()) {
-        identityBlocked = true;
-        driveLinkText.clear();
-        linkText = ownLinkUrlPrefix() + QStringLiteral("********");
-        onShareResult(false, 0, tr("You need to authenticate before share,"), false);
+    if (identityRequiredFor(QStringLiteral("identity_level"))) {
+        holdLinkForIdentity(ownLinkUrlPrefix());
         return;
     }
     linkText = ownLinkUrlPrefix() + linkSid + sourceQuery();
@@ -340,17 +337,26 @@ void KFileSharingLogic::publishLinkOrMask()
     onShareResult(true, 0, QString(), false);
 }
 
-bool KFileSharingLogic::identityRequired() const
+bool KFileSharingLogic::identityRequiredFor(const QString &levelKey) const
 {
-    const int level = readCloudSetting(QStringLiteral("identity_level"), 2).toInt();
-    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/") + currentUserId(),
+    const QString userId = currentUserId();
+    const int level = readCloudSetting(levelKey, 2).toInt();
+    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/") + userId,
                           QStringLiteral("pass_identity"), false)
                           .compare(QLatin1String("true"), Qt::CaseInsensitive)
         == 0;
     if (level != 0 && !(level == 1 && !pass))
         return false;
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    return identity->needVerify() && !identity->isVerified(currentUserId());
+    return identity->needVerify() && !identity->isVerified(userId);
+}
+
+void KFileSharingLogic::holdLinkForIdentity(const QString &pagePrefix)
+{
+    identityBlocked = true;
+    driveLinkText.clear();
+    linkText = pagePrefix + QStringLiteral("********");
+    onShareResult(false, 0, tr("You need to authenticate before share,"), false);
 }
 
 void KFileSharingLogic::makeLinkV3()

@@ -91,6 +91,13 @@ protected:
     QString ownLinkUrlPrefix() const;
     QString driveViewUrl() const;
 
+    // Whether the link must wait for the user's identity to be verified, by the gate's level
+    // in the cloud setting levelKey (0: always, 1: unless the user passed, else never).
+    bool identityRequiredFor(const QString &levelKey) const;
+    // Hides the link behind the identity check: pagePrefix followed by a mask, no drive link,
+    // and the failure that asks the user to authenticate.
+    void holdLinkForIdentity(const QString &pagePrefix);
+
 private slots:
     void onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result);
     void onMakeLinkV3(bool ok, QString callId, MakeLinkV3Result result);
@@ -116,7 +123,6 @@ private:
     void splitAppName(const QString &appText);
     void sendUploadRightNow();
     void requestFileIdByPath();
-    bool identityRequired() const;
     // Steps of the identity gate shared by the light link, the make-link event and the
     // identity re-check: the masked link or the link itself.
     void publishLinkOrMask();
