@@ -70,6 +70,16 @@ QString fileNamePart(const QString &pathText)
     return QFileInfo(QDir::fromNativeSeparators(pathText)).fileName();
 }
 
+// The JSON text of an "authHttpCall" reply's "response" field.
+[[nodiscard]] bool parseResponse(const KRpcResponse &reply, Json::Value *root)
+{
+    const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(response.data(), response.data() + response.size(), root, &errors);
+}
+
 int userType()
 {
     return KMemberUser::instance()->getUserType(true);
@@ -725,12 +735,7 @@ void KFileSharingLogic::onGetUserLinkInfo(bool ok, QString, KRpcResponse reply)
     linkTimer.stop();
     if (ok) {
         Json::Value root;
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (reader->parse(response.data(), response.data() + response.size(), &root, &errors)
-            && root.isObject()
+        if (parseResponse(reply, &root) && root.isObject()
             && jsonStringByKey(root, QStringLiteral("result"), QString()) == QLatin1String("ok")) {
             const auto created = uint32_t(jsonUInt64ByKey(root, QStringLiteral("created"), 0));
             const auto limit = uint32_t(jsonUInt64ByKey(root, QStringLiteral("limit"), 0));
@@ -838,12 +843,8 @@ void KFileSharingLogic::onGetPrivateInfo(bool ok, QString, KRpcResponse reply)
         onShareResult(false, 0, tr("onGetPrivateInfo ipc failed,"), true);
         return;
     }
-    const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(response.data(), response.data() + response.size(), &root, &errors)) {
+    if (!parseResponse(reply, &root)) {
         onShareResult(false, 0, tr("onGetPrivateInfo json error,"), true);
         return;
     }
