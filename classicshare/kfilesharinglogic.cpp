@@ -101,7 +101,7 @@ KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
     , tabId(tabId)
     , useDriveDomain(useDriveDomain)
 {
-    splitAppName(appName);
+    splitAppName(appName, &this->appName, &entrySource);
     name = fileNamePart(fileName.isEmpty() ? filePath : fileName);
     if (!cloudFileId.isEmpty()) {
         cloudFile = true;
@@ -143,16 +143,14 @@ KFileSharingLogic::~KFileSharingLogic()
     qDeleteAll(pendingTasks);
 }
 
-void KFileSharingLogic::splitAppName(const QString &appText)
+void KFileSharingLogic::splitAppName(const QString &appText, QString *app, QString *entry)
 {
+    // Both parts are taken before either is stored: app may be the text itself.
     const int colon = appText.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        appName = appText;
-        entrySource = appText;
-        return;
-    }
-    appName = appText.left(colon);
-    entrySource = appText.mid(colon + 1);
+    const QString appPart = colon < 0 ? appText : appText.left(colon);
+    const QString entryPart = colon < 0 ? appText : appText.mid(colon + 1);
+    *app = appPart;
+    *entry = entryPart;
 }
 
 void KFileSharingLogic::sendUploadRightNow()

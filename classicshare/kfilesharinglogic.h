@@ -55,6 +55,9 @@ public:
     void shareToWeChatWork();
     void shareByMail();
 
+    // The host's "app:entry" text split at its first colon; without one, both are the text.
+    static void splitAppName(const QString &appText, QString *app, QString *entry);
+
     QString sourceQuery() const;
     void updateQrCode();
     void reportShareResult(bool ok, int code, const QString &message, bool fromUpload);
@@ -120,7 +123,6 @@ private slots:
     void onUploadStateChange(QString path, StateData state);
 
 private:
-    void splitAppName(const QString &appText);
     void sendUploadRightNow();
     void requestFileIdByPath();
     // Steps of the identity gate shared by the light link, the make-link event and the
