@@ -136,8 +136,7 @@ void KUserSecureIdentityDlg::initUi()
 
 KxWebViewContainer *KUserSecureIdentityDlg::newContainer()
 {
-    auto *container = new KxWebViewContainer(
-        this, 0, QLatin1String(containerName), 0, QLatin1String(applicationId));
+    KxWebViewContainer *container = createWebViewContainer();
     container->setJavaScriptObject(QLatin1String(bridgeName), this, pageMethods());
     return container;
 }
