@@ -1,5 +1,6 @@
 #include "support/collectsimprocess.h"
-#include "support/unverifiedcloud.h"
+#include "support/nubosimprocess.h"
+#include "support/signedincloud.h"
 
 #include "win/hosthome.h"
 
@@ -22,7 +23,6 @@ class TestIdentityCollect : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void closingSendsOneEvent();
     void unansweredEventDoesNotHoldTheHost();
 
@@ -31,27 +31,19 @@ private:
     void runHostClosingTheDialog();
 
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
     CollectSimProcess collector;
 };
 
 void TestIdentityCollect::initTestCase()
 {
-    const QString error = UnverifiedCloud::start(sim, dir.path());
+    const QString error = SignedInCloud::start(sim, dir.path(), false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QVERIFY2(collector.start().isEmpty(), "collect-sim");
     QSettings hosts(
         win::hostHomeFile(QStringLiteral("settings/infocollect.ini")), QSettings::IniFormat);
     hosts.setValue(QStringLiteral("hosts/share"), collector.hostText());
-}
-
-void TestIdentityCollect::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
 }
 
 void TestIdentityCollect::runHostClosingTheDialog()

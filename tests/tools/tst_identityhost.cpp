@@ -1,4 +1,5 @@
-#include "support/unverifiedcloud.h"
+#include "support/nubosimprocess.h"
+#include "support/signedincloud.h"
 
 #include "win/hosthome.h"
 
@@ -21,26 +22,17 @@ class TestIdentityHost : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void pageFinishesTheVerification();
 
 private:
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestIdentityHost::initTestCase()
 {
-    const QString error = UnverifiedCloud::start(sim, dir.path());
+    const QString error = SignedInCloud::start(sim, dir.path(), false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestIdentityHost::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
 }
 
 void TestIdentityHost::pageFinishesTheVerification()
@@ -73,8 +65,7 @@ void TestIdentityHost::pageFinishesTheVerification()
     const QRegularExpression redirect(
         QStringLiteral(R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
     QString simLog;
-    QTRY_VERIFY2(
-        (simLog += QString::fromUtf8(sim.readAll())).contains(redirect), qPrintable(simLog));
+    QTRY_VERIFY2((simLog += sim.takeLog()).contains(redirect), qPrintable(simLog));
 }
 
 QTEST_GUILESS_MAIN(TestIdentityHost)

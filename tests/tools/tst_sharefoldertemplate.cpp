@@ -1,3 +1,4 @@
+#include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
 #include "support/signedincloud.h"
 
@@ -85,16 +86,13 @@ private:
     QString simLog();
 
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
     QString simOutput;
 };
 
 void TestShareFolderTemplate::cleanup()
 {
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    sim.stop();
     simOutput.clear();
 }
 
@@ -127,7 +125,7 @@ QString TestShareFolderTemplate::runHost(const QStringList &arguments)
 
 QString TestShareFolderTemplate::simLog()
 {
-    simOutput += QString::fromUtf8(sim.readAll());
+    simOutput += sim.takeLog();
     return simOutput;
 }
 
