@@ -1,3 +1,4 @@
+#include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
 
 #include "core/pageurls.h"
@@ -17,12 +18,11 @@ class TestHostExports : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void exportOpensItsDialog_data();
     void exportOpensItsDialog();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestHostExports::initTestCase()
@@ -31,20 +31,8 @@ void TestHostExports::initTestCase()
     hux::kcmc::setForTest(
         QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
     QVERIFY(ShareFolderPagesHome::write());
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        QStringList());
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
-}
-
-void TestHostExports::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    const QString error = sim.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestHostExports::exportOpensItsDialog_data()
