@@ -1,3 +1,4 @@
+#include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 
 #include "hux/kcommonsettings.h"
@@ -5,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 // On the real page in the stand-in host: the share page lists the cloud process's devices and
@@ -59,16 +59,15 @@ void TestEnterpriseRoad::initTestCase()
 
 void TestEnterpriseRoad::devicesThenEnterprise()
 {
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showFileSharingDlg"),
             QStringLiteral("--file"), QStringLiteral("/home/user/Documents/report.docx"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
-            pageScript, QStringLiteral("--quit-after"), QStringLiteral("40000") });
-    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            pageScript, QStringLiteral("--quit-after"), QStringLiteral("40000") },
+        60000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown KCreateEnterpriseDlg")), qPrintable(output));
     QVERIFY2(

@@ -1,3 +1,4 @@
+#include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
 
@@ -7,7 +8,6 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 // Drives the stand-in host's export commands against the stand-in cloud process, both as
@@ -97,14 +97,13 @@ void TestHostExports::exportOpensItsDialog()
     QFETCH(QString, dialog);
     QFETCH(QString, page);
 
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        arguments << QStringLiteral("--app") << QStringLiteral("notepad")
-                  << QStringLiteral("--quit-after") << QStringLiteral("4000"));
-    QVERIFY2(host.waitForFinished(30000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+    const HostProcess::Result host = HostProcess::run(arguments
+            + QStringList { QStringLiteral("--app"), QStringLiteral("notepad"),
+                QStringLiteral("--quit-after"), QStringLiteral("4000") },
+        30000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("%1 -> 0").arg(arguments.at(1))), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown ") + dialog), qPrintable(output));
     if (!page.isEmpty()) {

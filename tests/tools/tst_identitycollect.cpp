@@ -1,4 +1,5 @@
 #include "support/collectsimprocess.h"
+#include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 #include "support/signedincloud.h"
 
@@ -48,16 +49,16 @@ void TestIdentityCollect::initTestCase()
 
 void TestIdentityCollect::runHostClosingTheDialog()
 {
-    QProcess host;
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--click"),
             QStringLiteral("closeButton@3000"), QStringLiteral("--quit-after"),
-            QString::number(hostQuitAfterMs) });
-    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
-    QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
+            QString::number(hostQuitAfterMs) },
+        hostQuitAfterMs + 10000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    QCOMPARE(host.exitCode, 0);
+    QVERIFY2(host.output.contains(QStringLiteral("shown KUserSecureIdentityDlg")),
+        qPrintable(host.output));
 }
 
 void TestIdentityCollect::closingSendsOneEvent()

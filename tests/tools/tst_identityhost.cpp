@@ -1,3 +1,4 @@
+#include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 #include "support/signedincloud.h"
 
@@ -44,16 +45,16 @@ void TestIdentityHost::pageFinishesTheVerification()
         " && new URLSearchParams(location.search).get('from') === 'foliaweb-folia-web-share') {"
         " document.getElementById('jsGotoUrl').click();"
         " document.getElementById('identityFinish').click(); }");
-    QProcess host;
     QElapsedTimer running;
     running.start();
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
-            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) });
-    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) },
+        hostQuitAfterMs + 10000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
     QVERIFY2(running.elapsed() < finishedWithinMs, qPrintable(output));
     const QString help = QStringLiteral("https://account.orvix.example/help/realname");
