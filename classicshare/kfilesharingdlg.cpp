@@ -209,13 +209,7 @@ void KFileSharingDlg::createLogic()
 
 void KFileSharingDlg::splitAppName()
 {
-    const int colon = appName.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        entry = appName.mid(colon + 1);
-        appName = appName.left(colon);
-    } else {
-        entry = appName;
-    }
+    KFileSharingLogic::splitAppName(appName, &appName, &entry);
 }
 
 void KFileSharingDlg::initUi()

@@ -70,6 +70,16 @@ QString fileNamePart(const QString &pathText)
     return QFileInfo(QDir::fromNativeSeparators(pathText)).fileName();
 }
 
+// The JSON text of an "authHttpCall" reply's "response" field.
+[[nodiscard]] bool parseResponse(const KRpcResponse &reply, Json::Value *root)
+{
+    const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(response.data(), response.data() + response.size(), root, &errors);
+}
+
 int userType()
 {
     return KMemberUser::instance()->getUserType(true);
@@ -91,7 +101,7 @@ KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
     , tabId(tabId)
     , useDriveDomain(useDriveDomain)
 {
-    splitAppName(appName);
+    splitAppName(appName, &this->appName, &entrySource);
     name = fileNamePart(fileName.isEmpty() ? filePath : fileName);
     if (!cloudFileId.isEmpty()) {
         cloudFile = true;
@@ -133,16 +143,14 @@ KFileSharingLogic::~KFileSharingLogic()
     qDeleteAll(pendingTasks);
 }
 
-void KFileSharingLogic::splitAppName(const QString &appText)
+void KFileSharingLogic::splitAppName(const QString &appText, QString *app, QString *entry)
 {
+    // Both parts are taken before either is stored: app may be the text itself.
     const int colon = appText.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        appName = appText;
-        entrySource = appText;
-        return;
-    }
-    appName = appText.left(colon);
-    entrySource = appText.mid(colon + 1);
+    const QString appPart = colon < 0 ? appText : appText.left(colon);
+    const QString entryPart = colon < 0 ? appText : appText.mid(colon + 1);
+    *app = appPart;
+    *entry = entryPart;
 }
 
 void KFileSharingLogic::sendUploadRightNow()
@@ -328,11 +336,8 @@ QString KFileSharingLogic::sourceQuery() const
 
 void KFileSharingLogic::publishLinkOrMask()
 {
-    if (identityRequired()) {
-        identityBlocked = true;
-        driveLinkText.clear();
-        linkText = ownLinkUrlPrefix() + QStringLiteral("********");
-        onShareResult(false, 0, tr("You need to authenticate before share,"), false);
+    if (identityRequiredFor(QStringLiteral("identity_level"))) {
+        holdLinkForIdentity(ownLinkUrlPrefix());
         return;
     }
     linkText = ownLinkUrlPrefix() + linkSid + sourceQuery();
@@ -340,17 +345,26 @@ void KFileSharingLogic::publishLinkOrMask()
     onShareResult(true, 0, QString(), false);
 }
 
-bool KFileSharingLogic::identityRequired() const
+bool KFileSharingLogic::identityRequiredFor(const QString &levelKey) const
 {
-    const int level = readCloudSetting(QStringLiteral("identity_level"), 2).toInt();
-    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/") + currentUserId(),
+    const QString userId = currentUserId();
+    const int level = readCloudSetting(levelKey, 2).toInt();
+    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/") + userId,
                           QStringLiteral("pass_identity"), false)
                           .compare(QLatin1String("true"), Qt::CaseInsensitive)
         == 0;
     if (level != 0 && !(level == 1 && !pass))
         return false;
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    return identity->needVerify() && !identity->isVerified(currentUserId());
+    return identity->needVerify() && !identity->isVerified(userId);
+}
+
+void KFileSharingLogic::holdLinkForIdentity(const QString &pagePrefix)
+{
+    identityBlocked = true;
+    driveLinkText.clear();
+    linkText = pagePrefix + QStringLiteral("********");
+    onShareResult(false, 0, tr("You need to authenticate before share,"), false);
 }
 
 void KFileSharingLogic::makeLinkV3()
@@ -719,12 +733,7 @@ void KFileSharingLogic::onGetUserLinkInfo(bool ok, QString, KRpcResponse reply)
     linkTimer.stop();
     if (ok) {
         Json::Value root;
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (reader->parse(response.data(), response.data() + response.size(), &root, &errors)
-            && root.isObject()
+        if (parseResponse(reply, &root) && root.isObject()
             && jsonStringByKey(root, QStringLiteral("result"), QString()) == QLatin1String("ok")) {
             const auto created = uint32_t(jsonUInt64ByKey(root, QStringLiteral("created"), 0));
             const auto limit = uint32_t(jsonUInt64ByKey(root, QStringLiteral("limit"), 0));
@@ -832,12 +841,8 @@ void KFileSharingLogic::onGetPrivateInfo(bool ok, QString, KRpcResponse reply)
         onShareResult(false, 0, tr("onGetPrivateInfo ipc failed,"), true);
         return;
     }
-    const std::string response = qStringToUtf8(reply.values.value(QStringLiteral("response")));
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(response.data(), response.data() + response.size(), &root, &errors)) {
+    if (!parseResponse(reply, &root)) {
         onShareResult(false, 0, tr("onGetPrivateInfo json error,"), true);
         return;
     }

@@ -55,6 +55,9 @@ public:
     void shareToWeChatWork();
     void shareByMail();
 
+    // The host's "app:entry" text split at its first colon; without one, both are the text.
+    static void splitAppName(const QString &appText, QString *app, QString *entry);
+
     QString sourceQuery() const;
     void updateQrCode();
     void reportShareResult(bool ok, int code, const QString &message, bool fromUpload);
@@ -91,6 +94,13 @@ protected:
     QString ownLinkUrlPrefix() const;
     QString driveViewUrl() const;
 
+    // Whether the link must wait for the user's identity to be verified, by the gate's level
+    // in the cloud setting levelKey (0: always, 1: unless the user passed, else never).
+    bool identityRequiredFor(const QString &levelKey) const;
+    // Hides the link behind the identity check: pagePrefix followed by a mask, no drive link,
+    // and the failure that asks the user to authenticate.
+    void holdLinkForIdentity(const QString &pagePrefix);
+
 private slots:
     void onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result);
     void onMakeLinkV3(bool ok, QString callId, MakeLinkV3Result result);
@@ -113,10 +123,8 @@ private slots:
     void onUploadStateChange(QString path, StateData state);
 
 private:
-    void splitAppName(const QString &appText);
     void sendUploadRightNow();
     void requestFileIdByPath();
-    bool identityRequired() const;
     // Steps of the identity gate shared by the light link, the make-link event and the
     // identity re-check: the masked link or the link itself.
     void publishLinkOrMask();

@@ -62,11 +62,6 @@ bool findUninstalledProgram(const QString &keyName, const QStringList &tail, QSt
     return firstExisting(candidates, path);
 }
 
-std::wstring toWide(const QString &text)
-{
-    return text.toStdWString();
-}
-
 // Writes the text new from its start, line feeds as CR LF.
 bool writeTextFile(const QString &path, const QByteArray &bytes)
 {

@@ -49,6 +49,14 @@ StringMap openLink(const QString &sid, const QString &creator = QStringLiteral("
         { "expire_period", "86400" } };
 }
 
+// A document of these bytes at path, written anew.
+bool writeDocument(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
 struct LightLinkCase
 {
     StringMap reply;
@@ -234,9 +242,7 @@ void TestFileSharingLogic::fileIdsThatAreNoNumber()
     QString path = dir.filePath("missing.docx");
     if (localFileExists) {
         path = dir.filePath("local.docx");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("words");
+        QVERIFY(writeDocument(path, "words"));
     }
     KFileSharingLogic *logic = makeLogic(fileId, path);
     peer->clear();
@@ -531,9 +537,7 @@ void TestFileSharingLogic::uploadOfNewSpreadsheet()
 void TestFileSharingLogic::emptyFileFailsWithoutRequest()
 {
     const QString path = dir.filePath("empty.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(writeDocument(path, QByteArray()));
     KFileSharingLogic *logic = makeLogic(QString(), path, "notepad");
     peer->clear();
     QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
@@ -586,10 +590,7 @@ void TestFileSharingLogic::testUploadCodes()
     login.others.insert("userType", userType);
     QVERIFY(saveLoginCache(login));
     const QString path = dir.filePath("local.docx");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("words");
-    file.close();
+    QVERIFY(writeDocument(path, "words"));
     peer->onMethod("testUpload", [code](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, { { "code", code } });
     });
@@ -620,10 +621,7 @@ void TestFileSharingLogic::statusRecords()
     QFETCH(QString, description);
     QFETCH(int, pollsAtLeast);
     const QString path = dir.filePath("local.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("words");
-    file.close();
+    QVERIFY(writeDocument(path, "words"));
     const QString cachePath = dir.filePath("cache/local.txt");
     peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, { { "code", "0" } });
@@ -654,10 +652,7 @@ void TestFileSharingLogic::statusRecords()
 void TestFileSharingLogic::constructorAsksForUploadTwice()
 {
     const QString path = dir.filePath("there.docx");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("words");
-    file.close();
+    QVERIFY(writeDocument(path, "words"));
     makeLogic(QString(), path);
     makeLogic(QString(), dir.filePath("not-there.docx"));
     QVERIFY(peer->waitForRequests(2));
