@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLibrary>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
@@ -112,6 +113,14 @@ void raiseWindow(QWidget *widget)
         return;
     }
     widget->activateWindow();
+}
+
+QRect screensAvailableArea()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area |= screen->availableGeometry();
+    return area;
 }
 
 QIcon makeSvgIcon(const QString &file)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,9 @@ class QWidget;
 // encodings for web pages, and the host's debug console.
 
 void raiseWindow(QWidget *widget);
+
+// The union of the screens' available areas; empty without a screen.
+QRect screensAvailableArea();
 
 // text unchanged when it fits in maxWidth pixels of the widget's font, else elided with mode.
 QString elidedTextForWidget(

@@ -45,6 +45,15 @@ bool succeeded(bool ok, int code)
     return ok && code == 0;
 }
 
+// A request about the share folder's members: the current user and the group.
+template <typename Arg> Arg groupRequest(const QString &groupId)
+{
+    Arg arg;
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(groupId);
+    return arg;
+}
+
 } // namespace
 
 KFolderShareSettingWebViewBridge::KFolderShareSettingWebViewBridge(
@@ -106,9 +115,7 @@ void KFolderShareSettingWebViewBridge::sendLater(KxWebViewJSContext &context, co
 
 void KFolderShareSettingWebViewBridge::getGroupMembers(KxWebViewJSContext &context)
 {
-    orvix::nubo::GetGroupMembersArg arg;
-    arg.userId = qStringToUtf8(currentUserId());
-    arg.groupId = qStringToUtf8(groupId);
+    auto arg = groupRequest<orvix::nubo::GetGroupMembersArg>(groupId);
     sendLater(context, QStringLiteral("getGroupMembers"),
         QGenericArgument("GetGroupMembersArg", &arg), QStringLiteral("onGetGroupMembers"));
 }
@@ -116,9 +123,7 @@ void KFolderShareSettingWebViewBridge::getGroupMembers(KxWebViewJSContext &conte
 void KFolderShareSettingWebViewBridge::addGroupMembers(KxWebViewJSContext &context)
 {
     const QVariantMap params = context.getMap(QStringLiteral("params"));
-    orvix::nubo::AddGroupMembersArg arg;
-    arg.userId = qStringToUtf8(currentUserId());
-    arg.groupId = qStringToUtf8(groupId);
+    auto arg = groupRequest<orvix::nubo::AddGroupMembersArg>(groupId);
     for (const QVariant &id : params.value(QStringLiteral("userids")).toList())
         arg.memberIds.push_back(stdStringFromUInt64(id.toULongLong()));
     arg.memberRole = qStringToUtf8(params.value(QStringLiteral("role")).toString());
@@ -129,9 +134,7 @@ void KFolderShareSettingWebViewBridge::addGroupMembers(KxWebViewJSContext &conte
 void KFolderShareSettingWebViewBridge::delGroupMember(KxWebViewJSContext &context)
 {
     const QVariantMap params = context.getMap(QStringLiteral("params"));
-    orvix::nubo::RemoveGroupMemberArg arg;
-    arg.userId = qStringToUtf8(currentUserId());
-    arg.groupId = qStringToUtf8(groupId);
+    auto arg = groupRequest<orvix::nubo::RemoveGroupMemberArg>(groupId);
     arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
     sendLater(context, QStringLiteral("removeGroupMember"),
         QGenericArgument("RemoveGroupMemberArg", &arg), QStringLiteral("onRemoveGroupMember"));
@@ -140,9 +143,7 @@ void KFolderShareSettingWebViewBridge::delGroupMember(KxWebViewJSContext &contex
 void KFolderShareSettingWebViewBridge::modifyGroupMemberRole(KxWebViewJSContext &context)
 {
     const QVariantMap params = context.getMap(QStringLiteral("params"));
-    orvix::nubo::ChangeMemberRoleArg arg;
-    arg.userId = qStringToUtf8(currentUserId());
-    arg.groupId = qStringToUtf8(groupId);
+    auto arg = groupRequest<orvix::nubo::ChangeMemberRoleArg>(groupId);
     arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
     arg.role = qStringToUtf8(params.value(QStringLiteral("role")).toString());
     sendLater(context, QStringLiteral("changeMemberRole"),
@@ -161,11 +162,17 @@ void KFolderShareSettingWebViewBridge::getUsers(KxWebViewJSContext &context)
 
 QString KFolderShareSettingWebViewBridge::takeCallback(const QString &callId)
 {
-    if (!pendingCallbacks.contains(callId))
-        return QString();
-    const QString callback = pendingCallbacks.value(callId);
-    pendingCallbacks.remove(callId);
-    return callback;
+    return pendingCallbacks.take(callId);
+}
+
+QString KFolderShareSettingWebViewBridge::takeSucceededCallback(
+    const QString &callId, bool ok, int code, const std::string &failureMessage)
+{
+    const QString callback = takeCallback(callId);
+    if (callback.isEmpty() || succeeded(ok, code))
+        return callback;
+    answer(callback, errorAnswer(failureMessage));
+    return QString();
 }
 
 void KFolderShareSettingWebViewBridge::answer(const QString &callback, const Json::Value &value)
@@ -177,13 +184,9 @@ void KFolderShareSettingWebViewBridge::answer(const QString &callback, const Jso
 void KFolderShareSettingWebViewBridge::onGetGroupMembers(
     bool ok, QString callId, GetGroupMembersResult result)
 {
-    const QString callback = takeCallback(callId);
+    const QString callback = takeSucceededCallback(callId, ok, result.code, "error");
     if (callback.isEmpty())
         return;
-    if (!succeeded(ok, result.code)) {
-        answer(callback, errorAnswer("error"));
-        return;
-    }
     Json::Value value = statusAnswer("ok");
     value["members"] = memberList(result.members);
     answer(callback, value);
@@ -192,13 +195,9 @@ void KFolderShareSettingWebViewBridge::onGetGroupMembers(
 void KFolderShareSettingWebViewBridge::onAddGroupMembers(
     bool ok, QString callId, AddGroupMembersResult result)
 {
-    const QString callback = takeCallback(callId);
+    const QString callback = takeSucceededCallback(callId, ok, result.code, "error");
     if (callback.isEmpty())
         return;
-    if (!succeeded(ok, result.code)) {
-        answer(callback, errorAnswer("error"));
-        return;
-    }
     Json::Value value = statusAnswer("ok");
     value["members"] = memberList(result.members);
     Json::Value failList(Json::arrayValue);
@@ -217,30 +216,24 @@ void KFolderShareSettingWebViewBridge::onAddGroupMembers(
 void KFolderShareSettingWebViewBridge::onRemoveGroupMember(
     bool ok, QString callId, RemoveGroupMemberResult result)
 {
-    const QString callback = takeCallback(callId);
-    if (callback.isEmpty())
-        return;
-    answer(callback, succeeded(ok, result.code) ? statusAnswer("ok") : errorAnswer(result.msg));
+    const QString callback = takeSucceededCallback(callId, ok, result.code, result.msg);
+    if (!callback.isEmpty())
+        answer(callback, statusAnswer("ok"));
 }
 
 void KFolderShareSettingWebViewBridge::onModifyGroupMemberRole(
     bool ok, QString callId, ChangeMemberRoleResult result)
 {
-    const QString callback = takeCallback(callId);
-    if (callback.isEmpty())
-        return;
-    answer(callback, succeeded(ok, result.code) ? statusAnswer("ok") : errorAnswer(result.msg));
+    const QString callback = takeSucceededCallback(callId, ok, result.code, result.msg);
+    if (!callback.isEmpty())
+        answer(callback, statusAnswer("ok"));
 }
 
 void KFolderShareSettingWebViewBridge::onGetUsers(bool ok, QString callId, GetUsersResult result)
 {
-    const QString callback = takeCallback(callId);
+    const QString callback = takeSucceededCallback(callId, ok, result.code, "error");
     if (callback.isEmpty())
         return;
-    if (!succeeded(ok, result.code)) {
-        answer(callback, errorAnswer("error"));
-        return;
-    }
     Json::Value value = statusAnswer("ok");
     value["avatar"] = result.avatar;
     value["corpId"] = result.corpId;

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <string>
+
 class KxWebViewContainer;
 
 // The bridge of the share folder's members page ("sharingFolderQuery"): the page lists, adds
@@ -52,6 +54,10 @@ private:
         const QString &replySlot);
     // The callback waiting for callId, taken out; empty when none waits.
     QString takeCallback(const QString &callId);
+    // The callback waiting for callId when the reply succeeded; a failed reply is answered here
+    // with failureMessage and leaves nothing to fill in.
+    QString takeSucceededCallback(
+        const QString &callId, bool ok, int code, const std::string &failureMessage);
     void answer(const QString &callback, const Json::Value &value);
 
     QMap<QString, QString> pendingCallbacks;

@@ -57,8 +57,6 @@ void KFolderSharingLogic::startShare()
     // Every step, the check and the creation too, ends within the link time-out.
     startLinkTimer();
     if (alreadyShared) {
-        resultFromUpload = false;
-        emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
         shareGroupId = folderGroupId;
         getLink();
         return;
@@ -198,10 +196,9 @@ void KFolderSharingLogic::getLink()
     requestLightLink();
 }
 
+// Reached through getLink only, which has shown the mask already.
 void KFolderSharingLogic::requestLightLink()
 {
-    resultFromUpload = false;
-    emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
     bool numeric = false;
     const qulonglong id = shareGroupId.toULongLong(&numeric);
     if (!numeric || id == 0) {
@@ -389,8 +386,6 @@ void KFolderSharingLogic::onBatchMoveChildToCompleted(bool ok, QString, BatchMov
 
 void KFolderSharingLogic::moveFinished()
 {
-    resultFromUpload = false;
-    emit uiShowMaskWidget(true, tr("Getting the sharing-link ..."));
     getLink();
     removeSourceFolder();
 }

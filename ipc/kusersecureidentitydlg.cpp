@@ -20,13 +20,11 @@
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -138,8 +136,7 @@ void KUserSecureIdentityDlg::initUi()
 
 KxWebViewContainer *KUserSecureIdentityDlg::newContainer()
 {
-    auto *container = new KxWebViewContainer(
-        this, 0, QLatin1String(containerName), 0, QLatin1String(applicationId));
+    KxWebViewContainer *container = createWebViewContainer();
     container->setJavaScriptObject(QLatin1String(bridgeName), this, pageMethods());
     return container;
 }
@@ -212,20 +209,12 @@ void KUserSecureIdentityDlg::centreOnParent()
         = owner->mapToGlobal(QPoint(qRound(owner->width() / 2.0), qRound(owner->height() / 2.0)));
     QPoint topLeft = ownerCentre - QPoint(qRound(width() / 2.0), qRound(height() / 2.0));
     // A parent near a screen's edge would put the title and its close button off the screens.
-    const QRect area = availableArea();
+    const QRect area = screensAvailableArea();
     if (!area.isEmpty()) {
         topLeft.setX(qMax(area.left(), qMin(topLeft.x(), area.left() + area.width() - width())));
         topLeft.setY(qMax(area.top(), qMin(topLeft.y(), area.top() + area.height() - height())));
     }
     move(topLeft);
-}
-
-QRect KUserSecureIdentityDlg::availableArea()
-{
-    QRect area;
-    for (QScreen *screen : QGuiApplication::screens())
-        area |= screen->availableGeometry();
-    return area;
 }
 
 void KUserSecureIdentityDlg::jsAsynCall(QString text)
@@ -421,7 +410,7 @@ void KUserSecureIdentityDlg::mouseMoveEvent(QMouseEvent *event)
         QDialog::mouseMoveEvent(event);
         return;
     }
-    const QRect area = availableArea();
+    const QRect area = screensAvailableArea();
     QPoint topLeft = event->globalPos() - dragOffset;
     const int lowest = area.top() + area.height() - KLiteStyle::dpiScaled(dragBottomMarginPx);
     if (topLeft.y() >= lowest) {

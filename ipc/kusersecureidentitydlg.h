@@ -80,8 +80,6 @@ private:
     void resetTitle();
     void showView(QWidget *view);
     void centreOnParent();
-    // The union of the screens' available areas.
-    static QRect availableArea();
     void sendIdentityInfo(bool finished, int number);
     KxWebViewContainer *newContainer();
 

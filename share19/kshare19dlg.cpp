@@ -49,7 +49,6 @@ const int dialogWidthPx = 460;
 const int tipHoldMs = 2000;
 const int tipSlideMs = 1000;
 const int shadowWidthPx = 10;
-const int headHeightPx = 48;
 const int sendToDeviceCapability = 256;
 const int permissionRowHeightPx = 64;
 
@@ -1206,8 +1205,7 @@ void KShare19Dlg::onShareWithAnyoneClicked()
 {
     postEvent(QStringLiteral("orvixshare_normal_created_sharetarget_menuclick"),
         { { QStringLiteral("target"), QStringLiteral("all") } });
-    const bool edit = permissionButton->isVisible() && permissionButton->text() == tr("Editable");
-    setShareType(edit ? anyoneEditType : anyoneViewType);
+    setShareType(editableShown() ? anyoneEditType : anyoneViewType);
 }
 
 void KShare19Dlg::onShareWithAssignerClicked()
@@ -1223,26 +1221,21 @@ void KShare19Dlg::onShareWithCompanyClicked()
 {
     postEvent(QStringLiteral("orvixshare_normal_created_sharetarget_menuclick"),
         { { QStringLiteral("target"), QStringLiteral("enterprise") } });
-    const bool edit = permissionButton->isVisible() && permissionButton->text() == tr("Editable");
-    setShareType(edit ? companyEditType : companyViewType);
+    setShareType(editableShown() ? companyEditType : companyViewType);
 }
 
 void KShare19Dlg::onViewonlyClicked()
 {
     postEvent(QStringLiteral("orvixshare_normal_created_sharerole_menuclick"),
         { { QStringLiteral("target"), QStringLiteral("read") } });
-    const bool company
-        = rangeButton->isVisible() && rangeButton->text() == tr("Share with company");
-    setShareType(company ? companyViewType : anyoneViewType);
+    setShareType(companyShown() ? companyViewType : anyoneViewType);
 }
 
 void KShare19Dlg::onEditableClicked()
 {
     postEvent(QStringLiteral("orvixshare_normal_created_sharerole_menuclick"),
         { { QStringLiteral("target"), QStringLiteral("edit") } });
-    const bool company
-        = rangeButton->isVisible() && rangeButton->text() == tr("Share with company");
-    setShareType(company ? companyEditType : anyoneEditType);
+    setShareType(companyShown() ? companyEditType : anyoneEditType);
 }
 
 void KShare19Dlg::onExpiresDateClicked()
@@ -1310,6 +1303,16 @@ void KShare19Dlg::setExpires(int id)
     const KShareLinkInfo *record = shareLogic ? shareLogic->linkInfo() : nullptr;
     if (record && linkExpiresId(*record) != id)
         shareLogic->setLinkPeriod(id);
+}
+
+bool KShare19Dlg::editableShown() const
+{
+    return permissionButton->isVisible() && permissionButton->text() == tr("Editable");
+}
+
+bool KShare19Dlg::companyShown() const
+{
+    return rangeButton->isVisible() && rangeButton->text() == tr("Share with company");
 }
 
 void KShare19Dlg::setShareType(int type)

@@ -139,6 +139,9 @@ private:
     QString extension() const;
     QString fileSizeText() const;
     bool isOfficeHost() const;
+    // What the created page's range and permission buttons show now.
+    bool editableShown() const;
+    bool companyShown() const;
 
     QString fileId, fileName, filePath, appName, entry;
     qint64 fileSize = 0, lastModifyTime = 0, tabId = 0;

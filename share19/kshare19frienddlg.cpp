@@ -8,8 +8,12 @@ KShare19FriendDlg::KShare19FriendDlg(QWidget *parent)
 
 void KShare19FriendDlg::setLinkInfo(const KShareLinkInfo *info)
 {
-    linkInfo = info;
-    if (web && info)
+    if (!info) {
+        linkInfo.reset();
+        return;
+    }
+    linkInfo = *info;
+    if (web)
         web->setLinkInfo(*info);
 }
 

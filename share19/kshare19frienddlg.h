@@ -1,11 +1,13 @@
 #pragma once
 
 #include "share19/kshare19pickerdlg.h"
+#include "share19/ksharelinkinfo.h"
 
 #include <QPointer>
 
+#include <optional>
+
 class KShare19FriendWebWidget;
-struct KShareLinkInfo;
 
 // The friend picker: the contact page chooses who may open the link and how.
 class KShare19FriendDlg : public KShare19PickerDlg
@@ -30,7 +32,8 @@ protected:
     void loadWebPage() override;
 
 private:
-    const KShareLinkInfo *linkInfo = nullptr;
+    // A copy for the page made at first show: the caller's record may go first.
+    std::optional<KShareLinkInfo> linkInfo;
     QString okText, title, subTitle, picData;
     QPointer<KShare19FriendWebWidget> web;
 };

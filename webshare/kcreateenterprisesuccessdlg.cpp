@@ -3,6 +3,7 @@
 #include "core/protocollinks.h"
 #include "webshare/kcreateenterprisesuccessjshandler.h"
 #include "webshare/kenterprisepageparams.h"
+#include "webshare/websharelog.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
+using webshare::logTag;
 const QString businessFrom
     = QStringLiteral("marlo:: KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition");
 const qint64 noExpiry = 0;

@@ -6,7 +6,6 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -67,23 +66,14 @@ public:
 
     static void logOut() { saveLoginCache(KNuboIpcLoginCache()); }
 
-    // The requests seen so far whose IPC method is the given one.
     QList<FakeNuboPeer::Request> requestsOf(const QString &ipcMethod) const
     {
-        QList<FakeNuboPeer::Request> found;
-        for (const FakeNuboPeer::Request &request : peer.requests()) {
-            if (request.ipcMethod() == ipcMethod)
-                found.append(request);
-        }
-        return found;
+        return peer.requestsOf(ipcMethod);
     }
 
     bool waitForMethod(const QString &ipcMethod, int count = 1, int timeoutMs = 2000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (requestsOf(ipcMethod).size() < count && !deadline.hasExpired())
-            QTest::qWait(10);
-        return requestsOf(ipcMethod).size() >= count;
+        return peer.waitForMethod(ipcMethod, count, timeoutMs);
     }
 
     // The login requests handed to the running cloud process.

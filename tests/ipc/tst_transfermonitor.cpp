@@ -99,12 +99,7 @@ void TestTransferMonitor::init()
 
 QList<FakeNuboPeer::Request> TestTransferMonitor::subscriptionRequests() const
 {
-    QList<FakeNuboPeer::Request> found;
-    for (const FakeNuboPeer::Request &r : peer->requests()) {
-        if (r.ipcMethod() == QLatin1String("subscribeTransNotify"))
-            found.append(r);
-    }
-    return found;
+    return peer->requestsOf(QStringLiteral("subscribeTransNotify"));
 }
 
 std::unique_ptr<KFileDownloadProcessMonitor> TestTransferMonitor::subscribedMonitor()

@@ -46,6 +46,25 @@ template <class T> T *named(QWidget *dialog, const char *name)
     return dialog->findChild<T *>(QLatin1String(name));
 }
 
+// On the next turn of the event loop, while a menu of the dialog is open, appends the texts of
+// its rows to rows and closes it.
+void readMenuRowsOnNextTurn(QWidget *dialog, QStringList &rows)
+{
+    QTimer::singleShot(0, dialog, [dialog, &rows] {
+        for (KShareMenu *menu : dialog->findChildren<KShareMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
+                auto *row = widgetAction
+                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
+                    : nullptr;
+                if (row)
+                    rows << row->text();
+            }
+            menu->close();
+        }
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PageRow)
@@ -198,19 +217,7 @@ void TestShare19Dlg::rangeMenuRows()
     QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
     QTRY_VERIFY(!dlg->logic()->isBusy());
     QStringList rows;
-    QTimer::singleShot(0, this, [dlg, &rows] {
-        for (KShareMenu *menu : dlg->findChildren<KShareMenu *>()) {
-            for (QAction *action : menu->actions()) {
-                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
-                auto *row = widgetAction
-                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
-                    : nullptr;
-                if (row)
-                    rows << row->text();
-            }
-            menu->close();
-        }
-    });
+    readMenuRowsOnNextTurn(dlg, rows);
     named<KEasyFlatButton>(dlg, "rangeButton")->click();
     QTEST(rows, "rows");
 }
@@ -234,19 +241,7 @@ void TestShare19Dlg::memberMenuRows()
     QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkCreated));
     QTRY_VERIFY(!dlg->logic()->isBusy());
     QStringList rows;
-    QTimer::singleShot(0, this, [dlg, &rows] {
-        for (KShareMenu *menu : dlg->findChildren<KShareMenu *>()) {
-            for (QAction *action : menu->actions()) {
-                auto *widgetAction = qobject_cast<QWidgetAction *>(action);
-                auto *row = widgetAction
-                    ? qobject_cast<KActionWidget *>(widgetAction->defaultWidget())
-                    : nullptr;
-                if (row)
-                    rows << row->text();
-            }
-            menu->close();
-        }
-    });
+    readMenuRowsOnNextTurn(dlg, rows);
     QMetaObject::invokeMethod(
         dlg, "onShowPersonMenu", Q_ARG(QPoint, QPoint(400, 300)), Q_ARG(QString, userId));
     // Without a menu the reader runs now, while rows still exists.
@@ -306,8 +301,6 @@ void TestShare19Dlg::errorTextIsNotMarkup()
     QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
     dlg->logic()->makeLink(1);
     QTRY_COMPARE(dlg->shareState(), int(ShareStateLinkError));
-    auto *status = dlg->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively);
-    Q_UNUSED(status);
     bool shown = false;
     for (QLabel *label : dlg->findChildren<QLabel *>()) {
         if (label->text().contains(QLatin1String("Operation permission error")))

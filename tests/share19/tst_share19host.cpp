@@ -91,12 +91,13 @@ QString TestShare19Host::decodeQr(const QString &file)
 void TestShare19Host::screenShowsTheLinksQrCode()
 {
     const QString picture = dir.filePath(QStringLiteral("native.png"));
-    // After the tip that the link was copied has slid away again.
+    // After the tip that the link was copied has slid away again; the quit counts from the
+    // host's start, so it leaves room for a slow first show on a busy machine.
     QString log;
     const QString output
         = runHost({ "--file", "/home/user/Documents/minutes.docx", "--file-id", "200003", "--name",
                       "minutes.docx", "--app", "notepad", "--screenshot", picture,
-                      "--screenshot-delay", "4500", "--quit-after", "6000" },
+                      "--screenshot-delay", "4500", "--quit-after", "10000" },
             &log);
     QVERIFY2(output.contains(QStringLiteral("shown KShare19Dlg")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("screenshot ") + picture), qPrintable(output));

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 KShareLinkInfo recordWith(const QString &groupStatus)
@@ -76,7 +78,10 @@ void TestShare19Pickers::cleanup()
 KShare19FriendDlg *TestShare19Pickers::openFriend(const KShareLinkInfo &info)
 {
     friendDlg = new KShare19FriendDlg(nullptr);
-    friendDlg->setLinkInfo(&info);
+    // The caller's record is gone before the picker builds its page.
+    auto callersRecord = std::make_unique<KShareLinkInfo>(info);
+    friendDlg->setLinkInfo(callersRecord.get());
+    callersRecord.reset();
     friendDlg->setOkText(QStringLiteral("Create share"));
     friendDlg->setFileInfo(
         QStringLiteral("plan"), QStringLiteral("no share"), QStringLiteral("data:,"));

@@ -62,6 +62,9 @@ private:
     // Runs the call and waits until the logic is idle again with a state shown, or asked to close.
     void finish(Run &run, const std::function<void()> &call, int timeoutMs = 5000);
     KShareLinkInfo reread(const QString &fileId);
+    // A local document of that name and content in the test's folder; its path, or empty when it
+    // could not be written.
+    QString writeDocument(const QString &name, const QByteArray &content);
 
     QProcess sim;
     QTemporaryDir dir;
@@ -111,6 +114,15 @@ void TestShare19Sim::finish(Run &run, const std::function<void()> &call, int tim
     call();
     QTRY_VERIFY_WITH_TIMEOUT(
         !run.events.isEmpty() && (!run.logic->isBusy() || run.events.contains("close")), timeoutMs);
+}
+
+QString TestShare19Sim::writeDocument(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
 }
 
 KShareLinkInfo TestShare19Sim::reread(const QString &fileId)
@@ -210,11 +222,8 @@ void TestShare19Sim::seededLinks()
 
 void TestShare19Sim::localDocumentUploadedAndShared()
 {
-    const QString path = dir.filePath(QStringLiteral("notes.docx"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("notes");
-    file.close();
+    const QString path = writeDocument(QStringLiteral("notes.docx"), "notes");
+    QVERIFY(!path.isEmpty());
     std::unique_ptr<Run> run = makeRun(QString(), path);
     QSignalSpy progress(run->logic.get(), &KShare19Logic::uiUpdateProgress);
     finish(*run, [&] { run->logic->getLinkInfo(); });
@@ -231,11 +240,8 @@ void TestShare19Sim::localDocumentUploadedAndShared()
 
 void TestShare19Sim::uploadErrorIsReported()
 {
-    const QString path = dir.filePath(QStringLiteral("error19.docx"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("too big");
-    file.close();
+    const QString path = writeDocument(QStringLiteral("error19.docx"), "too big");
+    QVERIFY(!path.isEmpty());
     std::unique_ptr<Run> run = makeRun(QString(), path);
     finish(
         *run, [&] { run->logic->uploadAndShare(1, true, {}, {}); }, uploadWaitMs);

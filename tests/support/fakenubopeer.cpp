@@ -35,6 +35,24 @@ bool FakeNuboPeer::waitForRequests(int count, int timeoutMs)
     return seen.size() >= count;
 }
 
+QList<FakeNuboPeer::Request> FakeNuboPeer::requestsOf(const QString &ipcMethod) const
+{
+    QList<Request> found;
+    for (const Request &request : seen) {
+        if (request.ipcMethod() == ipcMethod)
+            found.append(request);
+    }
+    return found;
+}
+
+bool FakeNuboPeer::waitForMethod(const QString &ipcMethod, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (requestsOf(ipcMethod).size() < count && !deadline.hasExpired())
+        QTest::qWait(10);
+    return requestsOf(ipcMethod).size() >= count;
+}
+
 void FakeNuboPeer::replyRpc(const Request &r, bool ok, const QMap<QString, QString> &values)
 {
     replyBytes(r, ok, nuboipc::encodeStringMap(values));

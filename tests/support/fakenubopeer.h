@@ -39,18 +39,20 @@ public:
     void clear() { seen.clear(); }
     // Spins the event loop until at least count requests were seen.
     bool waitForRequests(int count, int timeoutMs = 2000);
+    // The requests seen so far whose IPC method (see Request::ipcMethod) is the given one.
+    QList<Request> requestsOf(const QString &ipcMethod) const;
+    // Spins the event loop until at least count requests of that IPC method were seen.
+    bool waitForMethod(const QString &ipcMethod, int count = 1, int timeoutMs = 2000);
 
     // The request's argument struct read back with its own read; a default one when unreadable.
-    template <class T>
-    T decode(const Request &r) const
+    template <class T> T decode(const Request &r) const
     {
         T value;
         nuboipc::fromBytes(r.payload, &value);
         return value;
     }
 
-    template <class R>
-    void reply(const Request &r, bool ok, const R &record)
+    template <class R> void reply(const Request &r, bool ok, const R &record)
     {
         replyBytes(r, ok, nuboipc::toBytes(record));
     }

@@ -1,21 +1,14 @@
 #include "support/signedincloud.h"
 
 #include "hux/kcmc.h"
-#include "nuboipc/nuboipcendpoint.h"
+#include "support/nubosimprocess.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
 
-namespace {
-
-const int startTimeoutMs = 5000;
-
-} // namespace
-
-QString SignedInCloud::start(QProcess &sim, const QString &seedFolder, bool verified)
+QString SignedInCloud::start(NuboSimProcess &sim, const QString &seedFolder, bool verified)
 {
     if (!QDir(win::hostHomeDir()).removeRecursively())
         return QStringLiteral("cannot empty the host home");
@@ -39,12 +32,5 @@ QString SignedInCloud::start(QProcess &sim, const QString &seedFolder, bool veri
                        .arg(verified ? QStringLiteral("true") : QStringLiteral("false"))
                        .toUtf8());
     seedFile.close();
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--seed"), seed });
-    if (!sim.waitForStarted(startTimeoutMs))
-        return QStringLiteral("nubo-sim did not start");
-    if (!QTest::qWaitFor([] { return QFile::exists(nuboipc::serverName()); }, startTimeoutMs))
-        return QStringLiteral("no IPC server at ") + nuboipc::serverName();
-    return QString();
+    return sim.start({ QStringLiteral("--seed"), seed }, NuboSimProcess::Log::Kept);
 }

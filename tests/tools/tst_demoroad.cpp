@@ -1,8 +1,9 @@
+#include "support/hostprocess.h"
+
 #include "win/hosthome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
@@ -38,15 +39,15 @@ void TestDemoRoad::newDocumentIsUploadedAndShared()
     QFile script(QStringLiteral(DEMO_PAGE_SCRIPT));
     QVERIFY(script.open(QIODevice::ReadOnly));
 
-    QProcess host;
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showFileSharingDlgCommon"),
             QStringLiteral("--file"), path, QStringLiteral("--app"), QStringLiteral("pdf"),
             QStringLiteral("--page-script"), QString::fromUtf8(script.readAll()),
-            QStringLiteral("--quit-after"), QStringLiteral("45000") });
-    QVERIFY2(host.waitForFinished(90000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            QStringLiteral("--quit-after"), QStringLiteral("45000") },
+        90000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
     // Ended by the page's Close button, not by the host's time limit.
     QVERIFY2(output.contains(QStringLiteral("finished KNewFileShareDlg -> 1")), qPrintable(output));

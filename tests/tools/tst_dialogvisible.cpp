@@ -1,3 +1,4 @@
+#include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 
 #include "zeqlite/knuboipclogincache.h"
@@ -5,7 +6,6 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,16 +73,12 @@ void TestDialogVisible::pageIsOnScreen()
         = pictures.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".png");
     const QString script
         = QStringLiteral("document.body.style.background = '%1';").arg(QColor(marker).name());
-    QProcess host;
-    // A display of its own: windows of tests running beside it cannot cover the picture.
-    host.start(QStringLiteral("xvfb-run"),
-        QStringList { "-a", "-s", "-screen 0 1600x1200x24",
-            QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")) }
-            << arguments
-            << QStringList { "--app", app, "--page-script", script, "--screenshot", picture,
-                   "--quit-after", "10000" });
-    QVERIFY(host.waitForFinished(hostRunLimitMs));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    const HostProcess::Result host = HostProcess::runOnOwnScreen(arguments
+            + QStringList { "--app", app, "--page-script", script, "--screenshot", picture,
+                "--quit-after", "10000" },
+        hostRunLimitMs, QSize(1600, 1200));
+    QVERIFY(host.finished);
+    const QString &output = host.output;
     QVERIFY2(output.contains(QStringLiteral("screenshot ") + picture), qPrintable(output));
 
     // The host's screen as its X display holds it: marker pixels where the page is, dark text on

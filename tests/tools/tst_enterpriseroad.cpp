@@ -1,12 +1,12 @@
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
+
 #include "hux/kcommonsettings.h"
 #include "win/hosthome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
-
-#include <csignal>
 
 // On the real page in the stand-in host: the share page lists the cloud process's devices and
 // sends the document to one of them, then creates an enterprise and enters it; the suite's launch
@@ -17,11 +17,10 @@ class TestEnterpriseRoad : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void devicesThenEnterprise();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 namespace {
@@ -52,34 +51,23 @@ void TestEnterpriseRoad::initTestCase()
     hux::KCommonSettings common;
     common.setValue(QStringLiteral("EnterpriseLaunchToken"), launchToken);
     common.sync();
-    sim.setProcessChannelMode(QProcess::SeparateChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--command"), QStringLiteral("/logintype:select") });
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
-}
-
-void TestEnterpriseRoad::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    const QString error
+        = sim.start({ QStringLiteral("--command"), QStringLiteral("/logintype:select") },
+            NuboSimProcess::Log::Kept);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestEnterpriseRoad::devicesThenEnterprise()
 {
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showFileSharingDlg"),
             QStringLiteral("--file"), QStringLiteral("/home/user/Documents/report.docx"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
-            pageScript, QStringLiteral("--quit-after"), QStringLiteral("40000") });
-    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            pageScript, QStringLiteral("--quit-after"), QStringLiteral("40000") },
+        60000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown KCreateEnterpriseDlg")), qPrintable(output));
     QVERIFY2(
@@ -99,8 +87,10 @@ void TestEnterpriseRoad::devicesThenEnterprise()
     QCOMPARE(QByteArray::fromBase64(ext.toLatin1()),
         QByteArray(R"({"enterpriseId":"ent-1001","groupId":"grp-1001"})"));
 
-    QTest::qWait(200);
-    const QString log = QString::fromUtf8(sim.readAllStandardError());
+    // The road's last request may reach the cloud process's log after the host has gone.
+    QString log;
+    QTRY_VERIFY2(
+        (log += sim.takeLog()).contains(QStringLiteral("metadata updated:")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("device list: 3 devices")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("sendFileByTransferHelper: ")), qPrintable(log));
     QCOMPARE(log.count(QStringLiteral("metadata updated:")), 1);

@@ -1,3 +1,5 @@
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
 
 #include "core/pageurls.h"
@@ -6,7 +8,6 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 // Drives the stand-in host's export commands against the stand-in cloud process, both as
@@ -17,12 +18,11 @@ class TestHostExports : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void exportOpensItsDialog_data();
     void exportOpensItsDialog();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestHostExports::initTestCase()
@@ -31,20 +31,8 @@ void TestHostExports::initTestCase()
     hux::kcmc::setForTest(
         QStringLiteral("UserSecureIdentityVerify"), QStringLiteral("support"), true);
     QVERIFY(ShareFolderPagesHome::write());
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        QStringList());
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
-}
-
-void TestHostExports::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    const QString error = sim.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestHostExports::exportOpensItsDialog_data()
@@ -109,14 +97,13 @@ void TestHostExports::exportOpensItsDialog()
     QFETCH(QString, dialog);
     QFETCH(QString, page);
 
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        arguments << QStringLiteral("--app") << QStringLiteral("notepad")
-                  << QStringLiteral("--quit-after") << QStringLiteral("4000"));
-    QVERIFY2(host.waitForFinished(30000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+    const HostProcess::Result host = HostProcess::run(arguments
+            + QStringList { QStringLiteral("--app"), QStringLiteral("notepad"),
+                QStringLiteral("--quit-after"), QStringLiteral("4000") },
+        30000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("%1 -> 0").arg(arguments.at(1))), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown ") + dialog), qPrintable(output));
     if (!page.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "support/collectsimprocess.h"
-#include "support/unverifiedcloud.h"
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
+#include "support/signedincloud.h"
 
 #include "win/hosthome.h"
 
@@ -22,7 +24,6 @@ class TestIdentityCollect : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void closingSendsOneEvent();
     void unansweredEventDoesNotHoldTheHost();
 
@@ -31,13 +32,13 @@ private:
     void runHostClosingTheDialog();
 
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
     CollectSimProcess collector;
 };
 
 void TestIdentityCollect::initTestCase()
 {
-    const QString error = UnverifiedCloud::start(sim, dir.path());
+    const QString error = SignedInCloud::start(sim, dir.path(), false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QVERIFY2(collector.start().isEmpty(), "collect-sim");
@@ -46,26 +47,18 @@ void TestIdentityCollect::initTestCase()
     hosts.setValue(QStringLiteral("hosts/share"), collector.hostText());
 }
 
-void TestIdentityCollect::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
-}
-
 void TestIdentityCollect::runHostClosingTheDialog()
 {
-    QProcess host;
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--click"),
             QStringLiteral("closeButton@3000"), QStringLiteral("--quit-after"),
-            QString::number(hostQuitAfterMs) });
-    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
-    QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
+            QString::number(hostQuitAfterMs) },
+        hostQuitAfterMs + 10000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    QCOMPARE(host.exitCode, 0);
+    QVERIFY2(host.output.contains(QStringLiteral("shown KUserSecureIdentityDlg")),
+        qPrintable(host.output));
 }
 
 void TestIdentityCollect::closingSendsOneEvent()

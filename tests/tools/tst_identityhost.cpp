@@ -1,4 +1,6 @@
-#include "support/unverifiedcloud.h"
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
+#include "support/signedincloud.h"
 
 #include "win/hosthome.h"
 
@@ -21,26 +23,17 @@ class TestIdentityHost : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void pageFinishesTheVerification();
 
 private:
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestIdentityHost::initTestCase()
 {
-    const QString error = UnverifiedCloud::start(sim, dir.path());
+    const QString error = SignedInCloud::start(sim, dir.path(), false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestIdentityHost::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
 }
 
 void TestIdentityHost::pageFinishesTheVerification()
@@ -52,16 +45,16 @@ void TestIdentityHost::pageFinishesTheVerification()
         " && new URLSearchParams(location.search).get('from') === 'foliaweb-folia-web-share') {"
         " document.getElementById('jsGotoUrl').click();"
         " document.getElementById('identityFinish').click(); }");
-    QProcess host;
     QElapsedTimer running;
     running.start();
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--page-script"),
-            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) });
-    QVERIFY2(host.waitForFinished(hostQuitAfterMs + 10000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            script, QStringLiteral("--quit-after"), QString::number(hostQuitAfterMs) },
+        hostQuitAfterMs + 10000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("shown KUserSecureIdentityDlg")), qPrintable(output));
     QVERIFY2(running.elapsed() < finishedWithinMs, qPrintable(output));
     const QString help = QStringLiteral("https://account.orvix.example/help/realname");
@@ -73,8 +66,7 @@ void TestIdentityHost::pageFinishesTheVerification()
     const QRegularExpression redirect(
         QStringLiteral(R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
     QString simLog;
-    QTRY_VERIFY2(
-        (simLog += QString::fromUtf8(sim.readAll())).contains(redirect), qPrintable(simLog));
+    QTRY_VERIFY2((simLog += sim.takeLog()).contains(redirect), qPrintable(simLog));
 }
 
 QTEST_GUILESS_MAIN(TestIdentityHost)

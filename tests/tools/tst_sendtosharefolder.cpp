@@ -1,8 +1,10 @@
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
+
 #include "win/hosthome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,28 +18,18 @@ class TestSendToShareFolder : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void twoDocumentsArriveInTheNewFolder();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
 };
 
 void TestSendToShareFolder::initTestCase()
 {
-    sim.setProcessChannelMode(QProcess::SeparateChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--command"), QStringLiteral("/logintype:select") });
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
-}
-
-void TestSendToShareFolder::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    const QString error
+        = sim.start({ QStringLiteral("--command"), QStringLiteral("/logintype:select") },
+            NuboSimProcess::Log::Kept);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestSendToShareFolder::twoDocumentsArriveInTheNewFolder()
@@ -51,39 +43,46 @@ void TestSendToShareFolder::twoDocumentsArriveInTheNewFolder()
         file.write(QByteArray(2048, 'x'));
     }
 
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showCreateSharingFolderSendFileDlg"),
             QStringLiteral("--file"), first, QStringLiteral("--file"), second,
             QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--source"),
             QStringLiteral("local"), QStringLiteral("--page-script"),
             QStringLiteral("document.getElementById('folderName').value = 'Field Team';"
                            "document.getElementById('create').click();"),
-            QStringLiteral("--quit-after"), QStringLiteral("40000") });
-    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
-    QVERIFY2(output.contains(QStringLiteral("showCreateSharingFolderSendFileDlg -> 0")), qPrintable(output));
+            QStringLiteral("--quit-after"), QStringLiteral("40000") },
+        60000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
+    QVERIFY2(output.contains(QStringLiteral("showCreateSharingFolderSendFileDlg -> 0")),
+        qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown KCreateShareFolderDlg")), qPrintable(output));
 
-    // The cloud process writes down each request and what its model holds afterwards.
-    QTest::qWait(200);
-    const QString log = QString::fromUtf8(sim.readAllStandardError());
+    // The cloud process writes down each request and what its model holds afterwards; the last
+    // request may reach its log after the host has gone.
+    QString log;
+    QTRY_VERIFY2(
+        (log += sim.takeLog()).contains(QStringLiteral("showHasBeenSentToShareFolderDlg -> ok")),
+        qPrintable(log));
     const QRegularExpression created(
         QStringLiteral("createLinkFolder -> ok \\(share folder Field Team \\((\\w+)\\):\\s+in"));
     const QRegularExpressionMatch folder = created.match(log);
     QVERIFY2(folder.hasMatch(), qPrintable(log));
     const QString folderId = folder.captured(1);
-    const int query = log.indexOf(QStringLiteral("getCloudFileInfo GetCloudFileInfoArg -> ok"), folder.capturedEnd());
-    const int both = log.indexOf(QRegularExpression(QStringLiteral(
-        "createFile CreateFileArg -> ok \\(Field Team \\(%1\\): \\S*minutes.docx, \\S*budget.xlsx\\)").arg(folderId)));
+    const int query = log.indexOf(
+        QStringLiteral("getCloudFileInfo GetCloudFileInfoArg -> ok"), folder.capturedEnd());
+    const int both = log.indexOf(
+        QRegularExpression(QStringLiteral("createFile CreateFileArg -> ok \\(Field Team \\(%1\\): "
+                                          "\\S*minutes.docx, \\S*budget.xlsx\\)")
+                               .arg(folderId)));
     const int sent = log.indexOf(QStringLiteral("showHasBeenSentToShareFolderDlg -> ok"));
     QVERIFY2(query > 0 && both > query && sent > both, qPrintable(log));
     const QString notice = log.mid(sent, log.indexOf(QLatin1Char('\n'), sent) - sent);
     QVERIFY2(notice.contains(QStringLiteral("fileid=%1;").arg(folderId)), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("name=Field Team;")), qPrintable(notice));
-    QVERIFY2(notice.contains(QStringLiteral("sourceFileFilePath=%1;").arg(first)), qPrintable(notice));
+    QVERIFY2(
+        notice.contains(QStringLiteral("sourceFileFilePath=%1;").arg(first)), qPrintable(notice));
     QVERIFY2(!log.contains(QStringLiteral("notifyShowLimitBubble")), qPrintable(log));
 }
 

@@ -1,3 +1,5 @@
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
 #include "support/signedincloud.h"
 
@@ -6,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,16 +86,13 @@ private:
     QString simLog();
 
     QTemporaryDir dir;
-    QProcess sim;
+    NuboSimProcess sim;
     QString simOutput;
 };
 
 void TestShareFolderTemplate::cleanup()
 {
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    sim.stop();
     simOutput.clear();
 }
 
@@ -115,19 +113,15 @@ QString TestShareFolderTemplate::startCloud(bool verified)
 
 QString TestShareFolderTemplate::runHost(const QStringList &arguments)
 {
-    QProcess host;
-    host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        arguments
-            + QStringList { "--app", "notepad", "--quit-after", QString::number(hostQuitAfterMs) });
-    if (!host.waitForFinished(hostRunLimitMs))
-        return host.errorString();
-    return QString::fromUtf8(host.readAllStandardOutput());
+    const HostProcess::Result host = HostProcess::run(arguments
+            + QStringList { "--app", "notepad", "--quit-after", QString::number(hostQuitAfterMs) },
+        hostRunLimitMs);
+    return host.finished ? host.output : host.error;
 }
 
 QString TestShareFolderTemplate::simLog()
 {
-    simOutput += QString::fromUtf8(sim.readAll());
+    simOutput += sim.takeLog();
     return simOutput;
 }
 
@@ -243,16 +237,12 @@ void TestShareFolderTemplate::pagesShowWhatTheyWereGiven()
     const QString picture
         = QDir(QStringLiteral("sharefolder-pages"))
               .absoluteFilePath(QString::fromLatin1(QTest::currentDataTag()) + ".png");
-    QProcess host;
-    // A display of its own: windows of tests running beside it cannot cover the picture.
-    host.start(QStringLiteral("xvfb-run"),
-        QStringList { "-a", "-s", "-screen 0 1280x1024x24",
-            QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")) }
-            << arguments
-            << QStringList { "--app", "notepad", "--screenshot", picture, "--screenshot-delay",
-                   "2000", "--quit-after", "8000" });
-    QVERIFY(host.waitForFinished(hostRunLimitMs));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    const HostProcess::Result host = HostProcess::runOnOwnScreen(arguments
+            + QStringList { "--app", "notepad", "--screenshot", picture, "--screenshot-delay",
+                "2000", "--quit-after", "8000" },
+        hostRunLimitMs, QSize(1280, 1024));
+    QVERIFY(host.finished);
+    const QString &output = host.output;
     QVERIFY2(output.contains(QStringLiteral("shown ") + dialog), qPrintable(output));
     const int pageAt = output.indexOf(QStringLiteral("page %1 file:///").arg(dialog));
     QVERIFY2(pageAt >= 0, qPrintable(output));

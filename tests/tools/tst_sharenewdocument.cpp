@@ -1,8 +1,10 @@
+#include "support/hostprocess.h"
+#include "support/nubosimprocess.h"
+
 #include "win/hosthome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,30 +18,20 @@ class TestShareNewDocument : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void localDocumentIsSavedThenShared();
 
 private:
-    QProcess sim;
+    NuboSimProcess sim;
     QTemporaryDir dir;
 };
 
 void TestShareNewDocument::initTestCase()
 {
     QVERIFY(dir.isValid());
-    sim.setProcessChannelMode(QProcess::SeparateChannels);
-    sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
-        { QStringLiteral("--command"), QStringLiteral("logintype:select") });
-    QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))), 10000);
-}
-
-void TestShareNewDocument::cleanupTestCase()
-{
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(5000);
-    }
+    const QString error
+        = sim.start({ QStringLiteral("--command"), QStringLiteral("logintype:select") },
+            NuboSimProcess::Log::Kept);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestShareNewDocument::localDocumentIsSavedThenShared()
@@ -50,19 +42,21 @@ void TestShareNewDocument::localDocumentIsSavedThenShared()
     document.write("minutes of the meeting\n");
     document.close();
 
-    QProcess host;
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+    const HostProcess::Result host = HostProcess::run(
         { QStringLiteral("--export"), QStringLiteral("showFileSharingDlgCommon"),
             QStringLiteral("--file"), path, QStringLiteral("--app"), QStringLiteral("notepad"),
-            QStringLiteral("--quit-after"), QStringLiteral("6000") });
-    QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
-    const QString output = QString::fromUtf8(host.readAllStandardOutput());
-    QCOMPARE(host.exitCode(), 0);
+            QStringLiteral("--quit-after"), QStringLiteral("6000") },
+        60000);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    const QString &output = host.output;
+    QCOMPARE(host.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("showFileSharingDlgCommon -> 0")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
 
-    QTest::qWait(200);
-    const QString log = QString::fromUtf8(sim.readAllStandardError());
+    // The last request may reach the cloud process's log after the host has gone.
+    QString log;
+    QTRY_VERIFY2((log += sim.takeLog()).contains(QStringLiteral("save dialog closed its pair")),
+        qPrintable(log));
     const int asked = log.indexOf(QStringLiteral("nuboIpcCall showSaveToCloudDlg -> ok"));
     const int saved = log.indexOf(QStringLiteral("saved %1 to the cloud as ").arg(path));
     const int paired = log.indexOf(QStringLiteral("save dialog closed its pair"));

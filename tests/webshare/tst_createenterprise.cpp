@@ -277,12 +277,8 @@ void TestCreateEnterprise::shareDialogClosesOnce()
         QJsonObject { { "enterpriseId", "e-7" } });
 
     QTRY_COMPARE(shareFinished.size(), 1);
-    const auto metadataUpdates = [this] {
-        int count = 0;
-        for (const FakeNuboPeer::Request &request : peer->requests())
-            count += request.ipcMethod() == QLatin1String("updataFileMetadata") ? 1 : 0;
-        return count;
-    };
+    const auto metadataUpdates
+        = [this] { return peer->requestsOf(QStringLiteral("updataFileMetadata")).size(); };
     QTRY_COMPARE(metadataUpdates(), 1);
     DialogFixtures::settle();
     QCOMPARE(metadataUpdates(), 1);

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QFile>
 #include <QJsonDocument>
@@ -55,26 +54,6 @@ QList<KDcInfoC::Event> eventsNamed(const QString &name)
             found.append(event);
     }
     return found;
-}
-
-// The requests of one remote method (NuboIpcArg.method for generic requests).
-QList<FakeNuboPeer::Request> requestsOf(const FakeNuboPeer &peer, const QString &method)
-{
-    QList<FakeNuboPeer::Request> found;
-    for (const FakeNuboPeer::Request &request : peer.requests()) {
-        if (request.ipcMethod() == method)
-            found.append(request);
-    }
-    return found;
-}
-
-bool waitForMethod(const FakeNuboPeer &peer, const QString &method, int count = 1)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (requestsOf(peer, method).size() < count && clock.elapsed() < 2000)
-        QTest::qWait(10);
-    return requestsOf(peer, method).size() >= count;
 }
 
 // The transfer notification of one item, as the cloud process sends it.
@@ -348,7 +327,7 @@ void TestNewFileShareDlg::closeFromPage()
 
     DialogFixtures::settle();
     const QList<FakeNuboPeer::Request> updates
-        = requestsOf(*peer, QStringLiteral("updataFileMetadata"));
+        = peer->requestsOf(QStringLiteral("updataFileMetadata"));
     QCOMPARE(updates.size(), fileId.isEmpty() ? 0 : 1);
     if (!fileId.isEmpty()) {
         const auto arg = peer->decode<orvix::nubo::NuboIpcArg>(updates.first());
@@ -369,7 +348,7 @@ void TestNewFileShareDlg::escapeSendsNoCloseTelemetry()
     QCOMPARE(finished.first().first().toInt(), 0);
     DialogFixtures::settle();
     QVERIFY(eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
-    QVERIFY(requestsOf(*peer, QStringLiteral("updataFileMetadata")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("updataFileMetadata")).isEmpty());
 }
 
 void TestNewFileShareDlg::locateLocalFile_data()
@@ -405,8 +384,8 @@ void TestNewFileShareDlg::locateLocalFile()
     QTRY_COMPARE(locateResults().size(), 1);
     QCOMPARE(locateResults().first(), (QJsonObject { { "resultCode", 0 }, { "errorTips", "" } }));
     DialogFixtures::settle();
-    QVERIFY(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).isEmpty());
-    QVERIFY(requestsOf(*peer, QStringLiteral("openCloudDisk")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("getCloudFileInfo")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("openCloudDisk")).isEmpty());
 
     const QList<hux::ksafe::ExploreRecord> explored = hux::ksafe::exploredPaths();
     bool switched = false;
@@ -434,7 +413,7 @@ void TestNewFileShareDlg::locateWithoutIds()
     page()->call(bridgeName, QStringLiteral("openFileLocation"), QJsonObject {});
     QTRY_COMPARE(locateResults().size(), 1);
     QCOMPARE(locateResults().first().value("resultCode").toInt(), 1);
-    QVERIFY(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("getCloudFileInfo")).isEmpty());
     QVERIFY(hux::ksafe::exploredPaths().isEmpty());
 }
 
@@ -444,9 +423,8 @@ void TestNewFileShareDlg::startCloudLocate()
     peer->clear();
     page()->call(bridgeName, QStringLiteral("openFileLocation"),
         QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
-    QVERIFY(waitForMethod(*peer, QStringLiteral("getCloudFileInfo")));
-    const FakeNuboPeer::Request info
-        = requestsOf(*peer, QStringLiteral("getCloudFileInfo")).first();
+    QVERIFY(peer->waitForMethod(QStringLiteral("getCloudFileInfo")));
+    const FakeNuboPeer::Request info = peer->requestsOf(QStringLiteral("getCloudFileInfo")).first();
     const auto arg = peer->decode<orvix::nubo::GetCloudFileInfoArg>(info);
     QCOMPARE(arg.fileId, std::string("f-1"));
     QCOMPARE(arg.groudId, std::string("g-1"));
@@ -455,14 +433,13 @@ void TestNewFileShareDlg::startCloudLocate()
     result.groupId = "g-1";
     peer->reply(info, true, result);
 
-    QVERIFY(waitForMethod(*peer, QStringLiteral("subscribeTransNotify")));
+    QVERIFY(peer->waitForMethod(QStringLiteral("subscribeTransNotify")));
     NuboIpcResult subscribed;
     subscribed.code = 0;
-    peer->reply(
-        requestsOf(*peer, QStringLiteral("subscribeTransNotify")).first(), true, subscribed);
-    QVERIFY(waitForMethod(*peer, QStringLiteral("startFileDownTask")));
+    peer->reply(peer->requestsOf(QStringLiteral("subscribeTransNotify")).first(), true, subscribed);
+    QVERIFY(peer->waitForMethod(QStringLiteral("startFileDownTask")));
     const FakeNuboPeer::Request down
-        = requestsOf(*peer, QStringLiteral("startFileDownTask")).first();
+        = peer->requestsOf(QStringLiteral("startFileDownTask")).first();
     QCOMPARE(down.replySlot, QStringLiteral("onFileDownTaskFinished"));
 }
 
@@ -503,7 +480,7 @@ void TestNewFileShareDlg::locateThroughDownload()
         values.insert(QStringLiteral("error_code"), errorCode);
     if (!useCacheItem.isEmpty())
         values.insert(QStringLiteral("useCacheItem"), useCacheItem);
-    peer->replyRpc(requestsOf(*peer, QStringLiteral("startFileDownTask")).first(), ok, values);
+    peer->replyRpc(peer->requestsOf(QStringLiteral("startFileDownTask")).first(), ok, values);
     QTest::qWait(50);
     DialogFixtures::settle();
 
@@ -514,7 +491,7 @@ void TestNewFileShareDlg::locateThroughDownload()
         QCOMPARE(locateResults().first(),
             (QJsonObject { { "resultCode", resultCode }, { "errorTips", "" } }));
     }
-    const QList<FakeNuboPeer::Request> opened = requestsOf(*peer, QStringLiteral("openCloudDisk"));
+    const QList<FakeNuboPeer::Request> opened = peer->requestsOf(QStringLiteral("openCloudDisk"));
     QCOMPARE(opened.size(), cloudDiskOpened ? 1 : 0);
     if (cloudDiskOpened) {
         const auto arg = peer->decode<orvix::nubo::OpenCloudDiskArg>(opened.first());
@@ -529,18 +506,18 @@ void TestNewFileShareDlg::subscriptionRefused()
     peer->clear();
     page()->call(bridgeName, QStringLiteral("openFileLocation"),
         QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
-    QVERIFY(waitForMethod(*peer, QStringLiteral("getCloudFileInfo")));
+    QVERIFY(peer->waitForMethod(QStringLiteral("getCloudFileInfo")));
     GetCloudFileInfoResult result;
     result.fileId = "f-1";
     result.groupId = "g-1";
-    peer->reply(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).first(), true, result);
-    QVERIFY(waitForMethod(*peer, QStringLiteral("subscribeTransNotify")));
+    peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).first(), true, result);
+    QVERIFY(peer->waitForMethod(QStringLiteral("subscribeTransNotify")));
     NuboIpcResult refused;
     refused.code = 3;
-    peer->reply(requestsOf(*peer, QStringLiteral("subscribeTransNotify")).first(), true, refused);
+    peer->reply(peer->requestsOf(QStringLiteral("subscribeTransNotify")).first(), true, refused);
     QTRY_COMPARE(locateResults().size(), 1);
     QCOMPARE(locateResults().first().value("resultCode").toInt(), -1);
-    QVERIFY(requestsOf(*peer, QStringLiteral("startFileDownTask")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("startFileDownTask")).isEmpty());
 }
 
 void TestNewFileShareDlg::foreignCloudInfoIgnored()
@@ -556,22 +533,22 @@ void TestNewFileShareDlg::foreignCloudInfoIgnored()
     QVERIFY(!foreignCall.isEmpty());
     page()->call(bridgeName, QStringLiteral("openFileLocation"),
         QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
-    QVERIFY(waitForMethod(*peer, QStringLiteral("getCloudFileInfo"), 2));
+    QVERIFY(peer->waitForMethod(QStringLiteral("getCloudFileInfo"), 2));
 
     GetCloudFileInfoResult result;
     result.fileId = "f-1";
     result.groupId = "g-1";
-    peer->reply(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).first(), true, result);
+    peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).first(), true, result);
     QTest::qWait(50);
-    QVERIFY(requestsOf(*peer, QStringLiteral("subscribeTransNotify")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("subscribeTransNotify")).isEmpty());
 
     // An answer to this dialog's own call about another document is ignored too.
     GetCloudFileInfoResult wrongDocument;
     wrongDocument.fileId = "f-9";
     wrongDocument.groupId = "g-1";
-    peer->reply(requestsOf(*peer, QStringLiteral("getCloudFileInfo")).at(1), true, wrongDocument);
+    peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).at(1), true, wrongDocument);
     QTest::qWait(50);
-    QVERIFY(requestsOf(*peer, QStringLiteral("subscribeTransNotify")).isEmpty());
+    QVERIFY(peer->requestsOf(QStringLiteral("subscribeTransNotify")).isEmpty());
 }
 
 void TestNewFileShareDlg::transferEventsRelayed_data()
@@ -610,7 +587,7 @@ void TestNewFileShareDlg::transferEventsRelayed()
 void TestNewFileShareDlg::transferEndReachesPage()
 {
     startCloudLocate();
-    peer->replyRpc(requestsOf(*peer, QStringLiteral("startFileDownTask")).first(), true,
+    peer->replyRpc(peer->requestsOf(QStringLiteral("startFileDownTask")).first(), true,
         { { "error_code", "0" }, { "useCacheItem", "false" } });
     QTest::qWait(20);
     QVERIFY(locateResults().isEmpty());
@@ -636,7 +613,7 @@ void TestNewFileShareDlg::transferEndReachesPage()
     QCOMPARE(locateResults().first().value("resultCode").toInt(), 0);
     QCOMPARE(
         page()->events(QStringLiteral("event.newFileShare.notifyTransFileStateChanged")).size(), 1);
-    QTRY_COMPARE(requestsOf(*peer, QStringLiteral("openCloudDisk")).size(), 1);
+    QTRY_COMPARE(peer->requestsOf(QStringLiteral("openCloudDisk")).size(), 1);
 }
 
 void TestNewFileShareDlg::subDialogTakesItsPlace_data()
@@ -689,7 +666,7 @@ void TestNewFileShareDlg::subDialogTakesItsPlace()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 1);
     QCOMPARE(eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
-    QTRY_COMPARE(requestsOf(*peer, QStringLiteral("updataFileMetadata")).size(), 1);
+    QTRY_COMPARE(peer->requestsOf(QStringLiteral("updataFileMetadata")).size(), 1);
 }
 
 void TestNewFileShareDlg::subDialogEndEndsDialog()

@@ -620,12 +620,7 @@ void TestShareSubDialogs::closeFromAddContactEndsShareDialog()
             ++closeEvents;
     }
     QCOMPARE(closeEvents, 1);
-    int metadataUpdates = 0;
-    for (const FakeNuboPeer::Request &request : peer->requests()) {
-        if (request.ipcMethod() == QLatin1String("updataFileMetadata"))
-            ++metadataUpdates;
-    }
-    QCOMPARE(metadataUpdates, 1);
+    QCOMPARE(peer->requestsOf(QStringLiteral("updataFileMetadata")).size(), 1);
     QCOMPARE(shareDone.count(), 1);
     QCOMPARE(shareDone.first().first().toInt(), 1);
     QVERIFY(!share->isVisible());

@@ -1,10 +1,9 @@
 #include "ui/kit/keasyuidragtitledlg.h"
 
+#include "core/uihelpers.h"
 #include "zeqlite/klitestyle.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace {
 
@@ -12,16 +11,6 @@ const int titleHeightPx = 48;
 // What stays on the screens at the left and right edges.
 const int keptLeftPx = 36;
 const int keptRightPx = 10;
-
-QRect screensArea()
-{
-    QRect area;
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        area = primary->availableGeometry();
-    for (const QScreen *screen : QGuiApplication::screens())
-        area = area.united(screen->availableGeometry());
-    return area;
-}
 
 } // namespace
 
@@ -47,7 +36,7 @@ void KEasyUiDragTitleDlg::mouseReleaseEvent(QMouseEvent *event)
 void KEasyUiDragTitleDlg::mouseMoveEvent(QMouseEvent *event)
 {
     if (dragging) {
-        const QRect bounds = screensArea();
+        const QRect bounds = screensAvailableArea();
         QPoint target = event->globalPos() - pressOffset;
         const int left = bounds.left() - width() + KLiteStyle::dpiScaled(keptLeftPx);
         const int right = bounds.right() - KLiteStyle::dpiScaled(keptRightPx);
