@@ -230,30 +230,20 @@ void KFolderSharingLogic::onGetLightLink(bool ok, QString callId, GetGroupInvite
         = url.isEmpty() || !isServerShareLinkUrlSupported() ? linkUrlPrefix() + inviteCode : url;
     linkSid = inviteCode;
     folderName = utf8ToQString(result.groupName);
-    if (identityRequired()) {
-        identityBlocked = true;
-        driveLinkText.clear();
-        linkText = linkUrlPrefix() + QStringLiteral("********");
-        onShareResult(false, 0, tr("You need to authenticate before share,"), false);
+    if (identityRequiredFor(QStringLiteral("identity_level_folder"))) {
+        holdLinkForIdentity(linkUrlPrefix());
         return;
     }
+    // A mask of an earlier attempt goes with it: the gate may have been lifted meanwhile.
+    showFullLink();
+}
+
+void KFolderSharingLogic::showFullLink()
+{
+    identityBlocked = false;
     linkText = fullLink;
     driveLinkText = fullLink;
     onShareResult(true, 0, QString(), false);
-}
-
-bool KFolderSharingLogic::identityRequired() const
-{
-    const QString userId = currentUserId();
-    const int level = readCloudSetting(QStringLiteral("identity_level_folder"), 2).toInt();
-    const bool pass = readCloudSettingValue(QStringLiteral("usercenter/%1").arg(userId),
-                          QStringLiteral("pass_identity"), false)
-                          .compare(QLatin1String("true"), Qt::CaseInsensitive)
-        == 0;
-    if (level != 0 && !(level == 1 && !pass))
-        return false;
-    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    return identity->needVerify() && !identity->isVerified(userId);
 }
 
 void KFolderSharingLogic::onIdentityStateUpdated()
@@ -262,10 +252,7 @@ void KFolderSharingLogic::onIdentityStateUpdated()
         return;
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
     if (identity->state() == 1 || !identity->needVerify()) {
-        identityBlocked = false;
-        linkText = fullLink;
-        driveLinkText = fullLink;
-        onShareResult(true, 0, QString(), false);
+        showFullLink();
         return;
     }
     onShareResult(false, 0, tr("You need to authenticate before share,"), false);

@@ -57,7 +57,8 @@ private:
     void queryMoveProgress();
     void removeShareGroup();
     void removeSourceFolder();
-    bool identityRequired() const;
+    // The full link shown and usable, the identity mask of an earlier attempt gone.
+    void showFullLink();
     // The reply is the one the road waits for: not after the time-out, not of an earlier run.
     bool isAwaitedReply(const QString &callId) const;
     // Sends one step of the road; a request the IPC client could not send fails the road at once.

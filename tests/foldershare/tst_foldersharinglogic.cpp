@@ -98,8 +98,10 @@ private slots:
     void lateReplyAfterTheTimeOutIsIgnored();
     void requestsCarryTheFolder();
     void identityGateMasksTheLinkUntilVerified();
+    void gateLiftedBeforeARetryLeavesTheLinkUsable();
 
 private:
+    bool requireVerification(const bool *verified);
     KFolderSharingLogic *makeLogic(const QString &fileId);
     QStringList methods() const;
 
@@ -344,22 +346,27 @@ void TestFolderSharingLogic::requestsCarryTheFolder()
     QCOMPARE(logic->fileId(), QStringLiteral("0"));
 }
 
-void TestFolderSharingLogic::identityGateMasksTheLinkUntilVerified()
+bool TestFolderSharingLogic::requireVerification(const bool *verified)
 {
     hux::kcmc::setForTest("UserSecureIdentityVerify", "support", true);
     hux::KOrvixCloudSettings().setValue("identity_level_folder", "0");
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    bool verified = false;
     peer->onMethod(
-        "getUserIdentityInfo", [&verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        "getUserIdentityInfo", [verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
             p.replyRpc(r, true,
                 { { "userid", "u-7" }, { "need_verify", "1" },
-                    { "verify_result", verified ? "1" : "0" } });
+                    { "verify_result", *verified ? "1" : "0" } });
         });
     QSignalSpy updated(identity, &KUserSecureIdentityService::sigIdentityStateUpdated);
     identity->requestIdentityState();
-    QVERIFY(updated.wait());
-    QVERIFY(identity->needVerify());
+    return updated.wait() && identity->needVerify();
+}
+
+void TestFolderSharingLogic::identityGateMasksTheLinkUntilVerified()
+{
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    bool verified = false;
+    QVERIFY(requireVerification(&verified));
 
     peer->onMethod("getGroupInviteLink", linkReply(true, qPrintable(inviteUrl)));
     KFolderSharingLogic *logic = makeLogic(QStringLiteral("0"));
@@ -378,6 +385,24 @@ void TestFolderSharingLogic::identityGateMasksTheLinkUntilVerified()
     QCOMPARE(logic->link(), inviteUrl);
     QCOMPARE(logic->driveLink(), inviteUrl);
     QCOMPARE(QGuiApplication::clipboard()->text(), inviteUrl + "\r\nPlans team");
+    hux::kcmc::setForTest("UserSecureIdentityVerify", "support", false);
+}
+
+void TestFolderSharingLogic::gateLiftedBeforeARetryLeavesTheLinkUsable()
+{
+    const bool verified = false;
+    QVERIFY(requireVerification(&verified));
+    peer->onMethod("getGroupInviteLink", linkReply(true, qPrintable(inviteUrl)));
+    KFolderSharingLogic *logic = makeLogic(QStringLiteral("0"));
+    logic->startShare();
+    QTRY_VERIFY(logic->isIdentityPending());
+    // The gate is switched off meanwhile; the user's retry shows the link, and nothing of the
+    // earlier mask is left to keep it greyed out.
+    hux::KOrvixCloudSettings().setValue("identity_level_folder", "2");
+    logic->startShare();
+    QTRY_COMPARE(logic->link(), inviteUrl);
+    QVERIFY(!logic->isIdentityPending());
+    QCOMPARE(logic->driveLink(), inviteUrl);
     hux::kcmc::setForTest("UserSecureIdentityVerify", "support", false);
 }
 
