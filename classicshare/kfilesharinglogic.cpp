@@ -340,9 +340,8 @@ void KFileSharingLogic::publishLinkOrMask()
         holdLinkForIdentity(ownLinkUrlPrefix());
         return;
     }
-    linkText = ownLinkUrlPrefix() + linkSid + sourceQuery();
-    driveLinkText = driveViewUrl() + linkSid;
-    onShareResult(true, 0, QString(), false);
+    // A mask of an earlier attempt goes with it: the gate may have been lifted meanwhile.
+    unblockLink();
 }
 
 bool KFileSharingLogic::identityRequiredFor(const QString &levelKey) const

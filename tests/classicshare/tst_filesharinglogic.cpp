@@ -87,6 +87,7 @@ private slots:
     void resetAfterOpenLinkReportsOnce();
     void answersAfterTheTimeOutAreIgnored();
     void identityGateKeepsPermissionAndPassword();
+    void gateLiftedBeforeARetryLeavesTheLinkUsable();
     void linkQuota_data();
     void linkQuota();
     void uploadOfNewSpreadsheet();
@@ -101,6 +102,7 @@ private:
     KFileSharingLogic *makeLogic(const QString &fileId, const QString &path = QString(),
         const QString &app = QStringLiteral("orvix:TaskPanel"), const QString &name = QString());
     void emitShareEvent(const StringMap &event);
+    bool requireVerification(const bool *verified);
 
     QTemporaryDir dir;
     std::unique_ptr<FakeNuboPeer> peer;
@@ -386,22 +388,27 @@ void TestFileSharingLogic::answersAfterTheTimeOutAreIgnored()
     QVERIFY(!logic->lastResultOk());
 }
 
-void TestFileSharingLogic::identityGateKeepsPermissionAndPassword()
+bool TestFileSharingLogic::requireVerification(const bool *verified)
 {
     hux::kcmc::setForTest("UserSecureIdentityVerify", "support", true);
     hux::KOrvixCloudSettings().setValue("identity_level", "0");
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    bool verified = false;
     peer->onMethod(
-        "getUserIdentityInfo", [&verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        "getUserIdentityInfo", [verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
             p.replyRpc(r, true,
                 { { "userid", "u-7" }, { "need_verify", "1" },
-                    { "verify_result", verified ? "1" : "0" } });
+                    { "verify_result", *verified ? "1" : "0" } });
         });
     QSignalSpy updated(identity, &KUserSecureIdentityService::sigIdentityStateUpdated);
     identity->requestIdentityState();
-    QVERIFY(updated.wait());
-    QVERIFY(identity->needVerify());
+    return updated.wait() && identity->needVerify();
+}
+
+void TestFileSharingLogic::identityGateKeepsPermissionAndPassword()
+{
+    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
+    bool verified = false;
+    QVERIFY(requireVerification(&verified));
 
     peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, openLink("s700"));
@@ -424,6 +431,26 @@ void TestFileSharingLogic::identityGateKeepsPermissionAndPassword()
     QCOMPARE(logic->checkCode(), QStringLiteral("p4ss"));
     QCOMPARE(logic->permission(), QStringLiteral("write"));
     QCOMPARE(code.last().first().toString(), QStringLiteral("p4ss"));
+    hux::kcmc::setForTest("UserSecureIdentityVerify", "support", false);
+}
+
+void TestFileSharingLogic::gateLiftedBeforeARetryLeavesTheLinkUsable()
+{
+    const bool verified = false;
+    QVERIFY(requireVerification(&verified));
+    peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, openLink("s700"));
+    });
+    KFileSharingLogic *logic = makeLogic("200001", QString(), "orvix", "plan.docx");
+    logic->startShare();
+    QTRY_VERIFY(logic->isIdentityPending());
+    // The gate is switched off meanwhile; the user's retry shows the link, and nothing of the
+    // earlier mask is left to keep it greyed out.
+    hux::KOrvixCloudSettings().setValue("identity_level", "2");
+    logic->startShare();
+    QTRY_COMPARE(logic->link(), drivePrefix + "s700?f=101");
+    QVERIFY(!logic->isIdentityPending());
+    QVERIFY(logic->lastResultOk());
     hux::kcmc::setForTest("UserSecureIdentityVerify", "support", false);
 }
 
