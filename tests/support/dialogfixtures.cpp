@@ -32,3 +32,13 @@ QList<KShareCommonDlg *> DialogFixtures::topLevelDialogsNamed(const QString &nam
     }
     return found;
 }
+
+QList<KDcInfoC::Event> DialogFixtures::eventsNamed(const QString &name)
+{
+    QList<KDcInfoC::Event> found;
+    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
+        if (event.name == name)
+            found.append(event);
+    }
+    return found;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zeqlite/kdcinfoc.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,4 +18,6 @@ public:
     static KxFakeWebPage *pageOf(KShareCommonDlg *dialog);
     // The top-level web dialogs with that object name.
     static QList<KShareCommonDlg *> topLevelDialogsNamed(const QString &name);
+    // The telemetry events posted so far with that name.
+    static QList<KDcInfoC::Event> eventsNamed(const QString &name);
 };

@@ -1,3 +1,4 @@
+#include "support/dialogfixtures.h"
 #include "preloadtestenv.h"
 #include "ui/preload/kpreloadstrategy.h"
 #include "ui/preload/kpreloadtaskmanager.h"
@@ -37,16 +38,6 @@ public:
         return true;
     }
 };
-
-QList<KDcInfoC::Event> eventsNamed(const QString &name)
-{
-    QList<KDcInfoC::Event> found;
-    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
-        if (event.name == name)
-            found.append(event);
-    }
-    return found;
-}
 
 using StrategyRegistry = QMap<QString, QPointer<KPreloadStrategy>>;
 using TaskRegistry = QMap<QString, QPointer<KPreloadTaskManager>>;
@@ -267,7 +258,7 @@ void TestPreloadStrategy::getBrowserContainerHandsOutOnce()
     QCOMPARE(container->fakePage()->loadedUrls(), QList<QUrl> { QUrl(pageUrl) });
 
     const QList<KDcInfoC::Event> requests
-        = eventsNamed(QStringLiteral("cloud_cefpreload_manualload"));
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_cefpreload_manualload"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().fields.value(QStringLiteral("key")), key);
     QCOMPARE(requests.first().fields.value(QStringLiteral("preloadtime")), QStringLiteral("0"));
@@ -276,7 +267,8 @@ void TestPreloadStrategy::getBrowserContainerHandsOutOnce()
     QCOMPARE(getPreloadTaskManager(key)->keptCount(), 1);
 
     container->fakePage()->finishLoad(true);
-    const QList<KDcInfoC::Event> loads = eventsNamed(QStringLiteral("cloud_cefpreload_loadurl"));
+    const QList<KDcInfoC::Event> loads
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_cefpreload_loadurl"));
     QCOMPARE(loads.size(), 1);
     QCOMPARE(loads.first().fields.value(QStringLiteral("preload")), QStringLiteral("false"));
     QVERIFY(loads.first().fields.value(QStringLiteral("totaltime")).toInt() >= 0);
@@ -293,7 +285,7 @@ void TestPreloadStrategy::getBrowserContainerWithoutPreload()
     QVERIFY(!getBrowserContainer(key, &holder));
     QVERIFY(getPreloadTaskManager(key));
     QCOMPARE(getPreloadTaskManager(key)->queuedCount(key), 0);
-    QVERIFY(eventsNamed(QStringLiteral("cloud_cefpreload_manualload")).isEmpty());
+    QVERIFY(DialogFixtures::eventsNamed(QStringLiteral("cloud_cefpreload_manualload")).isEmpty());
 }
 
 void TestPreloadStrategy::uninitSavesStatisticsOnce()

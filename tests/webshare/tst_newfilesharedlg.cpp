@@ -46,16 +46,6 @@ KShareFileInfo sampleRecord()
     return record;
 }
 
-QList<KDcInfoC::Event> eventsNamed(const QString &name)
-{
-    QList<KDcInfoC::Event> found;
-    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
-        if (event.name == name)
-            found.append(event);
-    }
-    return found;
-}
-
 // The transfer notification of one item, as the cloud process sends it.
 QMap<QString, QString> transferNotification(const QString &type, const QJsonObject &item)
 {
@@ -214,7 +204,8 @@ void TestNewFileShareDlg::loadTelemetry()
     dialog->showDlg();
     DialogFixtures::settle();
 
-    const QList<KDcInfoC::Event> opened = eventsNamed(QStringLiteral("cloud_sharekweb_open"));
+    const QList<KDcInfoC::Event> opened
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_open"));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().fields.value("action"), QStringLiteral("show"));
     QCOMPARE(opened.first().fields.value("load_version"), QStringLiteral("1"));
@@ -222,7 +213,7 @@ void TestNewFileShareDlg::loadTelemetry()
     page()->finishLoad(true);
     DialogFixtures::settle();
     const QList<KDcInfoC::Event> stages
-        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QCOMPARE(stages.size(), 2);
     QCOMPARE(stages.at(0).fields.value("process"), QStringLiteral("cef_load"));
     QCOMPARE(stages.at(1).fields.value("process"), QStringLiteral("local_load"));
@@ -241,7 +232,7 @@ void TestNewFileShareDlg::loadTelemetry()
     page()->crashRenderProcess(KxWebViewRenderProcessKilled);
     DialogFixtures::settle();
     const QList<KDcInfoC::Event> crash
-        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QVERIFY(!crash.isEmpty());
     QCOMPARE(crash.first().fields.value("process"), QStringLiteral("cef_abnoraml"));
     QCOMPARE(crash.first().fields.value("result"), QStringLiteral("fail"));
@@ -258,7 +249,7 @@ void TestNewFileShareDlg::loadFailureTelemetry()
     DialogFixtures::settle();
 
     const QList<KDcInfoC::Event> stages
-        = eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_popupprocess"));
     QCOMPARE(stages.size(), 2);
     // The error report comes first, with the engine's text.
     QCOMPARE(stages.at(0).fields.value("error"), QStringLiteral("net::ERR_FILE_NOT_FOUND"));
@@ -272,7 +263,8 @@ void TestNewFileShareDlg::loadFailureTelemetry()
 
     page()->call(bridgeName, QStringLiteral("closeDlg"));
     DialogFixtures::settle();
-    const QList<KDcInfoC::Event> closed = eventsNamed(QStringLiteral("cloud_sharekweb_close"));
+    const QList<KDcInfoC::Event> closed
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close"));
     QCOMPARE(closed.size(), 1);
     QCOMPARE(closed.first().fields.value("process"), QStringLiteral("local_failed"));
     QVERIFY(!closed.first().fields.contains("leavetime"));
@@ -320,7 +312,8 @@ void TestNewFileShareDlg::closeFromPage()
     QCOMPARE(finished.first().first().toInt(), 1);
     QCOMPARE(dialog->result(), 1);
 
-    const QList<KDcInfoC::Event> closed = eventsNamed(QStringLiteral("cloud_sharekweb_close"));
+    const QList<KDcInfoC::Event> closed
+        = DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close"));
     QCOMPARE(closed.size(), 1);
     QCOMPARE(closed.first().fields.value("process"), process);
     QCOMPARE(closed.first().fields.contains("leavetime"), leaveTime);
@@ -347,7 +340,7 @@ void TestNewFileShareDlg::escapeSendsNoCloseTelemetry()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
     DialogFixtures::settle();
-    QVERIFY(eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
+    QVERIFY(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
     QVERIFY(peer->requestsOf(QStringLiteral("updataFileMetadata")).isEmpty());
 }
 
@@ -665,7 +658,7 @@ void TestNewFileShareDlg::subDialogTakesItsPlace()
     emit child->sigCloseShareDialog();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 1);
-    QCOMPARE(eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
     QTRY_COMPARE(peer->requestsOf(QStringLiteral("updataFileMetadata")).size(), 1);
 }
 
@@ -686,7 +679,7 @@ void TestNewFileShareDlg::subDialogEndEndsDialog()
     QCOMPARE(finished.first().first().toInt(), 1);
     QCOMPARE(closeRequests.size(), 1);
     // That end is not the page's close: no close telemetry of this dialog.
-    QVERIFY(eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
+    QVERIFY(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
 }
 
 QTEST_MAIN(TestNewFileShareDlg)

@@ -614,12 +614,7 @@ void TestShareSubDialogs::closeFromAddContactEndsShareDialog()
     callPage(add, QStringLiteral("closeDlg"));
 
     // The share dialog's close path runs once: one close event, one metadata update, one end.
-    int closeEvents = 0;
-    for (const KDcInfoC::Event &event : KDcInfoC::postedEvents()) {
-        if (event.name == QLatin1String("cloud_sharekweb_close"))
-            ++closeEvents;
-    }
-    QCOMPARE(closeEvents, 1);
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
     QCOMPARE(peer->requestsOf(QStringLiteral("updataFileMetadata")).size(), 1);
     QCOMPARE(shareDone.count(), 1);
     QCOMPARE(shareDone.first().first().toInt(), 1);
