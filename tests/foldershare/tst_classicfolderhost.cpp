@@ -151,9 +151,9 @@ void TestClassicFolderHost::confirmedFolderSharedAndMembersChanged()
         "    .then(function () { document.getElementById('back').click(); });"
         "})();");
     const QString output = runHost({ "--app", "notepad", "--screenshot", confirmPicture,
-        "--screenshot-delay", "1000", "--click", "okButton@2500", "--grab", "qrCode=" + qr,
-        "--grab", "KFileSharingDlgUi=" + folderPicture, "--click", "moreLink@500", "--page-script",
-        script, "--quit-after", "12000" });
+        "--screenshot-delay", "1000", "--click", "okButton@2500", "--grab",
+        "qrCode=" + qr + "@3000", "--grab", "KFileSharingDlgUi=" + folderPicture, "--click",
+        "moreLink@500", "--page-script", script, "--quit-after", "15000" });
     QVERIFY2(output.contains("shown KFolderShare19Dlg"), qPrintable(output));
     QVERIFY2(output.contains("screenshot " + confirmPicture), qPrintable(output));
     QVERIFY2(output.contains("click okButton"), qPrintable(output));

@@ -58,8 +58,16 @@ bool HostActions::read(const QCommandLineParser &parser, QString *error)
             action.name = value.section(QLatin1Char('='), 0, 0);
             action.file = value.section(QLatin1Char('='), 1);
             action.delayMs = defaultDelayMs;
+            // A trailing "@MS" of digits only is the delay; any other "@" belongs to the file.
+            const int at = action.file.lastIndexOf(QLatin1Char('@'));
+            bool numeric = false;
+            const int ms = at < 0 ? 0 : action.file.mid(at + 1).toInt(&numeric);
+            if (numeric && ms >= 0) {
+                action.delayMs = ms;
+                action.file.truncate(at);
+            }
             if (action.name.isEmpty() || action.file.isEmpty()) {
-                *error = QStringLiteral("--grab takes NAME=FILE, not \"%1\"").arg(value);
+                *error = QStringLiteral("--grab takes NAME=FILE[@MS], not \"%1\"").arg(value);
                 return false;
             }
         } else {

@@ -74,9 +74,9 @@ const QList<Option> &table()
             true },
         { "choose", Value::Text, "NAME=ROW[@MS]",
             "(call) Likewise choose row ROW of the combo box NAME (repeatable).", true },
-        { "grab", Value::Text, "NAME=FILE",
-            "(call) Likewise, after 1000 ms, save a picture of the widget NAME to FILE "
-            "(repeatable).",
+        { "grab", Value::Text, "NAME=FILE[@MS]",
+            "(call) Likewise, MS milliseconds (default 1000) after the last action, save a picture "
+            "of the widget NAME to FILE (repeatable).",
             true },
     };
     return options;
