@@ -80,6 +80,11 @@ QString NuboIpcAsynCall(
     return NuboIpcChannel::instance()->send(request, receiver);
 }
 
+int NuboIpcCallTimeoutMs()
+{
+    return nuboipc::callTimeoutMs();
+}
+
 QObject *NuboIpcEventObject()
 {
     if (!initialised())
@@ -89,6 +94,14 @@ QObject *NuboIpcEventObject()
 
 bool NuboIpcStartNuboProcess(const QString &commandLine, bool wait)
 {
+    // Whatever wait says, the start returns once the process can be reached (or has ended), so
+    // that a command sent right after it finds the process listening.
+    Q_UNUSED(wait);
+    return nuboipc::startCloudProcess(commandLine);
+}
+
+bool nuboipc::startCloudProcess(const QString &commandLine)
+{
     const QString program = nuboipc::nuboProgramPath();
     if (program.isEmpty()) {
         qWarning("[nuboipc] the cloud process program was not found");
@@ -96,7 +109,8 @@ bool NuboIpcStartNuboProcess(const QString &commandLine, bool wait)
     }
     QProcess process;
     process.setProgram(program);
-    process.setArguments({ QStringLiteral("--command"), commandLine });
+    if (!commandLine.isEmpty())
+        process.setArguments({ QStringLiteral("--command"), commandLine });
     // Its own log file: inherited output channels would keep the caller's pipes open.
     const QString log = win::hostHomeFile(QStringLiteral("logs/nubo-sim.log"));
     process.setStandardInputFile(QProcess::nullDevice());
@@ -107,9 +121,6 @@ bool NuboIpcStartNuboProcess(const QString &commandLine, bool wait)
         qWarning("[nuboipc] could not start %s", qPrintable(program));
         return false;
     }
-    // Whatever wait says, the start returns once the process can be reached (or has ended), so
-    // that a command sent right after it finds the process listening.
-    Q_UNUSED(wait);
     QDeadlineTimer deadline(startReachableMs);
     while (!NuboIpcChannel::instance()->ensureConnected(startPollMs) && !deadline.hasExpired()
         && ::kill(pid_t(pid), 0) == 0)

@@ -22,7 +22,12 @@ QString NuboIpcAsynCallEx(const QString &method, const QGenericArgument &arg, QO
 QString NuboIpcAsynCall(
     const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot);
 
+// How long a call waits for its reply before it fails (requests answered when a window of the
+// cloud process closes wait as long as the user does).
+int NuboIpcCallTimeoutMs();
+
 // The object through which the cloud process pushes events; null before NuboIpcInit succeeded.
+// Events reach its receivers on a later turn of the event loop, never from inside a read.
 QObject *NuboIpcEventObject();
 
 // Starts the cloud-document process with the given command line; returns once it can be reached

@@ -5,11 +5,24 @@
 #include "nuboipc/nuboipcrecords.h"
 #include "nuboipc/nuboipcstructs.h"
 
+#include "win/namedlock.h"
+
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVariant>
+
+namespace {
+
+// Held by the host that checks for the cloud process and starts it, until it can be reached.
+const char cloudProcessStartLock[] = "__#_NUBO_START_KEY_#__";
+// Longer than a start of the cloud process takes; a host waits at most this long for another.
+const int cloudProcessStartLockWaitMs = 10000;
+// A connection attempt to a listening process succeeds at once; a refused one fails at once.
+const int connectWaitMs = 1000;
+
+} // namespace
 
 NuboIpcChannel *NuboIpcChannel::instance()
 {
@@ -37,10 +50,10 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
         pending.insert(request.callId, call);
         const QString remote
             = nuboipc::remoteMethod(request.method, request.structName, request.payload);
-        const int timeoutMs = nuboipc::callTimeoutMs();
-        if (timeoutMs > 0 && !nuboipc::waitsOnCloudWindow(remote)) {
+        if (!nuboipc::waitsOnCloudWindow(remote)) {
             const QString callId = request.callId;
-            QTimer::singleShot(timeoutMs, this, [this, callId] { onCallTimedOut(callId); });
+            QTimer::singleShot(nuboipc::callTimeoutMs(), Qt::PreciseTimer, this,
+                [this, callId] { onCallTimedOut(callId); });
         }
     }
     if (peer) {
@@ -55,7 +68,7 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
     if (bytes.isEmpty()) {
         qWarning("[nuboipc] request %s too large, not sent", qPrintable(request.method));
         complete(request.callId, false, QByteArray());
-    } else if (!ensureConnected(1000)) {
+    } else if (!ensureConnected(connectWaitMs) && !startCloudProcess()) {
         qWarning("[nuboipc] cloud process not reachable, %s fails", qPrintable(request.method));
         complete(request.callId, false, QByteArray());
     } else {
@@ -88,6 +101,23 @@ bool NuboIpcChannel::ensureConnected(int timeoutMs)
     return true;
 }
 
+bool NuboIpcChannel::startCloudProcess()
+{
+    // One step for all hosts of the host home, as the login's start: another host may have
+    // started the process while this one waited for the lock.
+    win::NamedLock startLock;
+    const bool locked = startLock.open(QString::fromLatin1(cloudProcessStartLock))
+        && startLock.wait(cloudProcessStartLockWaitMs);
+    bool connected = ensureConnected(connectWaitMs);
+    if (!connected) {
+        qInfo("[nuboipc] nothing listens for the cloud process; starting it");
+        connected = nuboipc::startCloudProcess(QString()) && ensureConnected(connectWaitMs);
+    }
+    if (locked)
+        startLock.release();
+    return connected;
+}
+
 void NuboIpcChannel::onReadyRead()
 {
     feedBytes(socket->readAll());
@@ -112,7 +142,16 @@ void NuboIpcChannel::onDisconnected()
     if (!pending.isEmpty())
         qWarning("[nuboipc] cloud process disconnected; %d waiting calls fail", pending.size());
     reader.reset();
+    announceDisconnected();
     failAll();
+}
+
+void NuboIpcChannel::announceDisconnected()
+{
+    // Queued like every event, and so before the failed replies of the calls that waited.
+    QMetaObject::invokeMethod(
+        eventObject, [events = eventObject] { emit events->SocketDisconnected(); },
+        Qt::QueuedConnection);
 }
 
 void NuboIpcChannel::dropConnection(const QString &reason)
@@ -124,6 +163,7 @@ void NuboIpcChannel::dropConnection(const QString &reason)
         QSignalBlocker block(socket);
         socket->abort();
     }
+    announceDisconnected();
     failAll();
 }
 
@@ -161,8 +201,16 @@ bool NuboIpcChannel::deliverReply(const QString &callId, bool ok, const QByteArr
 
 void NuboIpcChannel::deliverEvent(const QString &name, const QByteArray &payload)
 {
-    if (!eventObject->dispatch(name, payload))
-        qWarning("[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
+    // A later turn: a receiver may run a nested event loop (a dialog's exec), and inside the
+    // socket's read handler no further frame would be read until it returned.
+    QMetaObject::invokeMethod(
+        eventObject,
+        [events = eventObject, name, payload] {
+            if (!events->dispatch(name, payload))
+                qWarning("[nuboipc] event %s not delivered (unknown or undecodable)",
+                    qPrintable(name));
+        },
+        Qt::QueuedConnection);
 }
 
 void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &record)

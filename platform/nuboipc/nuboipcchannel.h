@@ -45,6 +45,9 @@ private:
 
     void onReadyRead();
     void onDisconnected();
+    void announceDisconnected();
+    // Starts the cloud process when nothing listens; true once connected to it.
+    bool startCloudProcess();
     void dropConnection(const QString &reason);
     void failAll();
     void onCallTimedOut(const QString &callId);

@@ -67,7 +67,8 @@ int callTimeoutMs()
     bool ok = false;
     const int value
         = settings.value(QStringLiteral("nuboipc/callTimeoutMs"), defaultCallTimeoutMs).toInt(&ok);
-    return ok ? value : defaultCallTimeoutMs;
+    // A time-out that is off, negative or unreadable would let a call wait for ever.
+    return ok && value > 0 ? value : defaultCallTimeoutMs;
 }
 
 bool waitsOnCloudWindow(const QString &remoteMethod)

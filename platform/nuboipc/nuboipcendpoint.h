@@ -17,11 +17,15 @@ bool peerIsSameUser(qintptr socketDescriptor);
 QString nuboProgramPath();
 
 // How long a call waits for its reply before it fails: the host setting
-// "nuboipc/callTimeoutMs" of "hostconfig.ini", 10 s by default; 0 or less waits for ever.
+// "nuboipc/callTimeoutMs" of "hostconfig.ini"; 10 s when unset, 0 or less, or not a number.
 [[nodiscard]] int callTimeoutMs();
 
 // Requests that the cloud process answers only when a window of its own has closed (its login,
 // its save-to-cloud dialog, its membership page): they wait as long as the user does.
 [[nodiscard]] bool waitsOnCloudWindow(const QString &remoteMethod);
+
+// Starts the cloud process's program with the command line (none when empty); returns once it
+// can be reached or has ended, at most 5 s; false when it could not be started.
+bool startCloudProcess(const QString &commandLine);
 
 } // namespace nuboipc

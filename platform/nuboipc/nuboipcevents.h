@@ -20,6 +20,8 @@ public:
 signals:
     void LoginStatusChange();
     void SocketConnected();
+    // The connection to the cloud process was lost; calls that waited on it have failed.
+    void SocketDisconnected();
     void signal_notifyUserThumbnail(const NotifyUserThumbnailArg &arg);
     void signal_notifyActionsMapForReadMessage(QMap<QString, QString> actions);
     void signal_notifyActionsMapForShareFile(QMap<QString, QString> actions);

@@ -1,6 +1,7 @@
 #include "ipc/kfiledownloadprocessmonitor.h"
 #include "support/fakenubopeer.h"
 
+#include "nuboipc/nuboipc.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QJsonArray>
@@ -327,8 +328,12 @@ void TestTransferMonitor::notifications()
         monitor->setTrackedTask("f1", QString(), QString());
     QSignalSpy eventSpy(monitor.get(), &KFileDownloadProcessMonitor::sigFileTransEvent);
     QSignalSpy endSpy(monitor.get(), &KFileDownloadProcessMonitor::sigFileTransEnd);
+    // Events arrive on a later turn of the event loop.
+    QSignalSpy delivered(NuboIpcEventObject(),
+        SIGNAL(signal_notifyActionsMapForReadMessage(QMap<QString, QString>)));
     for (const Actions &actions : notes)
         peer->emitEvent("signal_notifyActionsMapForReadMessage", actions);
+    QTRY_COMPARE(delivered.size(), notes.size());
 
     QList<int> kinds;
     for (const QList<QVariant> &args : eventSpy)
@@ -355,6 +360,7 @@ void TestTransferMonitor::eventCarriesTheItem()
     QJsonObject one = item("t1", "f1", "g1", 2);
     one.insert("progress", 40);
     peer->emitEvent("signal_notifyActionsMapForReadMessage", state(one));
+    QVERIFY(eventSpy.wait(2000));
     QCOMPARE(eventSpy.size(), 1);
     const QJsonDocument sent = QJsonDocument::fromJson(eventSpy.first().at(1).toString().toUtf8());
     QCOMPARE(sent.object(), one);

@@ -7,11 +7,14 @@
 #include "nuboipc/nuboipcthrift.h"
 #include "win/hosthome.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
+
+#include <csignal>
 
 #include "nubo_types.h"
 
@@ -70,7 +73,7 @@ private slots:
     void badReplyBytesGiveOkFalse();
     void scriptedAnswerPerMethod();
     void brokenStreamFailsWaitingCallsOnce();
-    void noCloudProcessFailsQueued();
+    void noCloudProcessStartsIt();
     void unansweredCallFailsAfterItsTimeOut();
     void eventsReachTheEventObject();
 
@@ -321,16 +324,22 @@ void TestNuboIpc::brokenStreamFailsWaitingCallsOnce()
     QCOMPARE(receiver.replies.size(), 2);
 }
 
-void TestNuboIpc::noCloudProcessFailsQueued()
+void TestNuboIpc::noCloudProcessStartsIt()
 {
-    // No peer and nothing listening in this test's host home.
+    // No peer and nothing listening in this test's host home: the call starts the cloud
+    // process (beside this program) and is answered, queued.
     ReplyReceiver receiver;
     const QString id = NuboIpcAsynCall("getLightLink", { "f" }, &receiver, "onGetLightLink");
     QVERIFY(!id.isEmpty());
     QVERIFY(receiver.replies.isEmpty());
-    QTRY_COMPARE(receiver.replies.size(), 1);
-    QVERIFY(!receiver.replies.first().ok);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.replies.size(), 1, 10000);
     QCOMPARE(receiver.replies.first().callId, id);
+    QVERIFY(receiver.replies.first().ok);
+    QFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    QSignalSpy gone(NuboIpcEventObject(), SIGNAL(SocketDisconnected()));
+    ::kill(pid_t(pidFile.readAll().toLongLong()), SIGKILL);
+    QVERIFY(gone.wait(5000));
 }
 
 void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
@@ -378,7 +387,9 @@ void TestNuboIpc::eventsReachTheEventObject()
     arg.items.push_back(item);
     NuboIpcDeliverEvent("signal_notifyUserThumbnail", nuboipc::toBytes(arg));
     peer.emitEvent("noSuchSignal");
-    QCOMPARE(login.size(), 1);
+    // Never from inside the delivery: a receiver may run a nested event loop.
+    QCOMPARE(login.size(), 0);
+    QTRY_COMPARE(login.size(), 1);
     QCOMPARE(connected.size(), 1);
     QCOMPARE(share.size(), 1);
     using StringMap = QMap<QString, QString>;

@@ -437,10 +437,17 @@ void TestNuboSim::killedMidRequestGivesOkFalse()
     QTest::qWait(50);
     QCOMPARE(receiver.replies.size(), 1);
 
-    // With nothing listening, a later request fails as well instead of hanging.
+    // With nothing listening, a later request starts the cloud process again and is answered.
+    const QString pidPath = QDir(qEnvironmentVariable("MARLO_HOST_HOME")).filePath("nubo-sim.pid");
+    QFile::remove(pidPath);
     callGeneric(receiver, "getNuboVersion");
     reply = waitForReply(receiver);
-    QVERIFY(reply.received && !reply.ok);
+    QVERIFY(reply.received && reply.ok);
+    QFile pidFile(pidPath);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    QSignalSpy gone(NuboIpcEventObject(), SIGNAL(SocketDisconnected()));
+    ::kill(pid_t(pidFile.readAll().toLongLong()), SIGKILL);
+    QVERIFY(gone.wait(5000));
 }
 
 void TestNuboSim::startedDetachedWithCommandLine()
