@@ -107,6 +107,16 @@ void KAwaitedCall::setTimeoutMs(int timeoutMs)
     timeoutOverrideMs = timeoutMs > 0 ? timeoutMs : 0;
 }
 
+int KAwaitedCall::effectiveTimeoutMs() const
+{
+    if (waitsOnUserFlag)
+        return 0;
+    // The library fails a call itself after its own time-out, so a longer wait of the road
+    // could only end with that failure; the call then ends as timed out at that moment.
+    const int library = libraryTimeoutMs();
+    return timeoutOverrideMs > 0 ? qMin(timeoutOverrideMs, library) : library;
+}
+
 int KAwaitedCall::libraryTimeoutMs()
 {
     return NuboIpcCallTimeoutMs();
@@ -119,9 +129,7 @@ QString KAwaitedCall::start(const Send &send)
     waiting = true;
     KAwaitedCallHub *hub = KAwaitedCallHub::instance();
     hub->add(this);
-    const int timeoutMs = waitsOnUserFlag ? 0
-        : timeoutOverrideMs > 0          ? timeoutOverrideMs
-                                         : libraryTimeoutMs();
+    const int timeoutMs = effectiveTimeoutMs();
     if (timeoutMs > 0 && hub->isNotAnswering()) {
         KxLoggerLite::writeInfo(QLatin1String(logTag),
             QStringLiteral("%1 not sent: the cloud process does not answer").arg(callName));
@@ -212,8 +220,7 @@ void KAwaitedCall::onTimedOut()
 {
     if (!waiting)
         return;
-    KAwaitedCallHub::instance()->markNotAnswering(
-        timeoutOverrideMs > 0 ? timeoutOverrideMs : libraryTimeoutMs());
+    KAwaitedCallHub::instance()->markNotAnswering(effectiveTimeoutMs());
     finish(TimedOut);
 }
 

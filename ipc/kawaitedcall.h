@@ -35,7 +35,8 @@ public:
     // A call without a time-out waits on the user (the cloud process answers when a window
     // of its own closes); the default is the IPC library's time-out.
     void setWaitsOnUser(bool waitsOnUser);
-    // Overrides the time-out of later starts; 0 or less goes back to the library's.
+    // Overrides the time-out of later starts; 0 or less goes back to the library's. A time-out
+    // longer than the library's ends at the library's, which fails the call itself then.
     void setTimeoutMs(int timeoutMs);
 
     // Sends through send. A call that still waits is abandoned first, without an end; its
@@ -80,6 +81,7 @@ signals:
 private:
     friend class KAwaitedCallHub;
 
+    int effectiveTimeoutMs() const;
     void finish(End end);
     void onTimedOut();
     void onCloudGone();

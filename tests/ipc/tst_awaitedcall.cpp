@@ -93,6 +93,7 @@ private slots:
     void endsOnce_data();
     void endsOnce();
     void restartAbandonsTheWaitingCall();
+    void aLongerTimeOutEndsAtTheLibrarys();
     void aTimedOutCloudFailsLaterCallsAtOnce();
     void launchedCallsEachKeepTheirContext();
     void cloudProcessKilledThenBackAgain();
@@ -198,6 +199,22 @@ void TestAwaitedCall::restartAbandonsTheWaitingCall()
     QVERIFY(receiver.ends.isEmpty());
     peer.reply(requests.at(1), true, versionResult());
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
+}
+
+void TestAwaitedCall::aLongerTimeOutEndsAtTheLibrarys()
+{
+    // The library fails the call after its own time-out; the call ends timed out, not failed.
+    FakeNuboPeer peer;
+    Receiver receiver;
+    receiver.call.setTimeoutMs(KAwaitedCall::libraryTimeoutMs() * 3);
+    QElapsedTimer clock;
+    clock.start();
+    receiver.start();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.ends.size(), 1, KAwaitedCall::libraryTimeoutMs() * 2);
+    QCOMPARE(receiver.ends.first(), KAwaitedCall::TimedOut);
+    QVERIFY(clock.elapsed() < KAwaitedCall::libraryTimeoutMs() * 2);
+    QTRY_COMPARE(receiver.droppedReplies, 1);
+    QCOMPARE(receiver.takenReplies, 0);
 }
 
 void TestAwaitedCall::aTimedOutCloudFailsLaterCallsAtOnce()
