@@ -5,6 +5,7 @@
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
 #include "core/uihelpers.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kxcommonloadingwidget.h"
@@ -13,6 +14,7 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,13 +46,16 @@ void fillUserLoginInfo(Json::Value &result)
     result["avatar"] = imageFileToPngBase64(login.avatarPath).toStdString();
 }
 
-QString sendCreateLinkFolder(const QString &parentId, const QString &folderName, QObject *receiver)
+void sendCreateLinkFolder(
+    KAwaitedCall &call, const QString &parentId, const QString &folderName, QObject *receiver)
 {
-    return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("createLinkFolder"),
-        { { "userId", qStringToUtf8(currentUserId()) }, { "groupid", std::string() },
-            { "parentId", qStringToUtf8(parentId) }, { "fileid", std::string() },
-            { "name", qStringToUtf8(folderName) } },
-        receiver, QStringLiteral("onCreateLinkFolderFinishes"));
+    const std::map<std::string, std::string> argMap { { "userId", qStringToUtf8(currentUserId()) },
+        { "groupid", std::string() }, { "parentId", qStringToUtf8(parentId) },
+        { "fileid", std::string() }, { "name", qStringToUtf8(folderName) } };
+    call.start([&argMap, receiver] {
+        return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("createLinkFolder"), argMap,
+            receiver, QStringLiteral("onCreateLinkFolderFinishes"));
+    });
 }
 
 QString createLinkFolderAnswer(
@@ -68,6 +73,16 @@ QString createLinkFolderAnswer(
     } else {
         answer.insert(QStringLiteral("msg"), mapText(reply.result, "msg"));
     }
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+QString createLinkFolderLostAnswer(const QString &type, bool withType)
+{
+    QJsonObject answer { { QStringLiteral("result"), QStringLiteral("fail") },
+        { QStringLiteral("msg"),
+            QCoreApplication::translate("ShareFolderPages", "Network error, please retry") } };
+    if (withType)
+        answer.insert(QStringLiteral("type"), type);
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 

@@ -5,12 +5,16 @@
 #include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 
+#include <QMetaType>
 #include <QSettings>
 #include <QSignalSpy>
 
 // The waits of the folder tests: the library's time-out in the test home, the cloud process
 // answering again after a case that timed out, and the cloud process gone.
 namespace CloudWaits {
+
+// How a request ends without a reply of its own; a late reply comes after the time-out.
+enum class Lost { NotSent, TimedOut, LateReply, CloudGone };
 
 // Read by every awaited call on its start that has no time-out of its own.
 inline void setLibraryTimeoutMs(int timeoutMs)
@@ -35,3 +39,5 @@ inline bool gone()
 }
 
 } // namespace CloudWaits
+
+Q_DECLARE_METATYPE(CloudWaits::Lost)

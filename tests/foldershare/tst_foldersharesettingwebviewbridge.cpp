@@ -24,9 +24,7 @@ namespace {
 const QString bridgeName = QStringLiteral("sharingFolderQuery");
 const int shortTimeoutMs = 300;
 const QString errorJson = QStringLiteral(R"({"callstatus":"error","msg":"error"})");
-
-// How a request ends without a reply of its own.
-enum class Lost { NotSent, TimedOut, LateReply, CloudGone };
+using CloudWaits::Lost;
 using Answer = std::function<void(FakeNuboPeer &, const FakeNuboPeer::Request &, bool ok)>;
 
 GroupMemberItem member(const std::string &id, const std::string &role)
@@ -83,7 +81,6 @@ template <class R> Answer answerWith(R record)
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
-Q_DECLARE_METATYPE(Lost)
 
 class TestFolderShareSettingWebViewBridge : public QObject
 {
