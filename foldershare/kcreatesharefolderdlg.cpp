@@ -3,7 +3,9 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/suitelauncher.h"
+#include "foldershare/foldersharelog.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
 const int maxFolderInfoRetries = 3;
 const int folderInfoRetryMsec = 500;
 
@@ -41,8 +42,11 @@ QString nuboIpcCall(const QString &method, const std::map<std::string, std::stri
     orvix::nubo::NuboIpcArg arg;
     arg.method = utf8(method);
     arg.argMap = argMap;
-    return KNuboIpcClient::instance()->asyncCallEx(
+    const QString callId = KNuboIpcClient::instance()->asyncCallEx(
         QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
+    if (!receiver)
+        logWhenNotSent(method, callId);
+    return callId;
 }
 
 QString mapText(const std::map<std::string, std::string> &map, const char *key)
@@ -106,7 +110,7 @@ void KCreateShareFolderDlg::setNseInfo(
 void KCreateShareFolderDlg::setSendFiles(const QList<KShareFileInfo *> &files)
 {
     if (sending) {
-        KxLoggerLite::writeInfo(logTag,
+        KxLoggerLite::writeInfo(folderShareLogTag,
             QStringLiteral("KCreateShareFolderDlg::setSendFiles ignored, a send is running"));
         return;
     }
@@ -452,5 +456,5 @@ void KCreateShareFolderDlg::jumpToShareFolder(const QString &message)
     if (!startSuiteLauncherCommand(
             QStringLiteral("/velmar plugin://pageStartPage?%1").arg(QString::fromLatin1(encoded))))
         KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
+            folderShareLogTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
 }

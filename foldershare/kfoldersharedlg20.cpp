@@ -224,8 +224,9 @@ void KFolderShareDlg20::refreshAttributePanel(const QString &groupId, const QStr
     put("nseParentId", nseParentId);
     put("nseGroupId", nseGroupId);
     put("nseHwnd", nseHwnd);
-    KNuboIpcClient::instance()->asyncCallEx(
-        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
+    logWhenNotSent(QStringLiteral("refreshAttributePanel"),
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("nuboIpcCall"),
+            QGenericArgument("NuboIpcArg", &arg), nullptr, QString()));
 }
 
 void KFolderShareDlg20::jumpToCloudFolder()
@@ -256,8 +257,9 @@ void KFolderShareDlg20::jumpToCloudFolder()
         arg.cloudPath = folderCloudPath.toStdString();
         arg.createWhenNoExists = false;
         arg.extraParam["forceSelect"] = "true";
-        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openVirtualCloudDisk"),
-            QGenericArgument("OpenVirtualCloudDiskArg", &arg), nullptr, QString());
+        logWhenNotSent(QStringLiteral("openVirtualCloudDisk"),
+            KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openVirtualCloudDisk"),
+                QGenericArgument("OpenVirtualCloudDiskArg", &arg), nullptr, QString()));
     } else if (app == QLatin1String("skycrate")) {
         folderLookupCall.start([this] {
             return KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileInfoByFileId"),
@@ -410,9 +412,11 @@ void KFolderShareDlg20::onGetCloudFileInfo(bool ok, QString callId, KRpcResponse
     const QString parentFileId = reply.values.value(QStringLiteral("parentFileId"));
     if (fileId.isEmpty() || groupId.isEmpty() || parentFileId.isEmpty())
         return;
-    KNuboIpcClient::instance()->asyncCall(QStringLiteral("cmdNotify"),
-        { QStringLiteral("/skycrate loadCloudFiles&%1&%2&%3").arg(fileId, parentFileId, groupId) },
-        nullptr, QString());
+    logWhenNotSent(QStringLiteral("cmdNotify"),
+        KNuboIpcClient::instance()->asyncCall(QStringLiteral("cmdNotify"),
+            { QStringLiteral("/skycrate loadCloudFiles&%1&%2&%3")
+                    .arg(fileId, parentFileId, groupId) },
+            nullptr, QString()));
 }
 
 void KFolderShareDlg20::onCefWidgetWinMessage(

@@ -4,6 +4,7 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "services/telemetry/kinfocollectmanager.h"
@@ -127,8 +128,9 @@ void KFolderSharingLogic::viewFolder()
     arg.fileId = qStringToUtf8(cloudFileId);
     arg.groupId = qStringToUtf8(folderGroupId);
     arg.openFrom = "newshare";
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openCloudDisk"),
-        QGenericArgument("OpenCloudDiskArg", &arg), nullptr, QString());
+    logWhenNotSent(QStringLiteral("openCloudDisk"),
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openCloudDisk"),
+            QGenericArgument("OpenCloudDiskArg", &arg), nullptr, QString()));
 }
 
 bool KFolderSharingLogic::isFolder() const

@@ -5,6 +5,7 @@
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
 #include "core/uihelpers.h"
+#include "foldershare/foldersharelog.h"
 #include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -12,6 +13,7 @@
 #include "zeqlite/kxcommonwebwidget.h"
 #include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxloggerlite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -88,8 +90,16 @@ QString createLinkFolderLostAnswer(const QString &type, bool withType)
 
 void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap)
 {
-    KNuboIpcClient::instance()->nuboIpcCall(
-        QStringLiteral("openNewShareFolder"), argMap, nullptr, QString());
+    logWhenNotSent(QStringLiteral("openNewShareFolder"),
+        KNuboIpcClient::instance()->nuboIpcCall(
+            QStringLiteral("openNewShareFolder"), argMap, nullptr, QString()));
+}
+
+void logWhenNotSent(const QString &method, const QString &callId)
+{
+    if (callId.isEmpty())
+        KxLoggerLite::writeInfo(folderShareLogTag,
+            QStringLiteral("%1 could not be sent to the cloud process").arg(method));
 }
 
 QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder)

@@ -37,6 +37,9 @@ void sendCreateLinkFolder(
 // Asks the cloud process to open the share folder just created; nothing is awaited.
 void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap);
 
+// A request that awaits no reply still leaves a trace when it could not be sent.
+void logWhenNotSent(const QString &method, const QString &callId);
+
 // "path" + "\" + name and "pathId" + "\0@" + link group id (backslash, zero, at sign).
 QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder);
 QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInfo &folder);
