@@ -3,7 +3,9 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/suitelauncher.h"
+#include "foldershare/foldersharelog.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
 const int maxFolderInfoRetries = 3;
 const int folderInfoRetryMsec = 500;
 
@@ -41,8 +42,11 @@ QString nuboIpcCall(const QString &method, const std::map<std::string, std::stri
     orvix::nubo::NuboIpcArg arg;
     arg.method = utf8(method);
     arg.argMap = argMap;
-    return KNuboIpcClient::instance()->asyncCallEx(
+    const QString callId = KNuboIpcClient::instance()->asyncCallEx(
         QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
+    if (!receiver)
+        logWhenNotSent(method, callId);
+    return callId;
 }
 
 QString mapText(const std::map<std::string, std::string> &map, const char *key)
@@ -59,6 +63,10 @@ KCreateShareFolderDlg::KCreateShareFolderDlg(QWidget *parent, const KShareFileIn
     setObjectName(QStringLiteral("KCreateShareFolderDlg"));
     initialized = true;
     init();
+    // A request without a reply counts as a failed one, so that the hidden dialog still ends.
+    connect(&folderInfoCall, &KAwaitedCall::lost, this, &KCreateShareFolderDlg::onFolderInfoFailed);
+    connect(&uploadCall, &KAwaitedCall::lost, this, &KCreateShareFolderDlg::onUploadFailed);
+    connect(&copyCall, &KAwaitedCall::lost, this, [this] { onCopyFailed(QString()); });
 }
 
 KCreateShareFolderDlg::~KCreateShareFolderDlg() = default;
@@ -102,7 +110,7 @@ void KCreateShareFolderDlg::setNseInfo(
 void KCreateShareFolderDlg::setSendFiles(const QList<KShareFileInfo *> &files)
 {
     if (sending) {
-        KxLoggerLite::writeInfo(logTag,
+        KxLoggerLite::writeInfo(folderShareLogTag,
             QStringLiteral("KCreateShareFolderDlg::setSendFiles ignored, a send is running"));
         return;
     }
@@ -224,8 +232,6 @@ void KCreateShareFolderDlg::resetSendRecord()
     copyFailures = 0;
     uploadedFiles.clear();
     copiedFiles.clear();
-    pendingCopies.clear();
-    pendingUploads.clear();
     failedCopies.clear();
     arrivedUploads.clear();
     arrivedCopies.clear();
@@ -239,23 +245,32 @@ void KCreateShareFolderDlg::onHanldShareFolderInfoResult()
     arg.fileId = utf8(folder.fileId);
     arg.cacheOnly = false;
     arg.subFileInfo = false;
-    const QString callId = KNuboIpcClient::instance()->asyncCallEx(
-        QStringLiteral("getCloudFileInfo"), QGenericArgument("GetCloudFileInfoArg", &arg), this,
-        QStringLiteral("onGetShareFolderInfoFinished"));
-    // A query that could not be sent counts as a failed answer, so that the send still ends.
-    if (callId.isEmpty()) {
-        QTimer::singleShot(0, this,
-            [this] { onGetShareFolderInfoFinished(false, QString(), GetCloudFileInfoResult()); });
-    }
+    folderInfoCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getCloudFileInfo"),
+            QGenericArgument("GetCloudFileInfoArg", &arg), this,
+            QStringLiteral("onGetShareFolderInfoFinished"));
+    });
 }
 
 void KCreateShareFolderDlg::onGetShareFolderInfoFinished(
     bool ok, QString callId, GetCloudFileInfoResult result)
 {
-    Q_UNUSED(callId);
+    if (!folderInfoCall.take(ok, callId) || !sending)
+        return;
+    if (!ok || result.code != 0) {
+        onFolderInfoFailed();
+        return;
+    }
+    folderInfoRetries = 0;
+    resetSendRecord();
+    sendNextFile();
+}
+
+void KCreateShareFolderDlg::onFolderInfoFailed()
+{
     if (!sending)
         return;
-    if ((!ok || result.code != 0) && folderInfoRetries < maxFolderInfoRetries) {
+    if (folderInfoRetries < maxFolderInfoRetries) {
         ++folderInfoRetries;
         QTimer::singleShot(
             folderInfoRetryMsec, this, &KCreateShareFolderDlg::onHanldShareFolderInfoResult);
@@ -273,7 +288,7 @@ void KCreateShareFolderDlg::sendNextFile()
     const KShareFileInfo file = *sendQueue.takeFirst();
     const KShareFileInfo folder = fileInfo();
     const QString from = trackingFrom();
-    QString callId;
+    fileInFlight = file;
     if (file.fileId.isEmpty()) {
         uploadedFiles.append(file);
         orvix::nubo::CreateFileArg arg;
@@ -288,15 +303,11 @@ void KCreateShareFolderDlg::sendNextFile()
             { QStringLiteral("From"), from } };
         arg.extraParam = { { "triggerParam", utf8(compactJson(trigger)) },
             { "callFrom", utf8(from) }, { "sourceFilePath", utf8(file.filePath) } };
-        callId = KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("createFile"),
-            QGenericArgument("CreateFileArg", &arg), this,
-            QStringLiteral("onLocalFileUploadFinished"));
-        if (!callId.isEmpty()) {
-            pendingUploads.insert(callId, file);
-            return;
-        }
-        // Not sent at all: a failed file, or the hidden dialog would wait for ever.
-        ++uploadFailures;
+        uploadCall.start([this, &arg] {
+            return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("createFile"),
+                QGenericArgument("CreateFileArg", &arg), this,
+                QStringLiteral("onLocalFileUploadFinished"));
+        });
     } else {
         copiedFiles.append(file);
         std::map<std::string, std::string> argMap { { "operation", "0" },
@@ -306,48 +317,54 @@ void KCreateShareFolderDlg::sendNextFile()
             { "callFrom", utf8(file.source) }, { "sourceFilePath", utf8(file.filePath) } };
         if (cloudFiles > 1)
             argMap["showBubble"] = "false";
-        callId = nuboIpcCall(QStringLiteral("operationFile"), argMap, this,
-            QStringLiteral("onCopyToShareFolderFinished"));
-        if (!callId.isEmpty()) {
-            pendingCopies.insert(callId, PendingCopy { file, QString() });
-            return;
-        }
-        ++copyFailures;
-        failedCopies.append(PendingCopy { file, QString() });
+        copyCall.start([this, &argMap] {
+            return nuboIpcCall(QStringLiteral("operationFile"), argMap, this,
+                QStringLiteral("onCopyToShareFolderFinished"));
+        });
     }
-    onFileSendFinished();
 }
 
 void KCreateShareFolderDlg::onLocalFileUploadFinished(
     bool ok, QString callId, CreateFileResult result)
 {
     // A reply of an earlier send, or of no upload of ours, does not move this send on.
-    const auto found = pendingUploads.find(callId);
-    if (!sending || found == pendingUploads.end())
+    if (!uploadCall.take(ok, callId) || !sending)
         return;
-    const KShareFileInfo file = found.value();
-    pendingUploads.erase(found);
-    if (ok && result.code == 0)
-        arrivedUploads.append(file);
-    else
-        ++uploadFailures;
+    if (ok && result.code == 0) {
+        arrivedUploads.append(fileInFlight);
+        onFileSendFinished();
+        return;
+    }
+    onUploadFailed();
+}
+
+void KCreateShareFolderDlg::onUploadFailed()
+{
+    if (!sending)
+        return;
+    ++uploadFailures;
     onFileSendFinished();
 }
 
 void KCreateShareFolderDlg::onCopyToShareFolderFinished(
     bool ok, QString callId, NuboIpcResult result)
 {
-    const auto found = pendingCopies.find(callId);
-    if (!sending || found == pendingCopies.end())
+    if (!copyCall.take(ok, callId) || !sending)
         return;
     if (ok && result.code == 0) {
-        arrivedCopies.append(found->file);
-    } else {
-        ++copyFailures;
-        if (result.result.count("resultStr"))
-            found->errorText = mapText(result.result, "resultStr");
-        failedCopies.append(found.value());
+        arrivedCopies.append(fileInFlight);
+        onFileSendFinished();
+        return;
     }
+    onCopyFailed(mapText(result.result, "resultStr"));
+}
+
+void KCreateShareFolderDlg::onCopyFailed(const QString &errorText)
+{
+    if (!sending)
+        return;
+    ++copyFailures;
+    failedCopies.append(PendingCopy { fileInFlight, errorText });
     onFileSendFinished();
 }
 
@@ -439,5 +456,5 @@ void KCreateShareFolderDlg::jumpToShareFolder(const QString &message)
     if (!startSuiteLauncherCommand(
             QStringLiteral("/velmar plugin://pageStartPage?%1").arg(QString::fromLatin1(encoded))))
         KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
+            folderShareLogTag, QStringLiteral("KCreateShareFolderDlg: no launcher to start"));
 }

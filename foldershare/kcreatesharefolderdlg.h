@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "ui/ksharecommondlg.h"
 
@@ -20,8 +21,7 @@ class KCreateShareFolderDlg : public KShareCommonDlg
     Q_OBJECT
 
 public:
-    enum
-    {
+    enum {
         SendFilesMode = 8,
     };
 
@@ -83,6 +83,9 @@ private:
     QString trackingFrom() const;
     void resetSendRecord();
     void sendNextFile();
+    void onFolderInfoFailed();
+    void onUploadFailed();
+    void onCopyFailed(const QString &errorText);
     void onFileSendFinished();
     void finishSend();
     void showSendFailure(int failedCount);
@@ -106,13 +109,15 @@ private:
     int folderInfoRetries = 0;
     int uploadFailures = 0;
     int copyFailures = 0;
-    QMap<QString, PendingCopy> pendingCopies;
     // What reached the folder, in send order: only these are reported as sent.
     QList<KShareFileInfo> arrivedUploads;
     QList<KShareFileInfo> arrivedCopies;
     // The failed copies in send order with their error words; the first one decides the notice.
     QList<PendingCopy> failedCopies;
-    // The local uploads in flight by call id (an upload's reply names only its call).
-    QMap<QString, KShareFileInfo> pendingUploads;
+    // One file goes at a time: the one whose upload or copy is awaited.
+    KShareFileInfo fileInFlight;
     bool sending = false;
+    KAwaitedCall folderInfoCall { QStringLiteral("getCloudFileInfo"), this };
+    KAwaitedCall uploadCall { QStringLiteral("createFile"), this };
+    KAwaitedCall copyCall { QStringLiteral("operationFile"), this };
 };

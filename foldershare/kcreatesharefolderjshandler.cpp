@@ -4,6 +4,7 @@
 #include "core/pageurls.h"
 #include "core/uihelpers.h"
 #include "foldershare/kcreatesharefolderdlg.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kxjsapieventhandler.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -34,6 +35,8 @@ QString mapText(const std::map<std::string, std::string> &map, const char *key)
 KCreateShareFolderJsHandler::KCreateShareFolderJsHandler(KxWebViewContainer *container)
     : KxWebViewAsynJSObject(container, container)
 {
+    connect(&createCall, &KAwaitedCall::lost, this,
+        &KCreateShareFolderJsHandler::onCreateLinkFolderLost);
 }
 
 KCreateShareFolderJsHandler::~KCreateShareFolderJsHandler() = default;
@@ -110,7 +113,8 @@ void KCreateShareFolderJsHandler::getName(KxWebViewJSContext &context)
 void KCreateShareFolderJsHandler::setCurrentUrl(KxWebViewJSContext &context)
 {
     if (dialog)
-        dialog->setCurrentPageUrl(parseContextArgs(context, true).value(QStringLiteral("url")).toString());
+        dialog->setCurrentPageUrl(
+            parseContextArgs(context, true).value(QStringLiteral("url")).toString());
 }
 
 void KCreateShareFolderJsHandler::getAssociatedFileInfo(KxWebViewJSContext &context)
@@ -119,7 +123,8 @@ void KCreateShareFolderJsHandler::getAssociatedFileInfo(KxWebViewJSContext &cont
         return;
     const KShareFileInfo first = dialog->firstFile();
     Json::Value result(Json::objectValue);
-    result["fileIcon"] = fileIconDataUrl(first.fileName, first.filePath, first.appName).toStdString();
+    result["fileIcon"]
+        = fileIconDataUrl(first.fileName, first.filePath, first.appName).toStdString();
     result["fileName"] = utf8(first.fileName);
     result["fileCount"] = dialog->totalFileCount();
     context.result()["result"] = result;
@@ -139,15 +144,18 @@ void KCreateShareFolderJsHandler::createLinkFolder(KxWebViewJSContext &context)
     arg.method = "createLinkFolder";
     arg.argMap = { { "userId", utf8(currentUserId()) }, { "groupid", std::string() },
         { "parentId", utf8(dialog->parentId) }, { "name", utf8(folderName) } };
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("nuboIpcCall"),
-        QGenericArgument("NuboIpcArg", &arg), this, QStringLiteral("onCreateLinkFolderFinishes"));
+    createCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("nuboIpcCall"),
+            QGenericArgument("NuboIpcArg", &arg), this,
+            QStringLiteral("onCreateLinkFolderFinishes"));
+    });
 }
 
 void KCreateShareFolderJsHandler::onCreateLinkFolderFinishes(
     bool ok, QString callId, NuboIpcResult result)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(callId);
+    if (!createCall.take(ok, callId))
+        return;
     const QString outcome = mapText(result.result, "result");
     QJsonObject answer { { QStringLiteral("result"), outcome } };
     if (outcome == QLatin1String("ok")) {
@@ -160,10 +168,17 @@ void KCreateShareFolderJsHandler::onCreateLinkFolderFinishes(
         QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)), true);
 }
 
+void KCreateShareFolderJsHandler::onCreateLinkFolderLost()
+{
+    callbackToJS(QStringLiteral("createLinkFolderFinished"),
+        createLinkFolderLostAnswer(QString(), false), true);
+}
+
 void KCreateShareFolderJsHandler::pushVipChanged()
 {
     if (KxJSApiEventHandler *events = eventHandler())
-        events->dispatchEvent(QStringLiteral("vipInfoChangedListener"), QStringLiteral("{\"result\":true}"));
+        events->dispatchEvent(
+            QStringLiteral("vipInfoChangedListener"), QStringLiteral("{\"result\":true}"));
 }
 
 void KCreateShareFolderJsHandler::onVipInfoChanged(QVariantMap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "zeqlite/kxwebviewasynjsobject.h"
 #include "zeqlite/kxwebviewjscontext.h"
@@ -53,6 +54,8 @@ public slots:
 
 private:
     void pushVipChanged();
+    void onCreateLinkFolderLost();
 
     QPointer<KCreateShareFolderDlg> dialog;
+    KAwaitedCall createCall { QStringLiteral("createLinkFolder"), this };
 };

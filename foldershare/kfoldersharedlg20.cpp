@@ -76,6 +76,8 @@ KFolderShareDlg20::KFolderShareDlg20(QWidget *parent, const KShareFileInfo &fold
 
     if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
         connect(proxy, SIGNAL(loginStatusChanged()), this, SLOT(onLoginStatusChange()));
+    connect(&cloudInfoCall, &KAwaitedCall::lost, this, &KFolderShareDlg20::onCloudFileInfoFailed);
+    connect(&folderLookupCall, &KAwaitedCall::lost, this, &KFolderShareDlg20::onFolderLookupFailed);
 }
 
 KFolderShareDlg20::~KFolderShareDlg20() = default;
@@ -128,9 +130,11 @@ void KFolderShareDlg20::queryCloudFileInfo()
     arg.fileId = folder.fileId.toStdString();
     arg.cacheOnly = true;
     arg.subFileInfo = false;
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getCloudFileInfo"),
-        QGenericArgument("GetCloudFileInfoArg", &arg), this,
-        QStringLiteral("onGetCloudFileInfoFinished"));
+    cloudInfoCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getCloudFileInfo"),
+            QGenericArgument("GetCloudFileInfoArg", &arg), this,
+            QStringLiteral("onGetCloudFileInfoFinished"));
+    });
 }
 
 QString KFolderShareDlg20::buildPageUrl() const
@@ -220,8 +224,9 @@ void KFolderShareDlg20::refreshAttributePanel(const QString &groupId, const QStr
     put("nseParentId", nseParentId);
     put("nseGroupId", nseGroupId);
     put("nseHwnd", nseHwnd);
-    KNuboIpcClient::instance()->asyncCallEx(
-        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
+    logWhenNotSent(QStringLiteral("refreshAttributePanel"),
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("nuboIpcCall"),
+            QGenericArgument("NuboIpcArg", &arg), nullptr, QString()));
 }
 
 void KFolderShareDlg20::jumpToCloudFolder()
@@ -252,11 +257,15 @@ void KFolderShareDlg20::jumpToCloudFolder()
         arg.cloudPath = folderCloudPath.toStdString();
         arg.createWhenNoExists = false;
         arg.extraParam["forceSelect"] = "true";
-        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openVirtualCloudDisk"),
-            QGenericArgument("OpenVirtualCloudDiskArg", &arg), nullptr, QString());
+        logWhenNotSent(QStringLiteral("openVirtualCloudDisk"),
+            KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openVirtualCloudDisk"),
+                QGenericArgument("OpenVirtualCloudDiskArg", &arg), nullptr, QString()));
     } else if (app == QLatin1String("skycrate")) {
-        KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileInfoByFileId"),
-            { folder.fileId, QStringLiteral("false") }, this, QStringLiteral("onGetCloudFileInfo"));
+        folderLookupCall.start([this] {
+            return KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileInfoByFileId"),
+                { folder.fileId, QStringLiteral("false") }, this,
+                QStringLiteral("onGetCloudFileInfo"));
+        });
     }
 }
 
@@ -369,28 +378,45 @@ void KFolderShareDlg20::OnTransferOwnerFailed(const QString &message)
 void KFolderShareDlg20::onGetCloudFileInfoFinished(
     bool ok, QString callId, GetCloudFileInfoResult result)
 {
-    Q_UNUSED(callId);
+    if (!cloudInfoCall.take(ok, callId))
+        return;
     if (ok && result.code == 0 && !result.cloudPath.empty() && !result.cloudIdPath.empty()) {
         folderCloudPath = QString::fromStdString(result.cloudPath);
         folderCloudIdPath = QString::fromStdString(result.cloudIdPath);
     } else {
-        showCanceledDlg = false;
+        onCloudFileInfoFailed();
     }
+}
+
+void KFolderShareDlg20::onCloudFileInfoFailed()
+{
+    showCanceledDlg = false;
+}
+
+void KFolderShareDlg20::onFolderLookupFailed()
+{
+    // The user asked for the jump: a look-up that got no answer is not left in silence.
+    toast(1, tr("Network error, please retry"));
 }
 
 void KFolderShareDlg20::onGetCloudFileInfo(bool ok, QString callId, KRpcResponse reply)
 {
-    Q_UNUSED(callId);
-    if (!ok)
+    if (!folderLookupCall.take(ok, callId))
         return;
+    if (!ok) {
+        onFolderLookupFailed();
+        return;
+    }
     const QString fileId = reply.values.value(QStringLiteral("fileId"));
     const QString groupId = reply.values.value(QStringLiteral("groupId"));
     const QString parentFileId = reply.values.value(QStringLiteral("parentFileId"));
     if (fileId.isEmpty() || groupId.isEmpty() || parentFileId.isEmpty())
         return;
-    KNuboIpcClient::instance()->asyncCall(QStringLiteral("cmdNotify"),
-        { QStringLiteral("/skycrate loadCloudFiles&%1&%2&%3").arg(fileId, parentFileId, groupId) },
-        nullptr, QString());
+    logWhenNotSent(QStringLiteral("cmdNotify"),
+        KNuboIpcClient::instance()->asyncCall(QStringLiteral("cmdNotify"),
+            { QStringLiteral("/skycrate loadCloudFiles&%1&%2&%3")
+                    .arg(fileId, parentFileId, groupId) },
+            nullptr, QString()));
 }
 
 void KFolderShareDlg20::onCefWidgetWinMessage(

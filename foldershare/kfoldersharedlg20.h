@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QDialog>
@@ -20,8 +21,7 @@ class KFolderShareDlg20 : public QDialog
 
 public:
     // The page types, equal to the opener's request codes.
-    enum FolderSharePageType
-    {
+    enum FolderSharePageType {
         PageShare = 0,
         PageInviteSetting = 1,
         PageInvite = 2,
@@ -94,8 +94,8 @@ public slots:
     void OnTransferOwnerFailed(const QString &message);
     void onGetCloudFileInfoFinished(bool ok, QString callId, GetCloudFileInfoResult result);
     void onGetCloudFileInfo(bool ok, QString callId, KRpcResponse reply);
-    void onCefWidgetWinMessage(unsigned int window, unsigned int message, unsigned int key,
-        unsigned int extra);
+    void onCefWidgetWinMessage(
+        unsigned int window, unsigned int message, unsigned int key, unsigned int extra);
 
 public:
     void done(int result) override;
@@ -105,6 +105,9 @@ protected:
 
 private:
     void toast(int kind, const QString &text);
+    // The folder's cloud paths are not known: the jump to the cloud folder stays off.
+    void onCloudFileInfoFailed();
+    void onFolderLookupFailed();
 
     KShareFileInfo folder;
     int crashReloads = 0;
@@ -122,4 +125,7 @@ private:
     bool ended = false;
     KFolderShareWebWidget20 *web = nullptr;
     KLiteShadowBorderToFramelessWindow *shadow = nullptr;
+    KAwaitedCall cloudInfoCall { QStringLiteral("getCloudFileInfo"), this };
+    // The skycrate jump's look-up of the folder's parent.
+    KAwaitedCall folderLookupCall { QStringLiteral("getFileInfoByFileId"), this };
 };

@@ -4,7 +4,9 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
+#include "foldershare/foldersharelog.h"
 #include "foldershare/kfoldersharedlg20.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "hux/huxdirs.h"
 #include "hux/huxruntime.h"
 #include "hux/kprocess.h"
@@ -158,7 +160,7 @@ void KFolderShareJsHandler20::reload(KxWebViewJSContext &context)
         return;
     const QString url = parseContextArgs(context).value(QStringLiteral("url")).toString();
     if (!KxWebViewOriginPolicy::isTrustedPage(pageAddress(url))) {
-        KxLoggerLite::writeInfo(QStringLiteral("Marlo"),
+        KxLoggerLite::writeInfo(folderShareLogTag,
             QStringLiteral("KFolderShareJsHandler20: reload of a page outside the module and the "
                            "cloud services refused"));
         return;
@@ -260,8 +262,9 @@ void KFolderShareJsHandler20::notifyShareAction(KxWebViewJSContext &context)
     arg.method = "folderShareOption";
     arg.argMap["action"] = action.toStdString();
     arg.argMap["groupId"] = linkGroupId.toStdString();
-    client->asyncCallEx(
-        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
+    logWhenNotSent(QStringLiteral("folderShareOption"),
+        client->asyncCallEx(QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg),
+            nullptr, QString()));
 }
 
 void KFolderShareJsHandler20::showTransferOwnerConfirmDlg(KxWebViewJSContext &context)

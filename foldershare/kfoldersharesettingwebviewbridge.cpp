@@ -3,6 +3,7 @@
 #include "classicshare/ksettingwebviewbridge.h"
 #include "core/loginreaders.h"
 #include "core/stringhelpers.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "services/telemetry/kinfocollectmanager.h"
 #include "services/telemetry/ksharefiledlginfocollector.h"
@@ -103,13 +104,20 @@ void KFolderShareSettingWebViewBridge::showUpgradeVip(KxWebViewJSContext &)
 void KFolderShareSettingWebViewBridge::sendLater(KxWebViewJSContext &context, const QString &method,
     const QGenericArgument &arg, const QString &replySlot)
 {
-    const QString callId = KNuboIpcClient::instance()->asyncCallEx(method, arg, this, replySlot);
-    if (callId.isEmpty()) {
-        // Nothing will answer a request that was never sent: the page hears so now.
+    const QString callback = context.getValue(QStringLiteral("callback")).toString();
+    KAwaitedCall *call = KAwaitedCall::launch(
+        this, method,
+        [this, &method, &arg, &replySlot] {
+            return KNuboIpcClient::instance()->asyncCallEx(method, arg, this, replySlot);
+        },
+        [this, callback](KAwaitedCall::End) { answer(callback, errorAnswer("error")); }, callback);
+    if (call->callId().isEmpty()) {
+        // Nothing will answer a request that was never sent: the page hears so now, once.
+        call->abandon();
+        call->deleteLater();
         context.result() = errorAnswer("error");
         return;
     }
-    pendingCallbacks.insert(callId, context.getValue(QStringLiteral("callback")).toString());
     context.result()["callstatus"] = "asyn";
 }
 
@@ -160,15 +168,13 @@ void KFolderShareSettingWebViewBridge::getUsers(KxWebViewJSContext &context)
         QStringLiteral("onGetUsers"));
 }
 
-QString KFolderShareSettingWebViewBridge::takeCallback(const QString &callId)
-{
-    return pendingCallbacks.take(callId);
-}
-
 QString KFolderShareSettingWebViewBridge::takeSucceededCallback(
     const QString &callId, bool ok, int code, const std::string &failureMessage)
 {
-    const QString callback = takeCallback(callId);
+    KAwaitedCall *call = KAwaitedCall::taking(this, ok, callId);
+    if (!call)
+        return QString();
+    const QString callback = call->context().toString();
     if (callback.isEmpty() || succeeded(ok, code))
         return callback;
     answer(callback, errorAnswer(failureMessage));

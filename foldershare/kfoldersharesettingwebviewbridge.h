@@ -3,7 +3,6 @@
 #include "nuboipc/nuboipcrecords.h"
 #include "zeqlite/kxwebviewjsobject.h"
 
-#include <QMap>
 #include <QString>
 
 #include <string>
@@ -48,18 +47,16 @@ private slots:
     void onGetUsers(bool ok, QString callId, GetUsersResult result);
 
 private:
-    // Sends the request and keeps the page's callback for its reply; a request that cannot be
-    // sent is answered at once with an error.
+    // Sends the request as an awaited call of its own that keeps the page's callback; a request
+    // that cannot be sent is answered at once, one that gets no reply when its wait ends.
     void sendLater(KxWebViewJSContext &context, const QString &method, const QGenericArgument &arg,
         const QString &replySlot);
-    // The callback waiting for callId, taken out; empty when none waits.
-    QString takeCallback(const QString &callId);
-    // The callback waiting for callId when the reply succeeded; a failed reply is answered here
-    // with failureMessage and leaves nothing to fill in.
+    // The callback of the call that callId answers when the reply succeeded; a failed reply is
+    // answered here with failureMessage and leaves nothing to fill in. Empty for a late or
+    // foreign reply, which is dropped.
     QString takeSucceededCallback(
         const QString &callId, bool ok, int code, const std::string &failureMessage);
     void answer(const QString &callback, const Json::Value &value);
 
-    QMap<QString, QString> pendingCallbacks;
     QString groupId;
 };

@@ -4,6 +4,7 @@
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "services/telemetry/kinfocollectmanager.h"
@@ -38,15 +39,59 @@ KFolderSharingLogic::KFolderSharingLogic(QObject *parent, const QString &groupId
     moveProgressTimer.setInterval(moveProgressPollMs);
     connect(&moveProgressTimer, &QTimer::timeout, this,
         &KFolderSharingLogic::onQueryMoveProgressTimeout);
+    watchStep(checkCall, QStringLiteral("serverError"));
+    watchStep(createCall, QStringLiteral("serverError"));
+    // An invite link that could not be asked for reads "Make link failed,".
+    watchStep(linkCall, QString());
+    watchStep(moveQueryCall, QStringLiteral("serverError"));
+    setLinkTimeout(folderLinkTimeoutMs);
 }
 
 KFolderSharingLogic::~KFolderSharingLogic() = default;
+
+void KFolderSharingLogic::setLinkTimeout(int milliseconds)
+{
+    linkTimeoutMs = milliseconds;
+    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall })
+        call->setTimeoutMs(linkTimeoutMs);
+}
+
+void KFolderSharingLogic::watchStep(KAwaitedCall &call, const QString &notSentMessage)
+{
+    connect(&call, &KAwaitedCall::lost, this,
+        [this, notSentMessage](KAwaitedCall::End end) { onStepLost(end, notSentMessage); });
+}
+
+void KFolderSharingLogic::onStepLost(KAwaitedCall::End end, const QString &notSentMessage)
+{
+    moveProgressTimer.stop();
+    switch (end) {
+    case KAwaitedCall::TimedOut:
+        // Replies of the move chain that still come are ignored from now on.
+        linkTimedOut = true;
+        onShareResult(false, 0, KFileSharingLogic::tr("Get Cloud link timeout,"), false);
+        break;
+    case KAwaitedCall::CloudGone:
+        onShareResult(false, 0, QStringLiteral("netWorkError"), false);
+        break;
+    default:
+        onShareResult(false, 0, notSentMessage, false);
+        break;
+    }
+}
+
+void KFolderSharingLogic::abandonRoad()
+{
+    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall })
+        call->abandon();
+    moveProgressTimer.stop();
+}
 
 void KFolderSharingLogic::startShare()
 {
     resultOk = false;
     resultFromUpload = false;
-    awaitedCallId.clear();
+    abandonRoad();
     emit uiShowUrlDescription(false, tr("Prepare the sharing link"), QString(), QString(),
         QString(), QString(), QString());
     if (!cloudFile) {
@@ -83,8 +128,9 @@ void KFolderSharingLogic::viewFolder()
     arg.fileId = qStringToUtf8(cloudFileId);
     arg.groupId = qStringToUtf8(folderGroupId);
     arg.openFrom = "newshare";
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openCloudDisk"),
-        QGenericArgument("OpenCloudDiskArg", &arg), nullptr, QString());
+    logWhenNotSent(QStringLiteral("openCloudDisk"),
+        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("openCloudDisk"),
+            QGenericArgument("OpenCloudDiskArg", &arg), nullptr, QString()));
 }
 
 bool KFolderSharingLogic::isFolder() const
@@ -92,34 +138,21 @@ bool KFolderSharingLogic::isFolder() const
     return true;
 }
 
-bool KFolderSharingLogic::isAwaitedReply(const QString &callId) const
-{
-    return !linkTimedOut && !callId.isEmpty() && callId == awaitedCallId;
-}
-
-bool KFolderSharingLogic::sendStep(const QString &method, const QGenericArgument &arg,
-    const QString &replySlot, const QString &failureMessage)
-{
-    awaitedCallId = KNuboIpcClient::instance()->asyncCallEx(method, arg, this, replySlot);
-    if (!awaitedCallId.isEmpty())
-        return true;
-    linkTimer.stop();
-    onShareResult(false, 0, failureMessage, false);
-    return false;
-}
-
 void KFolderSharingLogic::checkBeforeShare()
 {
     orvix::nubo::CanShareFolderArg arg;
     arg.groupId = qStringToUtf8(folderGroupId);
     arg.fileId = qStringToUtf8(cloudFileId);
-    sendStep(QStringLiteral("canShareFolder"), QGenericArgument("CanShareFolderArg", &arg),
-        QStringLiteral("onCheckBeforeShare"), QStringLiteral("serverError"));
+    checkCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("canShareFolder"),
+            QGenericArgument("CanShareFolderArg", &arg), this,
+            QStringLiteral("onCheckBeforeShare"));
+    });
 }
 
 void KFolderSharingLogic::onCheckBeforeShare(bool ok, QString callId, CanShareFolderResult result)
 {
-    if (!isAwaitedReply(callId))
+    if (!checkCall.take(ok, callId))
         return;
     if (succeeded(ok, result.code) && result.canShare) {
         createShareFolder();
@@ -141,7 +174,6 @@ void KFolderSharingLogic::onCheckBeforeShare(bool ok, QString callId, CanShareFo
             break;
         }
     }
-    linkTimer.stop();
     onShareResult(false, 0, key, false);
 }
 
@@ -150,14 +182,17 @@ void KFolderSharingLogic::createShareFolder()
     orvix::nubo::CreateShareFolderArg arg;
     arg.userId = qStringToUtf8(currentUserId());
     arg.folderId = qStringToUtf8(cloudFileId);
-    sendStep(QStringLiteral("createShareFolder"), QGenericArgument("CreateShareFolderArg", &arg),
-        QStringLiteral("onCreateShareFolder"), QStringLiteral("serverError"));
+    createCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("createShareFolder"),
+            QGenericArgument("CreateShareFolderArg", &arg), this,
+            QStringLiteral("onCreateShareFolder"));
+    });
 }
 
 void KFolderSharingLogic::onCreateShareFolder(
     bool ok, QString callId, CreateShareFolderResult result)
 {
-    if (!isAwaitedReply(callId))
+    if (!createCall.take(ok, callId))
         return;
     if (succeeded(ok, result.code)) {
         shareGroupId = utf8ToQString(result.groupId);
@@ -165,7 +200,6 @@ void KFolderSharingLogic::onCreateShareFolder(
         getLink();
         return;
     }
-    linkTimer.stop();
     const QString serverMessage = utf8ToQString(result.msg);
     if (!serverMessage.isEmpty()) {
         onShareResult(false, serverMessageCode, serverMessage, false);
@@ -181,10 +215,10 @@ void KFolderSharingLogic::onCreateShareFolder(
 
 void KFolderSharingLogic::afterShareFolderCreated() { }
 
+// The link time-out is each step's awaited call's own; no timer of the file logic runs.
 void KFolderSharingLogic::startLinkTimer()
 {
     linkTimedOut = false;
-    linkTimer.start(linkTimeoutMs);
 }
 
 void KFolderSharingLogic::getLink()
@@ -202,22 +236,23 @@ void KFolderSharingLogic::requestLightLink()
     bool numeric = false;
     const qulonglong id = shareGroupId.toULongLong(&numeric);
     if (!numeric || id == 0) {
-        linkTimer.stop();
         onShareResult(false, 0, tr("fileid is not standard,"), false);
         return;
     }
     orvix::nubo::GetGroupInviteLinkArg arg;
     arg.userId = qStringToUtf8(currentUserId());
     arg.groupId = qStringToUtf8(shareGroupId);
-    sendStep(QStringLiteral("getGroupInviteLink"), QGenericArgument("GetGroupInviteLinkArg", &arg),
-        QStringLiteral("onGetLightLink"), QString());
+    linkCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getGroupInviteLink"),
+            QGenericArgument("GetGroupInviteLinkArg", &arg), this,
+            QStringLiteral("onGetLightLink"));
+    });
 }
 
 void KFolderSharingLogic::onGetLightLink(bool ok, QString callId, GetGroupInviteLinkResult result)
 {
-    if (!isAwaitedReply(callId))
+    if (!linkCall.take(ok, callId))
         return;
-    linkTimer.stop();
     if (!succeeded(ok, result.code)) {
         // A failure without a message (the request itself failed) reads "Make link failed,".
         const QString message = utf8ToQString(result.msg);
@@ -359,7 +394,6 @@ void KFolderSharingLogic::onBatchMoveChildToCompleted(bool ok, QString, BatchMov
             moveProgressTimer.start();
         return;
     }
-    linkTimer.stop();
     const QString errorKey = utf8ToQString(result.errorKey);
     QString key = QStringLiteral("serverError");
     if (errorKey == QLatin1String("permissionDenied"))
@@ -383,12 +417,11 @@ void KFolderSharingLogic::onQueryMoveProgressTimeout()
 }
 
 void KFolderSharingLogic::onQueryBatchFileMoveTask(
-    bool ok, QString, QueryBatchFileOpTaskResult result)
+    bool ok, QString callId, QueryBatchFileOpTaskResult result)
 {
-    if (linkTimedOut)
+    if (!moveQueryCall.take(ok, callId) || linkTimedOut)
         return;
     if (!succeeded(ok, result.code)) {
-        linkTimer.stop();
         onShareResult(false, 0, QStringLiteral("serverError"), false);
         return;
     }
@@ -400,18 +433,27 @@ void KFolderSharingLogic::onQueryBatchFileMoveTask(
     moveFinished();
 }
 
-void KFolderSharingLogic::onRemoveSrcFolder(bool, QString, RemoveResult) { }
+// The clean-up replies are not acted on; their calls only end and log.
+void KFolderSharingLogic::onRemoveSrcFolder(bool ok, QString callId, RemoveResult)
+{
+    Q_UNUSED(KAwaitedCall::taking(this, ok, callId));
+}
 
-void KFolderSharingLogic::onRemoveGroup(bool, QString, RemoveGroupResult) { }
+void KFolderSharingLogic::onRemoveGroup(bool ok, QString callId, RemoveGroupResult)
+{
+    Q_UNUSED(KAwaitedCall::taking(this, ok, callId));
+}
 
 void KFolderSharingLogic::queryMoveProgress()
 {
     orvix::nubo::QueryBatchFileOpTaskArg arg;
     arg.groupId = qStringToUtf8(folderGroupId);
     arg.taskId = qStringToUtf8(moveTaskId);
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("queryBatchFileOpTask"),
-        QGenericArgument("QueryBatchFileOpTaskArg", &arg), this,
-        QStringLiteral("onQueryBatchFileMoveTask"));
+    moveQueryCall.start([this, &arg] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("queryBatchFileOpTask"),
+            QGenericArgument("QueryBatchFileOpTaskArg", &arg), this,
+            QStringLiteral("onQueryBatchFileMoveTask"));
+    });
 }
 
 void KFolderSharingLogic::removeShareGroup()
@@ -419,8 +461,13 @@ void KFolderSharingLogic::removeShareGroup()
     orvix::nubo::RemoveGroupArg arg;
     arg.userId = qStringToUtf8(currentUserId());
     arg.groupId = qStringToUtf8(shareGroupId);
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("removeGroup"),
-        QGenericArgument("RemoveGroupArg", &arg), this, QStringLiteral("onRemoveGroup"));
+    KAwaitedCall::launch(
+        this, QStringLiteral("removeGroup"),
+        [this, &arg] {
+            return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("removeGroup"),
+                QGenericArgument("RemoveGroupArg", &arg), this, QStringLiteral("onRemoveGroup"));
+        },
+        nullptr);
 }
 
 void KFolderSharingLogic::removeSourceFolder()
@@ -431,6 +478,11 @@ void KFolderSharingLogic::removeSourceFolder()
     arg.fileId = qStringToUtf8(cloudFileId);
     arg.removeCompletely = false;
     arg.showErrorBubble = true;
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("remove"),
-        QGenericArgument("RemoveArg", &arg), this, QStringLiteral("onRemoveSrcFolder"));
+    KAwaitedCall::launch(
+        this, QStringLiteral("remove"),
+        [this, &arg] {
+            return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("remove"),
+                QGenericArgument("RemoveArg", &arg), this, QStringLiteral("onRemoveSrcFolder"));
+        },
+        nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classicshare/kfilesharinglogic.h"
+#include "ipc/kawaitedcall.h"
 
 #include <QString>
 #include <QTimer>
@@ -28,7 +29,7 @@ public:
     using KFileSharingLogic::onGetLightLink;
 
     // Tests shorten the wait for the cloud process's answers.
-    void setLinkTimeout(int milliseconds) { linkTimeoutMs = milliseconds; }
+    void setLinkTimeout(int milliseconds);
 
 protected:
     void onShareResult(bool ok, int code, const QString &message, bool fromUpload) override;
@@ -59,11 +60,11 @@ private:
     void removeSourceFolder();
     // The full link shown and usable, the identity mask of an earlier attempt gone.
     void showFullLink();
-    // The reply is the one the road waits for: not after the time-out, not of an earlier run.
-    bool isAwaitedReply(const QString &callId) const;
-    // Sends one step of the road; a request the IPC client could not send fails the road at once.
-    bool sendStep(const QString &method, const QGenericArgument &arg, const QString &replySlot,
-        const QString &failureMessage);
+    // One step of the road: its lost ends fail the road, notSentMessage when it was not sent.
+    void watchStep(KAwaitedCall &call, const QString &notSentMessage);
+    void onStepLost(KAwaitedCall::End end, const QString &notSentMessage);
+    // The calls of an earlier run are dropped with their replies.
+    void abandonRoad();
     void moveFinished();
     void describeFolderFailure(int code, const QString &message);
 
@@ -73,5 +74,9 @@ private:
     QString moveTaskId;
     QTimer moveProgressTimer;
     int linkTimeoutMs;
-    QString awaitedCallId;
+    // The road's chain: check, creation, invite link; each within the link time-out.
+    KAwaitedCall checkCall { QStringLiteral("canShareFolder"), this };
+    KAwaitedCall createCall { QStringLiteral("createShareFolder"), this };
+    KAwaitedCall linkCall { QStringLiteral("getGroupInviteLink"), this };
+    KAwaitedCall moveQueryCall { QStringLiteral("queryBatchFileOpTask"), this };
 };

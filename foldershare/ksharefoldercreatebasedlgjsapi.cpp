@@ -18,7 +18,10 @@ KShareFolderCreateBaseDlgJsApi::KShareFolderCreateBaseDlgJsApi(
     KxWebViewJsApiRunner *runner, KShareFolderCreateBaseDlg *dialog)
     : KxCommonJsApi(runner, nullptr)
     , dialog(dialog)
-{ }
+{
+    connect(&createCall, &KAwaitedCall::lost, this,
+        &KShareFolderCreateBaseDlgJsApi::onCreateLinkFolderLost);
+}
 
 void KShareFolderCreateBaseDlgJsApi::notifyWebPageInitialed(KxWebViewJSContext &)
 {
@@ -42,7 +45,7 @@ void KShareFolderCreateBaseDlgJsApi::createLinkFolder(KxWebViewJSContext &contex
 {
     if (!dialog)
         return;
-    sendCreateLinkFolder(dialog->parentId,
+    sendCreateLinkFolder(createCall, dialog->parentId,
         parseContextArgs(context).value(QStringLiteral("folderName")).toString(), this);
 }
 
@@ -75,10 +78,16 @@ void KShareFolderCreateBaseDlgJsApi::retry(KxWebViewJSContext &)
 void KShareFolderCreateBaseDlgJsApi::onCreateLinkFolderFinishes(
     bool ok, QString callId, NuboIpcResult result)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(callId);
+    if (!createCall.take(ok, callId))
+        return;
     const QString answer = createLinkFolderAnswer(result, created, QString(), false);
     callbackToJS(QStringLiteral("createLinkFolderFinished"), answer, true);
+}
+
+void KShareFolderCreateBaseDlgJsApi::onCreateLinkFolderLost()
+{
+    callbackToJS(QStringLiteral("createLinkFolderFinished"),
+        createLinkFolderLostAnswer(QString(), false), true);
 }
 
 void KShareFolderCreateBaseDlgJsApi::onOpenNewShareFolder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foldershare/kcreatedfolderinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "zeqlite/kxcommonjsapi.h"
 #include "zeqlite/kxwebviewjscontext.h"
@@ -49,9 +50,11 @@ protected:
 
 private:
     void showInviteMemberPage();
+    void onCreateLinkFolderLost();
 
     QPointer<KShareFolderCreateBaseDlg> dialog;
     KCreatedFolderInfo created;
     QString msg;
     QString msgToastType;
+    KAwaitedCall createCall { QStringLiteral("createLinkFolder"), this };
 };

@@ -9,7 +9,10 @@ KShareFolderTmplDlgJsApi::KShareFolderTmplDlgJsApi(
     KxWebViewJsApiRunner *runner, KShareFolderTmplDlg *dialog)
     : KxCommonJsApi(runner, nullptr)
     , dialog(dialog)
-{ }
+{
+    connect(
+        &createCall, &KAwaitedCall::lost, this, &KShareFolderTmplDlgJsApi::onCreateLinkFolderLost);
+}
 
 void KShareFolderTmplDlgJsApi::notifyWebPageInitialed(KxWebViewJSContext &)
 {
@@ -35,7 +38,7 @@ void KShareFolderTmplDlgJsApi::createLinkFolder(KxWebViewJSContext &context)
     if (!dialog)
         return;
     sendCreateLinkFolder(
-        dialog->parentId, args.value(QStringLiteral("folderName")).toString(), this);
+        createCall, dialog->parentId, args.value(QStringLiteral("folderName")).toString(), this);
     if (type == QLatin1String("template"))
         dialog->type = QStringLiteral("moban");
     else if (type == QLatin1String("create"))
@@ -94,12 +97,16 @@ void KShareFolderTmplDlgJsApi::getIdentityState(KxWebViewJSContext &context)
 void KShareFolderTmplDlgJsApi::onCreateLinkFolderFinishes(
     bool ok, QString callId, NuboIpcResult result)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(callId);
-    if (!dialog)
+    if (!createCall.take(ok, callId) || !dialog)
         return;
     KCreatedFolderInfo folder = dialog->createdFolder();
     const QString answer = createLinkFolderAnswer(result, folder, type, true);
     dialog->setCreatedFolder(folder);
     callbackToJS(QStringLiteral("createLinkFolderFinished"), answer, true);
+}
+
+void KShareFolderTmplDlgJsApi::onCreateLinkFolderLost()
+{
+    callbackToJS(
+        QStringLiteral("createLinkFolderFinished"), createLinkFolderLostAnswer(type, true), true);
 }

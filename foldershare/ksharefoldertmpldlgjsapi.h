@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "zeqlite/kxcommonjsapi.h"
 #include "zeqlite/kxwebviewjscontext.h"
@@ -42,6 +43,9 @@ public slots:
     void onCreateLinkFolderFinishes(bool ok, QString callId, NuboIpcResult result);
 
 private:
+    void onCreateLinkFolderLost();
+
     QPointer<KShareFolderTmplDlg> dialog;
     QString type;
+    KAwaitedCall createCall { QStringLiteral("createLinkFolder"), this };
 };

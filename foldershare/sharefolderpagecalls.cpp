@@ -5,14 +5,18 @@
 #include "core/settingsreaders.h"
 #include "core/stringhelpers.h"
 #include "core/uihelpers.h"
+#include "foldershare/foldersharelog.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kxcommonloadingwidget.h"
 #include "zeqlite/kxcommonwebwidget.h"
 #include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/knuboipclogincache.h"
+#include "zeqlite/kxloggerlite.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,13 +48,16 @@ void fillUserLoginInfo(Json::Value &result)
     result["avatar"] = imageFileToPngBase64(login.avatarPath).toStdString();
 }
 
-QString sendCreateLinkFolder(const QString &parentId, const QString &folderName, QObject *receiver)
+void sendCreateLinkFolder(
+    KAwaitedCall &call, const QString &parentId, const QString &folderName, QObject *receiver)
 {
-    return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("createLinkFolder"),
-        { { "userId", qStringToUtf8(currentUserId()) }, { "groupid", std::string() },
-            { "parentId", qStringToUtf8(parentId) }, { "fileid", std::string() },
-            { "name", qStringToUtf8(folderName) } },
-        receiver, QStringLiteral("onCreateLinkFolderFinishes"));
+    const std::map<std::string, std::string> argMap { { "userId", qStringToUtf8(currentUserId()) },
+        { "groupid", std::string() }, { "parentId", qStringToUtf8(parentId) },
+        { "fileid", std::string() }, { "name", qStringToUtf8(folderName) } };
+    call.start([&argMap, receiver] {
+        return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("createLinkFolder"), argMap,
+            receiver, QStringLiteral("onCreateLinkFolderFinishes"));
+    });
 }
 
 QString createLinkFolderAnswer(
@@ -71,10 +78,28 @@ QString createLinkFolderAnswer(
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 
+QString createLinkFolderLostAnswer(const QString &type, bool withType)
+{
+    QJsonObject answer { { QStringLiteral("result"), QStringLiteral("fail") },
+        { QStringLiteral("msg"),
+            QCoreApplication::translate("ShareFolderPages", "Network error, please retry") } };
+    if (withType)
+        answer.insert(QStringLiteral("type"), type);
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
 void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap)
 {
-    KNuboIpcClient::instance()->nuboIpcCall(
-        QStringLiteral("openNewShareFolder"), argMap, nullptr, QString());
+    logWhenNotSent(QStringLiteral("openNewShareFolder"),
+        KNuboIpcClient::instance()->nuboIpcCall(
+            QStringLiteral("openNewShareFolder"), argMap, nullptr, QString()));
+}
+
+void logWhenNotSent(const QString &method, const QString &callId)
+{
+    if (callId.isEmpty())
+        KxLoggerLite::writeInfo(folderShareLogTag,
+            QStringLiteral("%1 could not be sent to the cloud process").arg(method));
 }
 
 QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder)

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+class KAwaitedCall;
 class KxCommonWebWidget;
 class QObject;
 class QWidget;
@@ -20,17 +21,24 @@ class QWidget;
 // "logined", "userid", "orvixkey", "nickname", "usertype", "avatar" of the logged-in user.
 void fillUserLoginInfo(Json::Value &result);
 
-// Asks the cloud process to create the share folder under the parent; the reply goes to the
-// receiver's onCreateLinkFolderFinishes.
-QString sendCreateLinkFolder(const QString &parentId, const QString &folderName, QObject *receiver);
+// Asks the cloud process, through call, to create the share folder under the parent; the reply
+// goes to the receiver's onCreateLinkFolderFinishes.
+void sendCreateLinkFolder(
+    KAwaitedCall &call, const QString &parentId, const QString &folderName, QObject *receiver);
 
 // The page's "createLinkFolderFinished" object for a "createLinkFolder" reply; on "ok" the
 // created folder is written to folder, otherwise folder is left as it was.
 [[nodiscard]] QString createLinkFolderAnswer(
     const NuboIpcResult &reply, KCreatedFolderInfo &folder, const QString &type, bool withType);
+// The page's "createLinkFolderFinished" object for a creation that got no reply: a failure the
+// page shows, so that the user may try again.
+[[nodiscard]] QString createLinkFolderLostAnswer(const QString &type, bool withType);
 
 // Asks the cloud process to open the share folder just created; nothing is awaited.
 void sendOpenNewShareFolder(const std::map<std::string, std::string> &argMap);
+
+// A request that awaits no reply still leaves a trace when it could not be sent.
+void logWhenNotSent(const QString &method, const QString &callId);
 
 // "path" + "\" + name and "pathId" + "\0@" + link group id (backslash, zero, at sign).
 QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder);

@@ -1,4 +1,6 @@
 #include "foldershare/kcreatesharefolderdlg.h"
+
+#include "cloudwaits.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
@@ -66,6 +68,8 @@ private slots:
     void createLinkFolderRequest();
     void createLinkFolderReply_data();
     void createLinkFolderReply();
+    void createLinkFolderWithoutReply_data();
+    void createLinkFolderWithoutReply();
     void folderReportAndRefresh_data();
     void folderReportAndRefresh();
     void closeDlg_data();
@@ -87,6 +91,7 @@ void TestCreateShareFolderDlg::init()
 {
     QVERIFY(SignedInHome::reset());
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
 }
 
 void TestCreateShareFolderDlg::cleanup()
@@ -126,9 +131,11 @@ void TestCreateShareFolderDlg::pageUrlPerMode_data()
 
     QTest::newRow("plain, root by default") << 0 << QString() << "/create?parentid=0"
                                             << "Orvix CloudDisk - New Share Folder";
-    QTest::newRow("plain, inside a folder") << 4 << "d-17" << "/create?parentid=d-17"
+    QTest::newRow("plain, inside a folder") << 4 << "d-17"
+                                            << "/create?parentid=d-17"
                                             << "Orvix CloudDisk - New Share Folder";
-    QTest::newRow("send files") << 8 << "d-17" << "/create_byfile?parentid=d-17"
+    QTest::newRow("send files") << 8 << "d-17"
+                                << "/create_byfile?parentid=d-17"
                                 << "Use Share Folder Send";
 }
 
@@ -194,11 +201,14 @@ void TestCreateShareFolderDlg::createLinkFolderRequest_data()
     QTest::addColumn<QString>("sent");
 
     QTest::newRow("empty name is refused") << R"({"folderName":""})"
-                                           << R"({"errormsg":"folderName is empty"})" << "";
-    QTest::newRow("missing name is refused") << "{}" << R"({"errormsg":"folderName is empty"})"
+                                           << R"({"errormsg":"folderName is empty"})"
+                                           << "";
+    QTest::newRow("missing name is refused") << "{}"
+                                             << R"({"errormsg":"folderName is empty"})"
                                              << "";
     QTest::newRow("a name creates the folder")
-        << R"({"folderName":"Team 北"})" << "{}"
+        << R"({"folderName":"Team 北"})"
+        << "{}"
         << "createLinkFolder groupid=;name=Team 北;parentId=d-9;userId=u-7";
 }
 
@@ -209,7 +219,9 @@ void TestCreateShareFolderDlg::createLinkFolderRequest()
     QFETCH(QString, sent);
 
     makeDialog();
-    QCOMPARE(compact(answerOf(page()->call(bridgeName, "createLinkFolder", PageFixtures::objectOf(args)))), answer);
+    QCOMPARE(compact(answerOf(
+                 page()->call(bridgeName, "createLinkFolder", PageFixtures::objectOf(args)))),
+        answer);
     if (sent.isEmpty()) {
         QVERIFY(!peer->waitForRequests(1, 200));
         return;
@@ -228,16 +240,19 @@ void TestCreateShareFolderDlg::createLinkFolderReply_data()
 
     const QVariantMap created { { "result", "ok" }, { "folderid", "d-50" }, { "groupid", "g-1" },
         { "linkgroupid", "lg-50" }, { "name", "Team" }, { "msg", "ignored" } };
-    QTest::newRow("created") << true << 0 << created
-                             << R"({"folderid":"d-50","groupid":"g-1","linkgroupid":"lg-50","name":"Team","result":"ok"})";
-    QTest::newRow("refused") << true << 0 << QVariantMap { { "result", "fail" }, { "msg", "fileNameConflict" } }
+    QTest::newRow("created")
+        << true << 0 << created
+        << R"({"folderid":"d-50","groupid":"g-1","linkgroupid":"lg-50","name":"Team","result":"ok"})";
+    QTest::newRow("refused") << true << 0
+                             << QVariantMap { { "result", "fail" }, { "msg", "fileNameConflict" } }
                              << R"({"msg":"fileNameConflict","result":"fail"})";
     QTest::newRow("result in another case is no success")
         << true << 0 << QVariantMap { { "result", "OK" }, { "folderid", "d-1" } }
         << R"({"msg":"","result":"OK"})";
     QTest::newRow("empty reply") << true << 0 << QVariantMap() << R"({"msg":"","result":""})";
     // The page decides from the map alone, whatever the code says.
-    QTest::newRow("map wins over the code") << true << 5 << created
+    QTest::newRow("map wins over the code")
+        << true << 5 << created
         << R"({"folderid":"d-50","groupid":"g-1","linkgroupid":"lg-50","name":"Team","result":"ok"})";
     // A lost reply carries no map; the page still hears of the end.
     QTest::newRow("lost reply") << false << 0 << created << R"({"msg":"","result":""})";
@@ -251,7 +266,8 @@ void TestCreateShareFolderDlg::createLinkFolderReply()
     QFETCH(QString, event);
 
     makeDialog();
-    page()->call(bridgeName, "createLinkFolder", PageFixtures::objectOf(R"({"folderName":"Team"})"));
+    page()->call(
+        bridgeName, "createLinkFolder", PageFixtures::objectOf(R"({"folderName":"Team"})"));
     QVERIFY(peer->waitForRequests(1));
     NuboIpcResult result;
     result.code = code;
@@ -262,6 +278,43 @@ void TestCreateShareFolderDlg::createLinkFolderReply()
     QCOMPARE(compact(page()->events(QStringLiteral("createLinkFolderFinished")).first()), event);
     QVERIFY(dialog);
     QCOMPARE(dialog->fileInfo().fileId, QString());
+}
+
+void TestCreateShareFolderDlg::createLinkFolderWithoutReply_data()
+{
+    QTest::addColumn<CloudWaits::Lost>("lost");
+    QTest::newRow("not sent") << CloudWaits::Lost::NotSent;
+    QTest::newRow("timed out") << CloudWaits::Lost::TimedOut;
+    QTest::newRow("timed out, then a late reply") << CloudWaits::Lost::LateReply;
+    QTest::newRow("cloud gone") << CloudWaits::Lost::CloudGone;
+}
+
+void TestCreateShareFolderDlg::createLinkFolderWithoutReply()
+{
+    QFETCH(CloudWaits::Lost, lost);
+    const int shortTimeoutMs = 300;
+    CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
+    makeDialog();
+    if (lost == CloudWaits::Lost::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    page()->call(
+        bridgeName, "createLinkFolder", PageFixtures::objectOf(R"({"folderName":"Team"})"));
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    if (lost == CloudWaits::Lost::CloudGone)
+        QVERIFY(CloudWaits::gone());
+    // The page hears of the end once, as a failure it shows, and may try again.
+    QTRY_COMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
+    QCOMPARE(compact(page()->events(QStringLiteral("createLinkFolderFinished")).first()),
+        QStringLiteral(R"({"msg":"Network error, please retry","result":"fail"})"));
+    QCOMPARE(peer->requests().size(), lost == CloudWaits::Lost::NotSent ? 0 : 1);
+    if (lost == CloudWaits::Lost::LateReply) {
+        NuboIpcResult created;
+        created.result = { { "result", "ok" }, { "folderid", "d-50" } };
+        peer->reply(peer->requests().first(), true, created);
+    }
+    QTest::qWait(shortTimeoutMs);
+    QCOMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
+    QVERIFY(dialog);
 }
 
 void TestCreateShareFolderDlg::folderReportAndRefresh_data()
@@ -276,8 +329,11 @@ void TestCreateShareFolderDlg::folderReportAndRefresh_data()
         << "refreshFileListPanel nseGroupId=ng-1;nseParentId=np-1;userId=u-7";
     QTest::newRow("not succeeded leaves the record")
         << R"({"succeed":false,"linkgroupid":"lg-3","groupid":"g-3","folderid":"d-3","name":"Team"})"
-        << "|||" << "";
-    QTest::newRow("no flag at all") << R"({"folderid":"d-3"})" << "|||" << "";
+        << "|||"
+        << "";
+    QTest::newRow("no flag at all") << R"({"folderid":"d-3"})"
+                                    << "|||"
+                                    << "";
 }
 
 void TestCreateShareFolderDlg::folderReportAndRefresh()
@@ -311,8 +367,10 @@ void TestCreateShareFolderDlg::closeDlg_data()
         << R"({"actionType":"new","id":"x"})"
         << "openNewShareFolder fileid=d-3;groupid=g-3;linkgroupid=lg-3;name=Team;nseGroupId=ng-1;"
            "nseHwnd=4242;nseParentId=np-1;userId=u-7";
-    QTest::newRow("cancel sends nothing") << R"({"actionType":"cancel"})" << "";
-    QTest::newRow("another case of new sends nothing") << R"({"actionType":"New"})" << "";
+    QTest::newRow("cancel sends nothing") << R"({"actionType":"cancel"})"
+                                          << "";
+    QTest::newRow("another case of new sends nothing") << R"({"actionType":"New"})"
+                                                       << "";
 }
 
 void TestCreateShareFolderDlg::closeDlg()
@@ -322,7 +380,8 @@ void TestCreateShareFolderDlg::closeDlg()
 
     makeDialog();
     page()->call(bridgeName, "shareFolderUpload",
-        PageFixtures::objectOf(R"({"succeed":true,"linkgroupid":"lg-3","groupid":"g-3","folderid":"d-3","name":"Team"})"));
+        PageFixtures::objectOf(
+            R"({"succeed":true,"linkgroupid":"lg-3","groupid":"g-3","folderid":"d-3","name":"Team"})"));
     QVERIFY(peer->waitForRequests(1));
     peer->clear();
 
@@ -382,11 +441,14 @@ void TestCreateShareFolderDlg::associatedFileInfoOnlyWhenSending()
     second.fileId = QStringLiteral("f-2");
     QList<KShareFileInfo *> files { &first, &second };
     dialog->setSendFiles(files);
-    const QJsonObject result
-        = answerOf(page()->call(bridgeName, "getAssociatedFileInfo")).toObject().value("result").toObject();
+    const QJsonObject result = answerOf(page()->call(bridgeName, "getAssociatedFileInfo"))
+                                   .toObject()
+                                   .value("result")
+                                   .toObject();
     QCOMPARE(result.value("fileName").toString(), QStringLiteral("minutes.docx"));
     QCOMPARE(result.value("fileCount").toInt(), 2);
-    QVERIFY(result.value("fileIcon").toString().startsWith(QLatin1String("data:image/png;base64,")));
+    QVERIFY(
+        result.value("fileIcon").toString().startsWith(QLatin1String("data:image/png;base64,")));
 }
 
 QTEST_MAIN(TestCreateShareFolderDlg)

@@ -7,6 +7,8 @@
 #include "hux/kcmc.h"
 #include "hux/kprocess.h"
 #include "ui/kit/ktoast.h"
+
+#include "cloudwaits.h"
 #include "ipc/knuboipcclient.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -119,6 +121,8 @@ private slots:
     void shareReportAndToasts();
     void transferToasts_data();
     void transferToasts();
+    void cloudRequestWithoutReply_data();
+    void cloudRequestWithoutReply();
     void jumpToCloudFolder_data();
     void jumpToCloudFolder();
 
@@ -141,6 +145,7 @@ void TestFolderShareDlg20::init()
     QVERIFY(SignedInHome::reset(QStringLiteral("s-7")));
     hux::ksafe::KProcess::clearStartsForTest();
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
 }
 
 void TestFolderShareDlg20::cleanup()
@@ -547,6 +552,74 @@ void TestFolderShareDlg20::jumpToCloudFolder()
     QVERIFY(parts.at(1).startsWith(prefix));
     QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(parts.at(1).mid(prefix.size()).toLatin1())),
         started);
+}
+
+void TestFolderShareDlg20::cloudRequestWithoutReply_data()
+{
+    QTest::addColumn<bool>("jump");
+    QTest::addColumn<CloudWaits::Lost>("lost");
+    QTest::newRow("information: not sent") << false << CloudWaits::Lost::NotSent;
+    QTest::newRow("information: timed out, then a late reply")
+        << false << CloudWaits::Lost::LateReply;
+    QTest::newRow("information: cloud gone") << false << CloudWaits::Lost::CloudGone;
+    QTest::newRow("skycrate jump: not sent") << true << CloudWaits::Lost::NotSent;
+    QTest::newRow("skycrate jump: timed out, then a late reply")
+        << true << CloudWaits::Lost::LateReply;
+}
+
+void TestFolderShareDlg20::cloudRequestWithoutReply()
+{
+    QFETCH(bool, jump);
+    QFETCH(CloudWaits::Lost, lost);
+    const int shortTimeoutMs = 300;
+    CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
+    GetCloudFileInfoResult info;
+    info.cloudPath = "Team\\Share\\Plans";
+    info.cloudIdPath = "0\\d5\\f1";
+    if (jump) {
+        peer->onMethod(QStringLiteral("getCloudFileInfo"),
+            [info](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.reply(r, true, info); });
+    }
+    makeDialog(folderRecord("f1", "g1", "lg1", "skycrate"), 3);
+    dialog->setCancelShareInfo(QStringLiteral("tab"), true);
+    if (lost == CloudWaits::Lost::NotSent && !jump)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    dialog->queryCloudFileInfo();
+    if (jump) {
+        QTRY_VERIFY(!dialog->cloudPath().isEmpty());
+        peer->clear();
+        if (lost == CloudWaits::Lost::NotSent)
+            qputenv("MARLO_NUBOIPC_ABSENT", "1");
+        dialog->jumpToCloudFolder();
+    }
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    if (lost == CloudWaits::Lost::CloudGone) {
+        QVERIFY(peer->waitForRequests(1));
+        QVERIFY(CloudWaits::gone());
+    }
+
+    if (jump) {
+        // The user asked for the jump and hears that it failed.
+        QTRY_COMPARE(toasts(), QStringList { "1:Network error, please retry" });
+    } else {
+        // No cloud paths: the jump to the folder stays off, and the page is told so.
+        QTRY_VERIFY(!dialog->showSharingCanceledDlg());
+        QCOMPARE(dialog->cloudPath(), QString());
+    }
+    QCOMPARE(peer->requests().size(), lost == CloudWaits::Lost::NotSent ? 0 : 1);
+    if (lost == CloudWaits::Lost::LateReply) {
+        if (jump)
+            peer->replyRpc(peer->requests().first(), true,
+                { { QStringLiteral("fileId"), QStringLiteral("f1") },
+                    { QStringLiteral("groupId"), QStringLiteral("g1") },
+                    { QStringLiteral("parentFileId"), QStringLiteral("d5") } });
+        else
+            peer->reply(peer->requests().first(), true, info);
+        QTest::qWait(shortTimeoutMs);
+        // The late reply changes nothing: no paths, no folder opened.
+        QCOMPARE(dialog->cloudPath(), jump ? QStringLiteral("Team\\Share\\Plans") : QString());
+        QCOMPARE(peer->requests().size(), 1);
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,9 @@
 #include "foldershare/kfoldersharesettingwebviewbridge.h"
 
+#include "cloudwaits.h"
+
 #include "core/pageurls.h"
+#include "ipc/kawaitedcall.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
@@ -19,6 +22,9 @@
 namespace {
 
 const QString bridgeName = QStringLiteral("sharingFolderQuery");
+const int shortTimeoutMs = 300;
+const QString errorJson = QStringLiteral(R"({"callstatus":"error","msg":"error"})");
+using CloudWaits::Lost;
 using Answer = std::function<void(FakeNuboPeer &, const FakeNuboPeer::Request &, bool ok)>;
 
 GroupMemberItem member(const std::string &id, const std::string &role)
@@ -90,6 +96,8 @@ private slots:
     void repliesInReverseOrderReachTheirCallbacks();
     void replyForNoPendingCallIsDropped();
     void requestNotSentIsAnsweredAtOnce();
+    void requestWithoutReplyIsAnsweredOnce_data();
+    void requestWithoutReplyIsAnsweredOnce();
 
 private:
     QJsonValue answerOf(const QString &callId) const
@@ -110,6 +118,7 @@ void TestFolderShareSettingWebViewBridge::init()
     container.reset();
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
     container = std::make_unique<KxWebViewContainer>();
     bridge = new KFolderShareSettingWebViewBridge(container.get(), container.get());
     bridge->setGroupId(QStringLiteral("9001"));
@@ -339,6 +348,59 @@ void TestFolderShareSettingWebViewBridge::requestNotSentIsAnsweredAtOnce()
     QCOMPARE(answerOf(callId),
         QJsonValue(PageFixtures::objectOf(R"({"callstatus":"error","msg":"error"})")));
     QCOMPARE(peer->requests().size(), 0);
+}
+
+void TestFolderShareSettingWebViewBridge::requestWithoutReplyIsAnsweredOnce_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<Lost>("lost");
+
+    QTest::newRow("members: not sent") << "getGroupMembers"
+                                       << "{}" << Lost::NotSent;
+    QTest::newRow("members: timed out") << "getGroupMembers"
+                                        << "{}" << Lost::TimedOut;
+    QTest::newRow("add: timed out") << "addGroupMembers"
+                                    << R"({"userids":[40]})" << Lost::TimedOut;
+    QTest::newRow("remove: not sent") << "delGroupMember"
+                                      << R"({"memberid":"40"})" << Lost::NotSent;
+    QTest::newRow("remove: timed out, then a late reply")
+        << "delGroupMember"
+        << R"({"memberid":"40"})" << Lost::LateReply;
+    QTest::newRow("role: cloud gone") << "modifyGroupMemberRole"
+                                      << R"({"memberid":"40","role":"read"})" << Lost::CloudGone;
+    QTest::newRow("user: timed out") << "getUsers"
+                                     << R"({"phone":1})" << Lost::TimedOut;
+    QTest::newRow("user: not sent") << "getUsers"
+                                    << R"({"phone":1})" << Lost::NotSent;
+}
+
+void TestFolderShareSettingWebViewBridge::requestWithoutReplyIsAnsweredOnce()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, params);
+    QFETCH(Lost, lost);
+
+    CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
+    if (lost == Lost::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    const QString callId = container->fakePage()->call(
+        bridgeName, method, QJsonObject { { "params", PageFixtures::objectOf(params) } });
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    if (lost == Lost::CloudGone) {
+        QVERIFY(peer->waitForRequests(1));
+        QVERIFY(CloudWaits::gone());
+    }
+    // Every page call is answered, with the error form, once.
+    QTRY_COMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
+    if (lost == Lost::LateReply) {
+        peer->reply(peer->requests().first(), true, RemoveGroupMemberResult());
+        QTest::qWait(100);
+    }
+    QCOMPARE(peer->requests().size(), lost == Lost::NotSent ? 0 : 1);
+    QTest::qWait(shortTimeoutMs);
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
+    QTRY_COMPARE(bridge->findChildren<KAwaitedCall *>().size(), 0);
 }
 
 QTEST_MAIN(TestFolderShareSettingWebViewBridge)

@@ -1,9 +1,12 @@
 #include "foldershare/kfoldersharingdlg.h"
 
+#include "cloudwaits.h"
+
 #include "classicshare/kfilesharingdlgui.h"
 #include "classicshare/kfilesharinglogic.h"
 #include "core/marlomodule.h"
 #include "foldershare/kfoldersharesettingwebviewbridge.h"
+#include "foldershare/kfoldersharinglogic.h"
 #include "hux/huxdirs.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
@@ -26,6 +29,7 @@
 namespace {
 
 const QString inviteUrl = QStringLiteral("https://pan.orvix.example/join/inv-88");
+const int shortTimeoutMs = 300;
 
 QStringList methods(const FakeNuboPeer &peer)
 {
@@ -49,6 +53,8 @@ private slots:
     void cleanup();
     void sharedFolderFormAndCloseAfterTheFirstResult();
     void membersPageAndBackToTheLink();
+    void roadWithoutReplyShowsItsFailure_data();
+    void roadWithoutReplyShowsItsFailure();
 
 private:
     KFolderSharingDlg *openDialog(const QString &fileId);
@@ -71,11 +77,13 @@ void TestFolderSharingDlg::init()
     QVERIFY(SignedInHome::reset());
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
     KDcInfoC::clearPostedEvents();
 }
 
 void TestFolderSharingDlg::cleanup()
 {
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     delete dialog.data();
 }
 
@@ -155,6 +163,48 @@ void TestFolderSharingDlg::membersPageAndBackToTheLink()
     ui->moreLink->click();
     QCOMPARE(shown->membersPageContainer(), container);
     QCOMPARE(page->loadedUrls().size(), 2);
+}
+
+void TestFolderSharingDlg::roadWithoutReplyShowsItsFailure_data()
+{
+    QTest::addColumn<QString>("fileId");
+    QTest::addColumn<CloudWaits::Lost>("lost");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("check not sent") << "502" << CloudWaits::Lost::NotSent << "serverError";
+    QTest::newRow("check timed out")
+        << "502" << CloudWaits::Lost::TimedOut << "Get Cloud link timeout,";
+    QTest::newRow("link not sent") << "0" << CloudWaits::Lost::NotSent << "Make link failed,";
+    QTest::newRow("link timed out")
+        << "0" << CloudWaits::Lost::TimedOut << "Get Cloud link timeout,";
+    QTest::newRow("link: cloud gone") << "0" << CloudWaits::Lost::CloudGone << "network error,";
+}
+
+void TestFolderSharingDlg::roadWithoutReplyShowsItsFailure()
+{
+    QFETCH(QString, fileId);
+    QFETCH(CloudWaits::Lost, lost);
+    QFETCH(QString, description);
+
+    KFolderSharingDlg *shown = openDialog(fileId);
+    auto *logic = qobject_cast<KFolderSharingLogic *>(shown->sharingLogic());
+    QVERIFY(logic);
+    logic->setLinkTimeout(shortTimeoutMs);
+    if (lost == CloudWaits::Lost::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    shown->show();
+    if (lost == CloudWaits::Lost::CloudGone) {
+        QTRY_COMPARE(methods(*peer).size(), 1);
+        QVERIFY(CloudWaits::gone());
+    }
+    // The user sees the failure with its retry, and may close the dialog.
+    KFileSharingDlgUi *ui = shown->form();
+    QTRY_VERIFY(ui->closeBtn->isEnabled());
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    QCOMPARE(shown->shownDescription(), description);
+    QCOMPARE(shown->shownDescriptionHref(), QStringLiteral("retry"));
+    QVERIFY(ui->maskWidget->isHidden());
+    QCOMPARE(methods(*peer).size(), lost == CloudWaits::Lost::NotSent ? 0 : 1);
 }
 
 QTEST_MAIN(TestFolderSharingDlg)

@@ -1,5 +1,7 @@
 #include "foldershare/kfoldersharinglogic.h"
 
+#include "cloudwaits.h"
+
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
 #include "ipc/kusersecureidentityservice.h"
@@ -11,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "nubo_types.h"
@@ -68,11 +71,21 @@ Handler thenCut(const Handler &handler)
     };
 }
 
+// The connection to the cloud process drops while the request waits.
+Handler cloudGone()
+{
+    return [](FakeNuboPeer &, const FakeNuboPeer::Request &) {
+        QTimer::singleShot(0, [] { QVERIFY(CloudWaits::gone()); });
+    };
+}
+
 struct Scenario
 {
     QString fileId = QStringLiteral("502");
     QMap<QString, Handler> answers;
     bool shortTimeout = false;
+    // No IPC library from the start: not even the first request is sent.
+    bool absent = false;
     // The requests the road sends, in order.
     QStringList requests;
     // The last description: "text|link href|second link href".
@@ -123,6 +136,7 @@ void TestFolderSharingLogic::init()
     qunsetenv("MARLO_NUBOIPC_ABSENT");
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
     qDeleteAll(owner.children());
     QGuiApplication::clipboard()->clear();
 }
@@ -263,6 +277,30 @@ void TestFolderSharingLogic::road_data()
     linkUnsent.link.clear();
     linkUnsent.clipboard.clear();
     QTest::newRow("link not sent: fails at once") << linkUnsent;
+
+    Scenario checkUnsent;
+    checkUnsent.absent = true;
+    checkUnsent.description = "serverError" + retryLink;
+    QTest::newRow("check not sent: fails at once") << checkUnsent;
+
+    Scenario linkLost = shared;
+    linkLost.answers.clear();
+    linkLost.shortTimeout = true;
+    linkLost.description = checkLost.description;
+    linkLost.link.clear();
+    linkLost.clipboard.clear();
+    QTest::newRow("link reply lost: the time-out") << linkLost;
+
+    Scenario checkGone = checkLost;
+    checkGone.shortTimeout = false;
+    checkGone.answers["canShareFolder"] = cloudGone();
+    checkGone.description = "network error," + retryLink;
+    QTest::newRow("cloud gone during the check: network error") << checkGone;
+
+    Scenario linkGone = linkFailed;
+    linkGone.answers["getGroupInviteLink"] = cloudGone();
+    linkGone.description = checkGone.description;
+    QTest::newRow("cloud gone during the link: network error") << linkGone;
 }
 
 void TestFolderSharingLogic::road()
@@ -273,9 +311,12 @@ void TestFolderSharingLogic::road()
     KFolderSharingLogic *logic = makeLogic(row.fileId);
     if (row.shortTimeout)
         logic->setLinkTimeout(shortTimeoutMs);
+    if (row.absent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
     QSignalSpy description(logic, &KFileSharingLogic::uiShowUrlDescription);
     QSignalSpy mask(logic, &KFileSharingLogic::uiShowMaskWidget);
     QSignalSpy links(logic, &KFileSharingLogic::uiShowLightLink);
+    QSignalSpy results(logic, &KFileSharingLogic::sendNewShareShowInfoc);
     logic->startShare();
 
     // The road always ends: the mask goes away once.
@@ -289,6 +330,9 @@ void TestFolderSharingLogic::road()
     // The QR code carries the link.
     QCOMPARE(logic->driveLink(), row.link);
     QCOMPARE(QGuiApplication::clipboard()->text(), row.clipboard);
+    // One end, whatever comes after it.
+    QCOMPARE(results.size(), 1);
+    QVERIFY(!results.wait(shortTimeoutMs + 100));
 }
 
 void TestFolderSharingLogic::lateReplyAfterTheTimeOutIsIgnored()

@@ -1,4 +1,6 @@
 #include "foldershare/kcreatesharefolderdlg.h"
+
+#include "cloudwaits.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 #include "support/fakelauncher.h"
@@ -25,6 +27,9 @@
 #include "nubo_types.h"
 
 namespace {
+
+// The wait of the rows whose requests get no reply at all.
+const int shortTimeoutMs = 300;
 
 const QString folderReport = QStringLiteral(
     R"({"succeed":true,"linkgroupid":"lg-9","groupid":"g-9","folderid":"d-9","name":"Team"})");
@@ -187,10 +192,11 @@ void TestSendToFolder::scenario_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("files");
-    // Failed folder answers before the one that succeeds.
+    // Failed folder answers before the one that succeeds; -1: the folder query is never answered.
     QTest::addColumn<int>("folderFailures");
     // One per file in send order: "ok", "fail", "fail:<error word>", "lost", "ok+cut" (then the
-    // cloud process is gone); "cut" before the first request cuts it from the start.
+    // cloud process is gone), "silent" (no reply ever); "cut" before the first request cuts it
+    // from the start.
     QTest::addColumn<QStringList>("replies");
     QTest::addColumn<QStringList>("requests");
     // The error toast handed to the start page; empty: the launcher does not run.
@@ -298,6 +304,19 @@ void TestSendToFolder::scenario_data()
     QTest::newRow("cloud process gone from the start")
         << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "cut" } << QStringList()
         << oneFailed;
+
+    // Requests that get no reply end at their time-out as failed ones.
+    QTest::newRow("copy never answered: a failure without a word")
+        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "silent" }
+        << QStringList { folderQuery, copy("b.xlsx", "f-2", false) } << oneFailed;
+    QTest::newRow("upload never answered: the cloud counts as gone for the next file")
+        << test << QStringList { "local:a.docx", "local:b.docx" } << 0
+        << QStringList { "silent", "ok" }
+        << QStringList { folderQuery, upload("a.docx", "", "test") } << "2 files send failed";
+    // Right after the fourth time-out the cloud counts as not answering: the file fails at once.
+    QTest::newRow("folder query never answered: asked four times, the file fails")
+        << test << QStringList { "local:a.docx" } << -1 << QStringList { "ok" }
+        << QStringList { folderQuery, folderQuery, folderQuery, folderQuery } << oneFailed;
 }
 
 void TestSendToFolder::scenario()
@@ -310,9 +329,14 @@ void TestSendToFolder::scenario()
     QFETCH(QString, toast);
 
     FakeNuboPeer peer;
+    QVERIFY(CloudWaits::answersAgain(peer));
+    if (folderFailures < 0 || replies.contains(QStringLiteral("silent")))
+        CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
     int folderAnswers = 0;
     peer.onMethod(QStringLiteral("getCloudFileInfo"),
         [&folderAnswers, folderFailures](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            if (folderFailures < 0)
+                return;
             GetCloudFileInfoResult result;
             result.code = folderAnswers++ < folderFailures ? 1 : 0;
             p.reply(r, true, result);
@@ -324,6 +348,8 @@ void TestSendToFolder::scenario()
               const bool failed = reply.startsWith(QLatin1String("fail"));
               // A transport failure: the reply record is lost with it.
               const bool lost = reply == QLatin1String("lost");
+              if (reply == QLatin1String("silent"))
+                  return;
               if (reply == QLatin1String("ok+cut"))
                   cutIpc(true);
               if (r.structName == QLatin1String("CreateFileArg")) {

@@ -1,6 +1,8 @@
 #include "foldershare/ksharefoldercreateandinvitedlg.h"
 #include "foldershare/ksharefoldertemplatesubtypedlg.h"
 #include "foldershare/ksharefoldertmpldlg.h"
+
+#include "cloudwaits.h"
 #include "support/fakenubopeer.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
@@ -42,6 +44,9 @@ QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
+
+// The wait of the cases whose creation gets no reply.
+const int shortTimeoutMs = 300;
 
 // The cloud process's "createLinkFolder" reply with these result entries.
 NuboIpcResult creationReply(const std::map<std::string, std::string> &entries)
@@ -102,6 +107,8 @@ private slots:
     void creationRoad();
     void creationReplyToThePage_data();
     void creationReplyToThePage();
+    void creationWithoutReplyIsAnsweredOnce_data();
+    void creationWithoutReplyIsAnsweredOnce();
     void unfinishedPageResultIsIgnored();
     void valuesForThePage();
     void retryAndCrashes_data();
@@ -127,6 +134,7 @@ void TestShareFolderCreation::init()
     settings.setValue(QStringLiteral("marlo/shareFolderInviteUrl"),
         QStringLiteral("https://skymart.example.com/act/invite"));
     peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(CloudWaits::answersAgain(*peer));
     qRegisterMetaType<KCreatedFolderInfo>();
     qRegisterMetaType<QMap<QString, QString>>();
 }
@@ -315,6 +323,52 @@ void TestShareFolderCreation::creationReplyToThePage()
     QTRY_COMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
     QCOMPARE(compact(page()->events(QStringLiteral("createLinkFolderFinished")).first().toObject()),
         event);
+}
+
+void TestShareFolderCreation::creationWithoutReplyIsAnsweredOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<CloudWaits::Lost>("lost");
+    QTest::addColumn<QString>("event");
+
+    const QString failed = QStringLiteral(R"("msg":"Network error, please retry","result":"fail")");
+    QTest::newRow("template, not sent")
+        << int(Template) << CloudWaits::Lost::NotSent << "{" + failed + R"(,"type":"create"})";
+    QTest::newRow("template, timed out, then a late reply")
+        << int(Template) << CloudWaits::Lost::LateReply << "{" + failed + R"(,"type":"create"})";
+    QTest::newRow("create-and-invite, not sent")
+        << int(CreateAndInvite) << CloudWaits::Lost::NotSent << "{" + failed + "}";
+    QTest::newRow("create-and-invite, timed out")
+        << int(CreateAndInvite) << CloudWaits::Lost::TimedOut << "{" + failed + "}";
+    QTest::newRow("subtype, timed out, then a late reply")
+        << int(Subtype) << CloudWaits::Lost::LateReply << "{" + failed + "}";
+    QTest::newRow("subtype, cloud gone")
+        << int(Subtype) << CloudWaits::Lost::CloudGone << "{" + failed + "}";
+}
+
+void TestShareFolderCreation::creationWithoutReplyIsAnsweredOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(CloudWaits::Lost, lost);
+    QFETCH(QString, event);
+
+    CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
+    makeDialog(Kind(kind));
+    if (lost == CloudWaits::Lost::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    callPage(QStringLiteral("createLinkFolder"),
+        QJsonObject { { "folderName", "Team" }, { "type", "create" } });
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    if (lost == CloudWaits::Lost::CloudGone)
+        QVERIFY(CloudWaits::gone());
+    QTRY_COMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
+    QCOMPARE(compact(page()->events(QStringLiteral("createLinkFolderFinished")).first().toObject()),
+        event);
+    QCOMPARE(peer->requests().size(), lost == CloudWaits::Lost::NotSent ? 0 : 1);
+    if (lost == CloudWaits::Lost::LateReply)
+        peer->reply(peer->requests().first(), true, creationReply(createdEntries));
+    QTest::qWait(shortTimeoutMs);
+    QCOMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
 }
 
 void TestShareFolderCreation::unfinishedPageResultIsIgnored()
