@@ -159,9 +159,19 @@ KShare19Logic::KShare19Logic(QObject *parent, const QString &fileId, const QStri
 
     pollTimer.setSingleShot(true);
     connect(&pollTimer, &QTimer::timeout, this, &KShare19Logic::onGetFileStateTrigger);
+    for (KAwaitedCall *call : { &linkInfoCall, &fileIdCall, &makeLinkCall, &linkSettingCall,
+             &checkCodeCall, &cancelLinkCall, &editMemberCall, &cancelShareCall, &groupMembersCall,
+             &uploadCall, &testUploadCall, &fileStateCall })
+        connect(call, &KAwaitedCall::lost, this, &KShare19Logic::onRequestLost);
 }
 
 KShare19Logic::~KShare19Logic() = default;
+
+void KShare19Logic::setReplyTimeoutMs(int timeoutMs)
+{
+    for (KAwaitedCall *call : findChildren<KAwaitedCall *>(QString(), Qt::FindDirectChildrenOnly))
+        call->setTimeoutMs(timeoutMs);
+}
 
 // ---- operations ----
 
@@ -392,7 +402,7 @@ void KShare19Logic::uploadShareFile()
     if (!uploadPathUsable(true))
         return;
     begin(OpUploadCheck);
-    awaitReply(sendUploadStep(0, false, 0));
+    uploadCall.start([this] { return sendUploadStep(0, false, 0); });
 }
 
 void KShare19Logic::uploadAndShare(
@@ -431,7 +441,7 @@ void KShare19Logic::uploadAndShare(
     uploadShareType = shareType;
     uploadReadIds = shareType == membersShareType ? readIds : QStringList();
     uploadWriteIds = shareType == membersShareType ? writeIds : QStringList();
-    awaitReply(sendUploadStep(1, shareType == 1, 0));
+    uploadCall.start([this, shareType] { return sendUploadStep(1, shareType == 1, 0); });
 }
 
 void KShare19Logic::testUpload(
@@ -445,14 +455,14 @@ void KShare19Logic::testUpload(
     testShareType = shareType;
     testReadIds = shareType == membersShareType ? readIds : QStringList();
     testWriteIds = shareType == membersShareType ? writeIds : QStringList();
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
-    awaitReply(cloud->asyncCall(QStringLiteral("testUpload"),
-        QStringList { QString(), QString(), fileNamePart(filePath), QStringLiteral("-1") }, this,
-        QStringLiteral("onTestUpload")));
+    testUploadCall.start([this] {
+        KCloudSvrProxy *cloud = proxy();
+        return cloud
+            ? cloud->asyncCall(QStringLiteral("testUpload"),
+                QStringList { QString(), QString(), fileNamePart(filePath), QStringLiteral("-1") },
+                this, QStringLiteral("onTestUpload"))
+            : QString();
+    });
 }
 
 // ---- operation bookkeeping ----
@@ -474,25 +484,9 @@ bool KShare19Logic::begin(int code)
     return true;
 }
 
-bool KShare19Logic::takeReply(const QString &callId)
-{
-    if (callId.isEmpty() || callId != awaitedCallId)
-        return false;
-    awaitedCallId.clear();
-    return true;
-}
-
-void KShare19Logic::awaitReply(const QString &callId)
-{
-    awaitedCallId = callId;
-    if (callId.isEmpty())
-        failOperation();
-}
-
 void KShare19Logic::finishWithRecordState()
 {
     operation = OpIdle;
-    awaitedCallId.clear();
     const bool created = linkRecord && linkResultState(*linkRecord) != 2;
     emit uiShowShareState(created ? ShareStateLinkCreated : ShareStateLinkNotCreated);
 }
@@ -502,12 +496,20 @@ void KShare19Logic::failOperation()
     const bool upload = operation >= OpUploadCheck && operation <= OpTestUploadMembers;
     pollTimer.stop();
     if (linkRecord && !upload) {
+        // The link as last read stays on show, and the line under it says the change failed.
         finishWithRecordState();
+        showError(0, QString());
         return;
     }
     operation = OpIdle;
-    awaitedCallId.clear();
     reportError(0, QString(), upload);
+}
+
+void KShare19Logic::onRequestLost(KAwaitedCall::End)
+{
+    // The call has logged how it ended; an idle logic has no operation left to end.
+    if (operation != OpIdle)
+        failOperation();
 }
 
 void KShare19Logic::stateStep()
@@ -554,6 +556,13 @@ void KShare19Logic::reportError(int code, const QString &message, bool upload)
     emit uiShowError(code, message, report.html());
 }
 
+void KShare19Logic::showError(int code, const QString &message)
+{
+    const KShare19ErrorReport report = KShare19ErrorReport::forCode(code, message,
+        KMemberUser::instance()->getUserType(true), hux::product::getORVIXDriveShortName());
+    emit uiShowError(code, message, report.html());
+}
+
 void KShare19Logic::sendCreatedMessage()
 {
     const QString text
@@ -573,19 +582,17 @@ void KShare19Logic::queryFileIdOfPath()
 {
     orvix::nubo::GetFileIdByFilePathArg arg;
     arg.currentFilePath = utf8(filePath);
-    sendAwaited(QStringLiteral("getFileIdByFilePath"),
+    sendAwaited(fileIdCall, QStringLiteral("getFileIdByFilePath"),
         QGenericArgument("GetFileIdByFilePathArg", &arg), QStringLiteral("onGetFileIdByFilePath"));
 }
 
 void KShare19Logic::sendAwaited(
-    const QString &method, const QGenericArgument &arg, const QString &slot)
+    KAwaitedCall &call, const QString &method, const QGenericArgument &arg, const QString &slot)
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
-    awaitReply(cloud->asynCallEx(method, arg, this, slot));
+    call.start([&] {
+        KCloudSvrProxy *cloud = proxy();
+        return cloud ? cloud->asynCallEx(method, arg, this, slot) : QString();
+    });
 }
 
 void KShare19Logic::addMembers(QStringList *ids, const QString &permission)
@@ -614,8 +621,8 @@ void KShare19Logic::queryRecord(const QString &forFileId)
     orvix::nubo::GetLinkInfoArg arg;
     arg.userId = utf8(currentUserId());
     arg.fileId = utf8(forFileId);
-    sendAwaited(QStringLiteral("getLinkInfo"), QGenericArgument("GetLinkInfoArg", &arg),
-        QStringLiteral("onGetLinkInfo"));
+    sendAwaited(linkInfoCall, QStringLiteral("getLinkInfo"),
+        QGenericArgument("GetLinkInfoArg", &arg), QStringLiteral("onGetLinkInfo"));
 }
 
 void KShare19Logic::sendMakeLink(const QString &forFileId, bool reset)
@@ -625,7 +632,7 @@ void KShare19Logic::sendMakeLink(const QString &forFileId, bool reset)
     arg.fileId = utf8(forFileId);
     arg.bReset = reset;
     arg.linkType = std::string();
-    sendAwaited(QStringLiteral("makeLinkV3"), QGenericArgument("MakeLinkV3Arg", &arg),
+    sendAwaited(makeLinkCall, QStringLiteral("makeLinkV3"), QGenericArgument("MakeLinkV3Arg", &arg),
         QStringLiteral("onMakeLinkV3"));
 }
 
@@ -640,8 +647,8 @@ void KShare19Logic::sendShareType(int shareType)
     arg.range = shareType == 4 || shareType == 5 ? "company" : "anyone";
     arg.permission = shareType == 2 || shareType == 5 ? "write" : "read";
     arg.period = std::string();
-    sendAwaited(QStringLiteral("changeLinkSetting"), QGenericArgument("ChangeLinkSettingArg", &arg),
-        QStringLiteral("onChangeLinkSetting"));
+    sendAwaited(linkSettingCall, QStringLiteral("changeLinkSetting"),
+        QGenericArgument("ChangeLinkSettingArg", &arg), QStringLiteral("onChangeLinkSetting"));
 }
 
 void KShare19Logic::sendPeriod(int expiresId)
@@ -654,8 +661,8 @@ void KShare19Logic::sendPeriod(int expiresId)
     orvix::nubo::ChangeLinkSettingArg arg;
     arg.linkSid = utf8(linkRecord->sid);
     arg.period = utf8(QString::number(seconds));
-    sendAwaited(QStringLiteral("changeLinkSetting"), QGenericArgument("ChangeLinkSettingArg", &arg),
-        QStringLiteral("onChangeLinkSetting"));
+    sendAwaited(linkSettingCall, QStringLiteral("changeLinkSetting"),
+        QGenericArgument("ChangeLinkSettingArg", &arg), QStringLiteral("onChangeLinkSetting"));
 }
 
 void KShare19Logic::sendCheckCode(bool on)
@@ -663,8 +670,10 @@ void KShare19Logic::sendCheckCode(bool on)
     orvix::nubo::SetLinkChkCodeArg arg;
     arg.linkSid = utf8(linkRecord->sid);
     arg.bChkCode = on;
-    awaitReply(KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
-        QGenericArgument("SetLinkChkCodeArg", &arg), this, QStringLiteral("onSetLinkChkCode")));
+    checkCodeCall.start([&] {
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
+            QGenericArgument("SetLinkChkCodeArg", &arg), this, QStringLiteral("onSetLinkChkCode"));
+    });
 }
 
 void KShare19Logic::sendCancelLink()
@@ -678,8 +687,8 @@ void KShare19Logic::sendCancelLink()
     arg.groupId = utf8(linkRecord->groupId);
     arg.fileId = utf8(linkRecord->fileId);
     arg.linkType = std::string();
-    sendAwaited(QStringLiteral("cancelLink"), QGenericArgument("CancelLinkArg", &arg),
-        QStringLiteral("onCancelLink"));
+    sendAwaited(cancelLinkCall, QStringLiteral("cancelLink"),
+        QGenericArgument("CancelLinkArg", &arg), QStringLiteral("onCancelLink"));
 }
 
 void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QString &permission)
@@ -694,8 +703,8 @@ void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QStri
     arg.sid = utf8(linkRecord->sid);
     arg.idList = utf8List(ids);
     arg.permission = utf8(permission);
-    sendAwaited(QStringLiteral("editLinkMember"), QGenericArgument("EditLinkMemberArg", &arg),
-        QStringLiteral("onEditLinkMember"));
+    sendAwaited(editMemberCall, QStringLiteral("editLinkMember"),
+        QGenericArgument("EditLinkMemberArg", &arg), QStringLiteral("onEditLinkMember"));
 }
 
 void KShare19Logic::sendCancelFileShare()
@@ -704,8 +713,8 @@ void KShare19Logic::sendCancelFileShare()
     arg.userId = utf8(currentUserId());
     arg.groupId = utf8(linkRecord->groupId);
     arg.fileId = utf8(linkRecord->fileId);
-    sendAwaited(QStringLiteral("cancelFileShare"), QGenericArgument("CancelFileShareArg", &arg),
-        QStringLiteral("onCancelFileShare"));
+    sendAwaited(cancelShareCall, QStringLiteral("cancelFileShare"),
+        QGenericArgument("CancelFileShareArg", &arg), QStringLiteral("onCancelFileShare"));
 }
 
 void KShare19Logic::sendGroupMembers()
@@ -713,8 +722,8 @@ void KShare19Logic::sendGroupMembers()
     orvix::nubo::GetGroupMembersArg arg;
     arg.userId = utf8(currentUserId());
     arg.groupId = utf8(linkRecord->groupId);
-    sendAwaited(QStringLiteral("getGroupMembers"), QGenericArgument("GetGroupMembersArg", &arg),
-        QStringLiteral("onGetGroupMembers"));
+    sendAwaited(groupMembersCall, QStringLiteral("getGroupMembers"),
+        QGenericArgument("GetGroupMembersArg", &arg), QStringLiteral("onGetGroupMembers"));
 }
 
 void KShare19Logic::nextMemberEditStep()
@@ -754,7 +763,7 @@ QString KShare19Logic::sendUploadStep(int step, bool viewOnly, qint64 size)
 
 void KShare19Logic::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult result)
 {
-    if (!takeReply(callId))
+    if (!linkInfoCall.take(ok, callId))
         return;
     if (!ok || (result.code != 0 && result.code != 3)) {
         failOperation();
@@ -880,9 +889,9 @@ void KShare19Logic::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult res
     }
 }
 
-void KShare19Logic::onMakeLinkV3(bool, QString callId, MakeLinkV3Result result)
+void KShare19Logic::onMakeLinkV3(bool ok, QString callId, MakeLinkV3Result result)
 {
-    if (!takeReply(callId))
+    if (!makeLinkCall.take(ok, callId))
         return;
     const QString recordFileId = linkRecord ? linkRecord->fileId : fileId;
     switch (operation) {
@@ -922,10 +931,15 @@ void KShare19Logic::onMakeLinkV3(bool, QString callId, MakeLinkV3Result result)
     }
 }
 
-void KShare19Logic::onChangeLinkSetting(bool, QString callId, ChangeLinkSettingResult)
+void KShare19Logic::onChangeLinkSetting(bool ok, QString callId, ChangeLinkSettingResult)
 {
-    if (!takeReply(callId))
+    if (!linkSettingCall.take(ok, callId))
         return;
+    continueAfterLinkSetting();
+}
+
+void KShare19Logic::continueAfterLinkSetting()
+{
     switch (operation) {
     case OpMakeLinkSetType:
     case OpMakeLinkForUploadedSetType:
@@ -943,12 +957,14 @@ void KShare19Logic::onChangeLinkSetting(bool, QString callId, ChangeLinkSettingR
 
 void KShare19Logic::onSetLinkChkCode(bool ok, QString callId, SetLinkChkCodeResult)
 {
-    onChangeLinkSetting(ok, callId, ChangeLinkSettingResult());
+    if (!checkCodeCall.take(ok, callId))
+        return;
+    continueAfterLinkSetting();
 }
 
-void KShare19Logic::onCancelLink(bool, QString callId, CancelLinkResult)
+void KShare19Logic::onCancelLink(bool ok, QString callId, CancelLinkResult)
 {
-    if (!takeReply(callId))
+    if (!cancelLinkCall.take(ok, callId))
         return;
     switch (operation) {
     case OpChangeShareType:
@@ -974,9 +990,9 @@ void KShare19Logic::onCancelLink(bool, QString callId, CancelLinkResult)
     }
 }
 
-void KShare19Logic::onEditLinkMember(bool, QString callId, EditLinkMemberResult)
+void KShare19Logic::onEditLinkMember(bool ok, QString callId, EditLinkMemberResult)
 {
-    if (!takeReply(callId))
+    if (!editMemberCall.take(ok, callId))
         return;
     // Adds the remaining edit ids, or ends the operation with a refresh when none are left.
     const auto addWritersOrRefresh = [this](QStringList *ids) {
@@ -1023,7 +1039,7 @@ void KShare19Logic::onEditLinkMember(bool, QString callId, EditLinkMemberResult)
 
 void KShare19Logic::onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result)
 {
-    if (!takeReply(callId))
+    if (!fileIdCall.take(ok, callId))
         return;
     const QString replyFileId = utf8ToQString(result.fileId);
     switch (operation) {
@@ -1061,7 +1077,7 @@ void KShare19Logic::onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFi
 
 void KShare19Logic::onCancelFileShare(bool ok, QString callId, CancelFileShareResult result)
 {
-    if (!takeReply(callId) || operation != OpCancelFileShare)
+    if (!cancelShareCall.take(ok, callId) || operation != OpCancelFileShare)
         return;
     if (ok && result.code == 0) {
         emit uiCloseDlg();
@@ -1075,7 +1091,7 @@ void KShare19Logic::onCancelFileShare(bool ok, QString callId, CancelFileShareRe
 
 void KShare19Logic::onGetGroupMembers(bool ok, QString callId, GetGroupMembersResult result)
 {
-    if (!takeReply(callId) || operation != OpGroupMembers)
+    if (!groupMembersCall.take(ok, callId) || operation != OpGroupMembers)
         return;
     addGroupMembers(linkRecord.get(), ok, result);
     finishWithRecordState();
@@ -1083,7 +1099,7 @@ void KShare19Logic::onGetGroupMembers(bool ok, QString callId, GetGroupMembersRe
 
 void KShare19Logic::onUploadShareFile(bool ok, QString callId, UploadShareFileResult result)
 {
-    if (!takeReply(callId))
+    if (!uploadCall.take(ok, callId))
         return;
     switch (operation) {
     case OpUploadCheck:
@@ -1140,7 +1156,7 @@ void KShare19Logic::onUploadShareFile(bool ok, QString callId, UploadShareFileRe
 
 void KShare19Logic::onTestUpload(bool ok, QString callId, KRpcResponse result)
 {
-    if (!takeReply(callId) || operation != OpTestUpload)
+    if (!testUploadCall.take(ok, callId) || operation != OpTestUpload)
         return;
     if (!ok) {
         failOperation();
@@ -1158,27 +1174,27 @@ void KShare19Logic::onTestUpload(bool ok, QString callId, KRpcResponse result)
         reportError(code, result.values.value(QStringLiteral("errormsg")), true);
         return;
     }
-    awaitReply(sendUploadStep(2, testShareType == 1, newDocumentSize(appName)));
+    uploadCall.start(
+        [this] { return sendUploadStep(2, testShareType == 1, newDocumentSize(appName)); });
 }
 
 void KShare19Logic::onGetFileStateTrigger()
 {
-    KCloudSvrProxy *cloud = proxy();
-    if (!cloud) {
-        failOperation();
-        return;
-    }
     const QString query
         = QStringList { filePath, QStringLiteral("false"), QStringLiteral("true"), taskId }.join(
             QLatin1Char('|'));
-    awaitReply(cloud->asyncCall(QStringLiteral("getFileState"),
-        QStringList { QString::number(QCoreApplication::applicationPid()), query }, this,
-        QStringLiteral("onGetFileStateFinished")));
+    fileStateCall.start([this, &query] {
+        KCloudSvrProxy *cloud = proxy();
+        return cloud ? cloud->asyncCall(QStringLiteral("getFileState"),
+                   QStringList { QString::number(QCoreApplication::applicationPid()), query }, this,
+                   QStringLiteral("onGetFileStateFinished"))
+                     : QString();
+    });
 }
 
 void KShare19Logic::onGetFileStateFinished(bool ok, QString callId, KRpcResponse result)
 {
-    if (!takeReply(callId))
+    if (!fileStateCall.take(ok, callId))
         return;
     if (!ok) {
         failOperation();

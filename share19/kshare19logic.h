@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "share19/ksharelinkinfo.h"
 
@@ -79,6 +80,8 @@ public:
     bool cloudDocument() const { return isCloudDocument; }
     bool localFileIsMissing() const { return localFileMissing; }
     bool isBusy() const { return operation != 0; }
+    // The time-out of every request an operation waits for; 0 or less is the library's.
+    void setReplyTimeoutMs(int timeoutMs);
 
 signals:
     void uiShowShareState(int state);
@@ -107,23 +110,24 @@ private:
     bool begin(int code);
     // The same for an operation on the document's cloud file: refused, with the state, without one.
     bool beginForFile(int code);
-    // The reply is the one the running step waits for; a late or foreign one is dropped.
-    bool takeReply(const QString &callId);
-    // Waits for the request's reply; an unsent request ends the operation as a failure.
-    void awaitReply(const QString &callId);
     // The operation ends with the dialog showing the record (state 2 or 9).
     void finishWithRecordState();
-    // The operation cannot go on: the record's state, or without one an error.
+    // The operation cannot go on: the record's state and the error, or the error alone.
     void failOperation();
+    void onRequestLost(KAwaitedCall::End end);
     void stateStep();
+    // The step after a link setting or access code reply: the record is read again.
+    void continueAfterLinkSetting();
     void emitResultTip();
     void reportError(int code, const QString &message, bool upload);
+    void showError(int code, const QString &message);
     void sendCreatedMessage();
     void finishPoll();
 
     KCloudSvrProxy *proxy() const;
-    // Sends a typed request through the account proxy and waits for its reply.
-    void sendAwaited(const QString &method, const QGenericArgument &arg, const QString &slot);
+    // Sends a typed request through the account proxy on the call, which waits for its reply.
+    void sendAwaited(KAwaitedCall &call, const QString &method, const QGenericArgument &arg,
+        const QString &slot);
     // Adds the ids with the permission and empties the list.
     void addMembers(QStringList *ids, const QString &permission);
     // False, with the state shown when nothing runs, when there is no record yet.
@@ -139,6 +143,7 @@ private:
     void sendCancelFileShare();
     void sendGroupMembers();
     void nextMemberEditStep();
+    // Sends the upload request; empty when it could not be sent.
     QString sendUploadStep(int step, bool viewOnly, qint64 size);
     // Refuses a path that the file-state query cannot carry.
     bool uploadPathUsable(bool reportRefusal);
@@ -171,5 +176,18 @@ private:
     QPixmap qrPixmap;
     // Which validity request code 9 carries: the tip names a period only for a period change.
     bool periodRequested = false;
-    QString awaitedCallId;
+    // One awaited call per request kind; a running operation waits on one of them at a time,
+    // and each that ends without a reply ends the operation.
+    KAwaitedCall linkInfoCall { QStringLiteral("getLinkInfo"), this };
+    KAwaitedCall fileIdCall { QStringLiteral("getFileIdByFilePath"), this };
+    KAwaitedCall makeLinkCall { QStringLiteral("makeLinkV3"), this };
+    KAwaitedCall linkSettingCall { QStringLiteral("changeLinkSetting"), this };
+    KAwaitedCall checkCodeCall { QStringLiteral("setLinkChkCode"), this };
+    KAwaitedCall cancelLinkCall { QStringLiteral("cancelLink"), this };
+    KAwaitedCall editMemberCall { QStringLiteral("editLinkMember"), this };
+    KAwaitedCall cancelShareCall { QStringLiteral("cancelFileShare"), this };
+    KAwaitedCall groupMembersCall { QStringLiteral("getGroupMembers"), this };
+    KAwaitedCall uploadCall { QStringLiteral("uploadShareFile"), this };
+    KAwaitedCall testUploadCall { QStringLiteral("testUpload"), this };
+    KAwaitedCall fileStateCall { QStringLiteral("getFileState"), this };
 };

@@ -121,13 +121,36 @@ QString LinkCloud::describe(const FakeNuboPeer::Request &r) const
     return m + QLatin1Char(' ') + r.args.join(QLatin1Char('|'));
 }
 
+void LinkCloud::holdAfter(int count, const std::function<void()> &onReached)
+{
+    answerLimit = answered + count;
+    onLimitReached = onReached;
+    if (count == 0 && onReached)
+        onReached();
+}
+
+void LinkCloud::releaseHeld()
+{
+    const QList<FakeNuboPeer::Request> requests = heldRequests;
+    heldRequests.clear();
+    for (const FakeNuboPeer::Request &request : requests)
+        respond(peer, request);
+}
+
 void LinkCloud::answer(FakeNuboPeer &p, const FakeNuboPeer::Request &r)
 {
-    const QString &m = r.method;
-    if (held.contains(m)) {
+    if (held.contains(r.method) || (answerLimit >= 0 && answered >= answerLimit)) {
         heldRequests.append(r);
         return;
     }
+    respond(p, r);
+    if (++answered == answerLimit && onLimitReached)
+        onLimitReached();
+}
+
+void LinkCloud::respond(FakeNuboPeer &p, const FakeNuboPeer::Request &r)
+{
+    const QString &m = r.method;
     if (m == QLatin1String("getLinkInfo")) {
         GetLinkInfoResult result;
         result.code = linkInfoCode;

@@ -47,13 +47,22 @@ public:
     QMap<QString, QString> testUploadReply { { QStringLiteral("code"), QStringLiteral("0") } };
     QStringList held;
     QList<FakeNuboPeer::Request> heldRequests;
-
     void open(const QString &linkSid = QStringLiteral("s1"));
+    // Answers count more requests and holds every later one; onReached runs once the last of
+    // those answers has gone out (at once for a count of 0).
+    void holdAfter(int count, const std::function<void()> &onReached = {});
+    // Answers the held requests as if they had not been held.
+    void releaseHeld();
 
 private:
     QString describe(const FakeNuboPeer::Request &request) const;
     void answer(FakeNuboPeer &peer, const FakeNuboPeer::Request &request);
+    void respond(FakeNuboPeer &peer, const FakeNuboPeer::Request &request);
 
     FakeNuboPeer &peer;
     int fileStateIndex = 0;
+    int answered = 0;
+    // -1: no limit.
+    int answerLimit = -1;
+    std::function<void()> onLimitReached;
 };

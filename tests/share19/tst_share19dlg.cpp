@@ -1,4 +1,5 @@
 #include "share19/kshare19dlg.h"
+#include "share19/kshare19fileinfowidget.h"
 #include "share19/kshare19frienddlg.h"
 #include "share19/kshare19logic.h"
 
@@ -6,6 +7,7 @@
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 
+#include "ipc/knuboipcclient.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/ksharemenu.h"
 #include "ui/kit/kactionwidget.h"
@@ -15,6 +17,8 @@
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -27,6 +31,26 @@
 #include <memory>
 
 namespace {
+
+// Short enough for a table of rows that each wait for it.
+const int shortReplyTimeoutMs = 200;
+const QString networkError = QStringLiteral("Network error, please retry");
+
+// How the request the dialog's logic waits for comes to nothing.
+enum class Loss { NotSent, TimedOut, CloudGone };
+
+struct LostRow
+{
+    std::function<void(LinkCloud &)> cloud;
+    // A local document without a cloud file id, instead of the cloud file "f1".
+    bool local = false;
+    // Run once the dialog shows its first state; none: the opening request is the lost one.
+    std::function<void(KShare19Dlg &)> action;
+    Loss loss = Loss::NotSent;
+    int state = 0;
+    // The link line at the end.
+    QString url;
+};
 
 struct PageRow
 {
@@ -68,11 +92,13 @@ void readMenuRowsOnNextTurn(QWidget *dialog, QStringList &rows)
 } // namespace
 
 Q_DECLARE_METATYPE(PageRow)
+Q_DECLARE_METATYPE(LostRow)
 
 class TestShare19Dlg : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void opensOnTheRecordsPage_data();
@@ -86,6 +112,8 @@ private slots:
     void everyWayOutReportsOnce();
     void lostLoginAtFirstShowEndsExec();
     void errorTextIsNotMarkup();
+    void lostRequestShowsTheNetworkError_data();
+    void lostRequestShowsTheNetworkError();
     void pickerGoneGivesTheDialogBack();
 
 private:
@@ -96,6 +124,13 @@ private:
     std::unique_ptr<KDcInfoC> dcInfo;
     QPointer<KShare19Dlg> dialog;
 };
+
+void TestShare19Dlg::initTestCase()
+{
+    // The library is set up once per process; a first call made while it is cut would keep it
+    // away for good.
+    QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
+}
 
 void TestShare19Dlg::init()
 {
@@ -108,6 +143,7 @@ void TestShare19Dlg::init()
 
 void TestShare19Dlg::cleanup()
 {
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     delete dialog.data();
     dcInfo.reset();
     cloud.reset();
@@ -307,6 +343,80 @@ void TestShare19Dlg::errorTextIsNotMarkup()
             shown = label->textFormat() == Qt::RichText;
     }
     QVERIFY(shown);
+}
+
+void TestShare19Dlg::lostRequestShowsTheNetworkError_data()
+{
+    QTest::addColumn<LostRow>("row");
+    const auto opened = [](LinkCloud &c) { c.open(); };
+    const auto changeLink = [](KShare19Dlg &d) { d.logic()->changeShareType(2); };
+    const QString link = QStringLiteral("https://srv.example/l/s1?f=111");
+    const QString noLink = QStringLiteral("Get share link error");
+    const QList<QPair<Loss, const char *>> losses { { Loss::NotSent, "not sent" },
+        { Loss::TimedOut, "timed out" }, { Loss::CloudGone, "cloud gone" } };
+    for (const auto &loss : losses) {
+        const auto name = [&loss](const char *road) {
+            return QStringLiteral("%1, %2")
+                .arg(QLatin1String(road), QLatin1String(loss.second))
+                .toUtf8();
+        };
+        QTest::newRow(name("opening read").constData())
+            << LostRow { opened, false, {}, loss.first, ShareStateLinkError, noLink };
+        QTest::newRow(name("opening upload check").constData()) << LostRow { opened, true, {},
+            loss.first, ShareStateUploadError, QStringLiteral("https://") };
+        QTest::newRow(name("link change").constData())
+            << LostRow { opened, false, changeLink, loss.first, ShareStateLinkCreated, link };
+    }
+}
+
+void TestShare19Dlg::lostRequestShowsTheNetworkError()
+{
+    QFETCH(LostRow, row);
+    row.cloud(*cloud);
+    QTemporaryDir files;
+    QString path;
+    if (row.local) {
+        path = files.filePath(QStringLiteral("plan.docx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("plan") == 4);
+    }
+    const auto loseTheNext = [&] {
+        if (row.loss == Loss::NotSent)
+            qputenv("MARLO_NUBOIPC_ABSENT", "1");
+        else
+            cloud->holdAfter(0);
+    };
+    dialog = new KShare19Dlg(nullptr);
+    dialog->init(row.local ? QString() : QStringLiteral("f1"), QStringLiteral("plan.docx"), path,
+        QStringLiteral("notepad:TaskPanel"), 100, 1700000000, 1);
+    dialog->logic()->setReplyTimeoutMs(shortReplyTimeoutMs);
+    if (!row.action)
+        loseTheNext();
+    dialog->show();
+    if (row.action) {
+        QTRY_COMPARE(dialog->shareState(), int(ShareStateLinkCreated));
+        QTRY_VERIFY(!dialog->logic()->isBusy());
+        loseTheNext();
+        row.action(*dialog);
+    }
+    if (row.loss == Loss::CloudGone) {
+        QTRY_COMPARE(cloud->heldRequests.size(), 1);
+        peer->emitEvent("SocketDisconnected");
+    }
+    QLabel *status = dialog->findChild<KShare19FileInfoWidget *>()->statusLabel;
+    QTRY_VERIFY2(status->text().contains(networkError), qPrintable(status->text()));
+    QCOMPARE(dialog->shareState(), row.state);
+    QVERIFY(!dialog->busy());
+    QVERIFY(!dialog->logic()->isBusy());
+    QCOMPARE(named<QLabel>(dialog, "urlLabel")->text(), row.url);
+    // A reply that comes after the end changes nothing.
+    cloud->releaseHeld();
+    bool replied = false;
+    QMetaObject::invokeMethod(
+        this, [&replied] { replied = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(replied);
+    QCOMPARE(dialog->shareState(), row.state);
+    QVERIFY(status->text().contains(networkError));
 }
 
 void TestShare19Dlg::pickerGoneGivesTheDialogBack()

@@ -6,6 +6,7 @@
 #include "support/signedinhome.h"
 
 #include "hux/korvixcloudsettings.h"
+#include "ipc/knuboipcclient.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
@@ -25,6 +26,8 @@ namespace {
 
 const QString copiedDocument
     = QStringLiteral("tip 0 Document link had copyed, you can send it directly.");
+// Short enough for a table of rows that each wait for it.
+const int shortReplyTimeoutMs = 200;
 
 using TextMap = QMap<QString, QString>;
 
@@ -81,18 +84,47 @@ QString fileState(int status, int progress, int errorCode = 0, const QString &me
     return fields.join(QLatin1Char('|'));
 }
 
+// How the request an operation waits for comes to nothing.
+enum class Loss { NotSent, TimedOut, CloudGone, FailedReply };
+
+struct LostRow
+{
+    std::function<void(LinkCloud &)> cloud;
+    // Whether the record is read before the action.
+    bool primed = true;
+    // A local document without a cloud file id, instead of the cloud file "f1".
+    bool local = false;
+    std::function<void(KShare19Logic &)> action;
+    // The requests answered before the one that comes to nothing.
+    int answered = 0;
+    QStringList events;
+    // What a failed reply to that request shows; empty where the step goes on after one.
+    QStringList failedEvents;
+    Loss loss = Loss::NotSent;
+};
+
+// Leaves the IPC library absent, so that the next request is never sent.
+void cutTheLibrary()
+{
+    qputenv("MARLO_NUBOIPC_ABSENT", "1");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChainRow)
+Q_DECLARE_METATYPE(LostRow)
 
 class TestShare19Logic : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void operationChains_data();
     void operationChains();
+    void lostRequestEndsTheOperationOnce_data();
+    void lostRequestEndsTheOperationOnce();
     void lateReplyChangesNothing();
     void emptyFileIdChecksTheUpload();
     void uploadRefusedBeforeAnyRequest_data();
@@ -126,6 +158,13 @@ private:
     QStringList events;
 };
 
+void TestShare19Logic::initTestCase()
+{
+    // The library is set up once per process; a first call made while it is cut would keep it
+    // away for good.
+    QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
+}
+
 void TestShare19Logic::init()
 {
     QVERIFY(SignedInHome::reset());
@@ -137,6 +176,7 @@ void TestShare19Logic::init()
 
 void TestShare19Logic::cleanup()
 {
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     owner.reset();
     cloud.reset();
     peer.reset();
@@ -276,6 +316,147 @@ void TestShare19Logic::operationChains()
     QTest::qWait(50);
     QCOMPARE(events, row.events);
     QCOMPARE(cloud->requestTexts(), row.requests);
+}
+
+void TestShare19Logic::lostRequestEndsTheOperationOnce_data()
+{
+    QTest::addColumn<LostRow>("row");
+    const auto opened = [](LinkCloud &c) { c.open(); };
+    const auto none = [](LinkCloud &) {};
+    const auto uploading = [](LinkCloud &c) {
+        c.open();
+        c.uploadReplies.insert(1, { "f9", "t1" });
+        c.fileStates = QStringList { fileState(4, 40) };
+    };
+    const auto group = [](LinkCloud &c) {
+        c.open();
+        c.groupStatus = QStringLiteral("corpnormal");
+    };
+    const QStringList linkError { "state 11", "error 0 " };
+    const QStringList uploadError { "state 10", "error 0 " };
+    // The link as last read stays, with the error under it.
+    const QStringList onTheLink { "state 9", "error 0 " };
+    const QStringList onNoLink { "state 2", "error 0 " };
+
+    struct Operation
+    {
+        const char *name;
+        LostRow row;
+    };
+    const QList<Operation> operations {
+        { "link info",
+            { opened, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
+                linkError } },
+        { "file id of a local document",
+            { opened, false, true, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
+                linkError } },
+        { "link info again",
+            { opened, true, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, onTheLink,
+                onTheLink } },
+        { "make link",
+            { none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 0, onNoLink } },
+        { "make link, its permission",
+            { none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 2, onTheLink } },
+        { "change link",
+            { opened, true, false, [](KShare19Logic &l) { l.changeShareType(5); }, 0, onTheLink } },
+        { "close link to members",
+            { opened, true, false, [](KShare19Logic &l) { l.changeShareType(3); }, 0, onTheLink } },
+        { "validity",
+            { opened, true, false, [](KShare19Logic &l) { l.setLinkPeriod(6); }, 0, onTheLink } },
+        { "access code",
+            { opened, true, false, [](KShare19Logic &l) { l.setLinkCheckCode(true); }, 0,
+                onTheLink } },
+        { "member permission",
+            { opened, true, false, [](KShare19Logic &l) { l.setMemberPermission("m1", true); }, 0,
+                onTheLink } },
+        { "members, second removal",
+            { opened, true, false,
+                [](KShare19Logic &l) {
+                    l.editLinkMembers({ "a", "b" }, { "c" }, {});
+                },
+                1, onTheLink } },
+        { "member link, its closing",
+            { none, true, false, [](KShare19Logic &l) { l.makeMemberLink({ "r1" }, { "w1" }); }, 2,
+                onTheLink } },
+        { "group members",
+            { group, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 1,
+                { copiedDocument, "state 9", "error 0 " }, { copiedDocument, "state 9" } } },
+        { "close link",
+            { opened, true, false, [](KShare19Logic &l) { l.cancelFileShare(); }, 0, onTheLink } },
+        { "reset link",
+            { opened, true, false, [](KShare19Logic &l) { l.resetLink(); }, 0, onTheLink } },
+        { "upload check",
+            { opened, false, true, [](KShare19Logic &l) { l.uploadShareFile(); }, 0, uploadError,
+                uploadError } },
+        { "upload",
+            { opened, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); }, 0,
+                uploadError, uploadError } },
+        { "upload, its progress",
+            { uploading, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); },
+                1, uploadError, uploadError } },
+        { "new document check",
+            { opened, false, true, [](KShare19Logic &l) { l.testUpload(2, {}, {}); }, 0,
+                uploadError, uploadError } },
+    };
+    const QList<QPair<Loss, const char *>> losses { { Loss::NotSent, "not sent" },
+        { Loss::TimedOut, "timed out" }, { Loss::CloudGone, "cloud gone" },
+        { Loss::FailedReply, "failed reply" } };
+    for (const Operation &operation : operations) {
+        for (const auto &loss : losses) {
+            LostRow row = operation.row;
+            row.loss = loss.first;
+            if (row.loss == Loss::FailedReply) {
+                if (row.failedEvents.isEmpty())
+                    continue;
+                row.events = row.failedEvents;
+            }
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QLatin1String(operation.name), QLatin1String(loss.second))))
+                << row;
+        }
+    }
+}
+
+void TestShare19Logic::lostRequestEndsTheOperationOnce()
+{
+    QFETCH(LostRow, row);
+    row.cloud(*cloud);
+    QString path;
+    if (row.local) {
+        path = files.filePath(QStringLiteral("lost.docx"));
+        QVERIFY(writeFile(path, 10));
+        setCacheDriveFreeBytes(1 << 20);
+    }
+    KShare19Logic *logic = makeLogic(row.local ? QString() : QStringLiteral("f1"), path);
+    logic->setReplyTimeoutMs(shortReplyTimeoutMs);
+    if (row.primed)
+        readRecord(logic);
+    if (row.loss == Loss::NotSent)
+        cloud->holdAfter(row.answered, cutTheLibrary);
+    else
+        cloud->holdAfter(row.answered);
+    row.action(*logic);
+    const int sent = row.answered + (row.loss == Loss::NotSent ? 0 : 1);
+    if (row.loss == Loss::CloudGone) {
+        QTRY_COMPARE(cloud->heldRequests.size(), 1);
+        peer->emitEvent("SocketDisconnected");
+    } else if (row.loss == Loss::FailedReply) {
+        QTRY_COMPARE(cloud->heldRequests.size(), 1);
+        peer->replyBytes(cloud->heldRequests.takeFirst(), false, QByteArray());
+    }
+    QTRY_COMPARE(events, row.events);
+    QVERIFY(!logic->isBusy());
+    QCOMPARE(peer->requests().size(), sent);
+
+    // A reply that comes after the end changes nothing.
+    cloud->releaseHeld();
+    bool replied = false;
+    QMetaObject::invokeMethod(
+        this, [&replied] { replied = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(replied);
+    QCOMPARE(events, row.events);
+    QCOMPARE(peer->requests().size(), sent);
+    QVERIFY(!logic->isBusy());
 }
 
 void TestShare19Logic::lateReplyChangesNothing()

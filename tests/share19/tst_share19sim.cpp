@@ -19,18 +19,24 @@
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
 
 const int uploadWaitMs = 15000;
+// The time-out of the frozen-cloud test, and how long past it the failure may take to show.
+const int frozenReplyTimeoutMs = 1500;
+const int failureSlackMs = 1000;
 
 } // namespace
 
@@ -50,6 +56,7 @@ private slots:
     void uploadErrorIsReported();
     void neverSavedDocumentUploadedAndShared();
     void friendPageAddsMembers();
+    void frozenCloudFailsWithinOneTimeOut();
 
 private:
     struct Run
@@ -306,6 +313,38 @@ void TestShare19Sim::friendPageAddsMembers()
     QCOMPARE(rows, QStringList({ "1002 Second User", "1003 Third User" }));
     again->close();
     QTRY_VERIFY(!again);
+}
+
+void TestShare19Sim::frozenCloudFailsWithinOneTimeOut()
+{
+    std::unique_ptr<Run> run = makeRun(QStringLiteral("200002"));
+    KShare19Logic &logic = *run->logic;
+    logic.setReplyTimeoutMs(frozenReplyTimeoutMs);
+    finish(*run, [&] { logic.getLinkInfo(); });
+    QCOMPARE(run->events.size(), 1);
+    // The link as last read stays on show, with the error under it.
+    const QStringList failed { run->events.first(), "error 0 " };
+    QVERIFY(::kill(pid_t(sim.processId()), SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    finish(
+        *run, [&] { logic.makeLink(1); }, frozenReplyTimeoutMs + failureSlackMs);
+    QCOMPARE(run->events, failed);
+    QVERIFY(clock.elapsed() >= frozenReplyTimeoutMs);
+    // The cloud does not answer: the next operation fails without waiting again.
+    clock.restart();
+    finish(*run, [&] { logic.getLinkInfo(); });
+    const qint64 secondFailureMs = clock.elapsed();
+    QVERIFY(::kill(pid_t(sim.processId()), SIGCONT) == 0);
+    QCOMPARE(run->events, failed);
+    QVERIFY2(secondFailureMs < failureSlackMs, qPrintable(QString::number(secondFailureMs)));
+
+    // Thawed, it answers again and the link shows.
+    QDeadlineTimer deadline(5000);
+    do {
+        finish(*run, [&] { logic.getLinkInfo(); });
+    } while (run->events != QStringList { "state 9" } && !deadline.hasExpired());
+    QCOMPARE(run->events, QStringList { "state 9" });
 }
 
 int main(int argc, char **argv)
