@@ -74,7 +74,7 @@ const char *const websiteParameters[] = { "type", "jsStr", "business_from" };
 bool onlyCharacters(const QString &text, QLatin1String allowed)
 {
     return std::all_of(
-        text.cbegin(), text.cend(), [allowed](QChar c) { return QString(allowed).contains(c); });
+        text.cbegin(), text.cend(), [allowed](QChar c) { return allowed.contains(c); });
 }
 
 template <size_t count> bool isOneOf(const QString &name, const char *const (&names)[count])
