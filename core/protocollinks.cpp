@@ -3,13 +3,18 @@
 #include "hux/kcc.h"
 #include "hux/kprocess.h"
 #include "zeqlite/kaesencrypt.h"
+#include "zeqlite/kxloggerlite.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
 
+#include <mutex>
+
 namespace {
+
+const QString logTag = QStringLiteral("Marlo");
 
 const int signingKeyBytes = 16;
 const int initVectorBytes = 16;
@@ -39,6 +44,11 @@ QString insertIntoLink(const QString &link, const QString &parameters)
     else
         result.append(parameters);
     return result;
+}
+
+QString percentEncoded(const QByteArray &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(text)));
 }
 
 int firstLinkWord(const QStringList &words)
@@ -120,8 +130,17 @@ QString makeCertToken(const QString &command, const QString &extra, const QByteA
     if (keyText.isEmpty())
         return QString();
     const QByteArray key = QByteArray::fromBase64(keyText.toLatin1());
-    if (key.size() != signingKeyBytes)
+    if (key.size() != signingKeyBytes) {
+        // Said once: every launch link of the process goes unsigned for the same reason.
+        static std::once_flag told;
+        std::call_once(told, [] {
+            KxLoggerLite::writeError(logTag,
+                QStringLiteral("makeCertToken: the signing key is not %1 bytes long; launch links "
+                               "go unsigned")
+                    .arg(signingKeyBytes));
+        });
         return QString();
+    }
     return KAesEncrypt::aesEncryptCBCMode(key, initVector, digest);
 }
 
@@ -151,9 +170,10 @@ QString appendCertToken(const QString &commandLine, qint64 expireTime)
     const QByteArray initVector = KAesEncrypt::generateAesKey(initVectorBytes);
     const QString token = makeCertToken(command, extra, initVector);
     if (!token.isEmpty()) {
-        parameters += QStringLiteral("&cert_token=%1").arg(token);
+        // Base64's "+", "/" and "=" would be read as a blank, a path and a parameter break.
+        parameters += QStringLiteral("&cert_token=%1").arg(percentEncoded(token.toLatin1()));
         parameters += QStringLiteral("&cert_type=local");
-        parameters += QStringLiteral("&iv=%1").arg(QString::fromLatin1(initVector.toBase64()));
+        parameters += QStringLiteral("&iv=%1").arg(percentEncoded(initVector.toBase64()));
     }
     words[index] = insertIntoLink(link, parameters);
     return words.join(QLatin1Char(' '));

@@ -18,9 +18,11 @@
 // fragment or its trailing "/".
 [[nodiscard]] QString appendBusinessFrom(const QString &commandLine, const QString &tag);
 // The signing key is read from the host configuration on each call; a missing key, or one that
-// is not 16 bytes long, leaves the link unsigned.
+// is not 16 bytes long, leaves the link unsigned (the second is logged once per process, without
+// the key).
 [[nodiscard]] QString makeCertToken(
     const QString &command, const QString &extra, const QByteArray &initVector);
+// The token and the initialisation vector go into the link percent-encoded.
 [[nodiscard]] QString appendCertToken(const QString &commandLine, qint64 expireTime);
 
 // Tags the link and opens it once the host's URL check accepts it; true when it was opened.

@@ -29,9 +29,11 @@ public:
     // libraries) that exists and may be executed.
     [[nodiscard]] static bool checkApplicationSafe(const QString &program);
 
-    // True for an address the host lets the suite open: an https address on a cloud domain, or a
-    // link of the suite's own schemes ("zeqnubo://", "zeqlink://", "zeqapp://"). Addresses with
-    // user information, an encoded or hidden authority, blanks or control characters are refused.
+    // True for an address the host lets the suite open: an https address on the default port on
+    // a cloud domain, or a link of the suite's own schemes ("zeqnubo://", "zeqlink://",
+    // "zeqapp://") made of named parameters that carry no address of their own, a launcher link
+    // only of the types the add-on opens. Addresses with user information, an encoded or hidden
+    // authority, blanks or control characters are refused.
     [[nodiscard]] static bool checkUrl(const QString &url);
 
     // The cloud-domain rule belongs to the domain manager of the UI library above this one; it

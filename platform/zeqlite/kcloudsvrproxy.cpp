@@ -1,5 +1,7 @@
 #include "zeqlite/kcloudsvrproxy.h"
 
+#include "hux/huxdirs.h"
+#include "hux/kprocess.h"
 #include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 
@@ -146,7 +148,16 @@ void KCloudSvrProxy::showPayWindowAsync(const QString &) { }
 
 void KCloudSvrProxy::goToAccountSecurity() { }
 
-void KCloudSvrProxy::openUrlInClient(const QString &) { }
+void KCloudSvrProxy::openUrlInClient(const QString &url)
+{
+    // The client shows an address in the launcher's page browser, as the add-on's pages do.
+    if (!hux::ksafe::KProcess::checkUrl(url))
+        return;
+    hux::ksafe::KProcess::StartDetach(hux::dirs::launchExePath(),
+        { QStringLiteral("/velmar"),
+            QStringLiteral("plugin://pageBrowser?") + QString::fromLatin1(url.toUtf8().toBase64()),
+            QStringLiteral("/:showtofront") });
+}
 
 void KCloudSvrProxy::showFile(const QString &, const QString &) { }
 
@@ -172,7 +183,8 @@ QString KCloudSvrProxy::getAdTypeString(int adType)
 
 QVariantMap KCloudSvrProxy::getPrivilegeInfoMap(int memberType, bool)
 {
-    QSettings store(win::hostHomeFile(QStringLiteral("member/privileges.ini")), QSettings::IniFormat);
+    QSettings store(
+        win::hostHomeFile(QStringLiteral("member/privileges.ini")), QSettings::IniFormat);
     store.beginGroup(QString::number(memberType));
     QVariantMap map;
     for (const QString &key : store.childKeys())

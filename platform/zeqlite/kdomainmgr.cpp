@@ -8,6 +8,8 @@
 
 namespace {
 
+const int httpsDefaultPort = 443;
+
 const QMap<QString, QString> &defaultDomains()
 {
     // Plain names under a reserved top-level domain: nothing resolves them by accident.
@@ -96,7 +98,8 @@ bool KDomainMgr::isCloudUrl(const QUrl &url) const
         = settings.value(QStringLiteral("general/cloudDomain"), QStringLiteral("orvix.example"))
               .toString()
               .toLower();
-    if (base.isEmpty() || url.scheme() != QLatin1String("https"))
+    if (base.isEmpty() || url.scheme() != QLatin1String("https")
+        || (url.port() != -1 && url.port() != httpsDefaultPort))
         return false;
     return host == base || host.endsWith(QLatin1Char('.') + base);
 }

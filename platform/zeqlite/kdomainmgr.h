@@ -19,7 +19,7 @@ public:
     bool isIntranet() const;
 
     // True for an address served by one of the cloud services: same scheme, host and port as a
-    // known service address, or an https address on the cloud's base domain
+    // known service address, or an https address on the default port on the cloud's base domain
     // ("general/cloudDomain", default "orvix.example") or one of its subdomains.
     bool isCloudUrl(const QUrl &url) const;
 

@@ -192,17 +192,22 @@ void TestProtocolLinks::certTokenSigned()
     QFETCH(QString, signedText);
 
     const QString result = appendCertToken(commandLine, expireTime);
-    const QRegularExpression signature(
-        QStringLiteral("&cert_token=([^&]+)&cert_type=local&iv=([A-Za-z0-9+/]{22}==)"));
+    // Token and vector are Base64 percent-encoded: no "+", "/" or "=" of their own in the link.
+    const QRegularExpression signature(QStringLiteral(
+        "&cert_token=([A-Za-z0-9%]+)&cert_type=local&iv=([A-Za-z0-9]|%2B|%2F){22}%3D%3D"));
     const QRegularExpressionMatch match = signature.match(result);
     QVERIFY2(match.hasMatch(), qPrintable(result));
     QString rest = result;
     rest.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("<sig>"));
     QCOMPARE(rest, unsignedForm);
 
-    const QByteArray iv = QByteArray::fromBase64(match.captured(2).toLatin1());
+    const auto decoded
+        = [](const QString &value) { return QByteArray::fromPercentEncoding(value.toLatin1()); };
+    const QString ivText = match.captured(0).section(QStringLiteral("&iv="), 1);
+    const QByteArray iv = QByteArray::fromBase64(decoded(ivText));
     QCOMPARE(iv.size(), 16);
-    QCOMPARE(decryptToken(match.captured(1), testKey, iv), digestOf(signedText));
+    QCOMPARE(decryptToken(QString::fromLatin1(decoded(match.captured(1))), testKey, iv),
+        digestOf(signedText));
 
     // The receiver reads the signed command from the signed link.
     const QString link = result.split(QLatin1Char(' ')).last();

@@ -77,7 +77,8 @@ void TestEnterpriseRoad::devicesThenEnterprise()
     QVERIFY(opened.open(QIODevice::ReadOnly));
     QStringList links;
     // The link's authority is no host name, so it is opened in its four-slash form.
-    for (const QByteArray &line : opened.readAll().split('\n')) {
+    const QByteArray openedText = opened.readAll();
+    for (const QByteArray &line : openedText.split('\n')) {
         if (line.startsWith("zeqnubo:////type=zeqlaunch&cmd="))
             links << QString::fromUtf8(line);
     }
@@ -97,6 +98,10 @@ void TestEnterpriseRoad::devicesThenEnterprise()
     QFile hostLog(win::hostHomeFile(QStringLiteral("logs/marlo-host.log")));
     QVERIFY(hostLog.open(QIODevice::ReadOnly));
     QVERIFY(!hostLog.readAll().contains(launchToken.toLatin1()));
+    // The stand-in launcher writes the link down without the installation's token.
+    QVERIFY(!openedText.contains(launchToken.toLatin1()));
+    QVERIFY(!output.contains(launchToken));
+    QVERIFY2(links.first().contains(QStringLiteral("&token=<hidden>")), qPrintable(links.first()));
 }
 
 QTEST_GUILESS_MAIN(TestEnterpriseRoad)

@@ -52,6 +52,37 @@ void TestHostOptions::commandLine_data()
     QTest::newRow("X11 names reach the export") << QStringList { "--export", identity, "--name",
         "Plans", "--title", "Sent", "--app", "notepad" }
                                                 << Display::X11 << 0 << identity + " -> 0";
+
+    // Started as the suite's launcher, as the add-on starts it: what it was asked to open is
+    // written down, by arguments or as one command text.
+    QTest::newRow("launcher: page browser") << QStringList {
+        "/velmar", "plugin://pageBrowser?aHR0cHM6Ly9kb2NzLm9ydml4LmV4YW1wbGUvYQ==", "/:showtofront"
+    } << Display::None << 0 << "opened https://docs.orvix.example/a\n";
+    QTest::newRow("launcher: one command text")
+        << QStringList { "/velmar plugin://pageCloudDocs?url=https%3A%2F%2Fdocs.orvix.example%2Fx"
+                         " /:showtofront" }
+        << Display::None << 0 << "opened https://docs.orvix.example/x\n";
+    QTest::newRow("launcher: start page")
+        << QStringList { "/velmar plugin://pageStartPage?eyJhIjoxfQ==" } << Display::None << 0
+        << "opened plugin://pageStartPage?eyJhIjoxfQ==\n";
+    QTest::newRow("launcher: transfer record")
+        << QStringList { "/nubodesk /orvixbox /tab:MsgChannel /from:shareDlg" } << Display::None
+        << 0 << "opened /nubodesk /orvixbox /tab:MsgChannel /from:shareDlg\n";
+    QTest::newRow("launcher: launch token hidden")
+        << QStringList { "/velmar",
+               "plugin://pageBrowser?"
+               "emVxbnVibzovL3R5cGU9emVxbGF1bmNoJmNtZD1ZdyZ0b2tlbj01ZWNyZXQmZXh0PWUzMA==" }
+        << Display::None << 0 << "opened zeqnubo://type=zeqlaunch&cmd=Yw&token=<hidden>&ext=e30\n";
+    QTest::newRow("launcher: no page") << QStringList { "/velmar" } << Display::None << 2
+                                       << "marlo-host: /velmar takes a plugin:// page";
+    QTest::newRow("launcher: not an address")
+        << QStringList { "/velmar", "plugin://pageBrowser?%%%" } << Display::None << 2
+        << "marlo-host: pageBrowser needs an address";
+    QTest::newRow("launcher: stray word")
+        << QStringList { "/velmar", "plugin://pageBrowser?aGk=", "extra" } << Display::None << 2
+        << "marlo-host: /velmar takes a plugin:// page";
+    QTest::newRow("launcher: other program") << QStringList { "/other", "x" } << Display::None << 2
+                                             << "marlo-host: not a launcher command: \"/other\"";
 }
 
 void TestHostOptions::commandLine()

@@ -86,7 +86,10 @@ Result parse(QCommandLineParser &parser, const QStringList &arguments)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Stand-in host that loads libmarlo.so. Qt takes no option from this command line: "
-        "set QT_QPA_PLATFORM and DISPLAY in the environment instead."));
+        "set QT_QPA_PLATFORM and DISPLAY in the environment instead.\n"
+        "Started as the suite's launcher (\"/velmar plugin://PAGE?ARGUMENT /:SWITCH\" or "
+        "\"/nubodesk /SWITCH...\"), it appends what it was asked to open to the host home's "
+        "logs/opened-urls.log and prints \"opened\" and it."));
     // Not addHelpOption(): its --help-all would list Qt's options, which the host does not take.
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
         QStringLiteral("Displays help on the host's options."));

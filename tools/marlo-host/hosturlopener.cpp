@@ -6,11 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
 
 const char *const openedSchemes[] = { "http", "https", "zeqnubo", "zeqlink", "zeqapp" };
+
+// The "token" parameter of a suite link: the installation's launch token, a secret.
+const QRegularExpression launchToken(
+    QStringLiteral("^(zeq(?:nubo|link|app):/*(?:[^#]*&)?token=)[^&#/]*"),
+    QRegularExpression::CaseInsensitiveOption);
 
 } // namespace
 
@@ -28,7 +34,13 @@ HostUrlOpener::~HostUrlOpener()
 
 void HostUrlOpener::openUrl(const QUrl &url)
 {
-    const QString text = url.toString(QUrl::FullyEncoded);
+    record(url.toString(QUrl::FullyEncoded));
+}
+
+void HostUrlOpener::record(const QString &opened)
+{
+    QString text = opened;
+    text.replace(launchToken, QStringLiteral("\\1<hidden>"));
     const QString logPath = win::hostHomeFile(QStringLiteral("logs/opened-urls.log"));
     QDir().mkpath(QFileInfo(logPath).absolutePath());
     QFile log(logPath);

@@ -1,5 +1,6 @@
 #include "core/khostmessagecallback.h"
 #include "hostexportcommand.h"
+#include "hostlaunchcommand.h"
 #include "hostoptions.h"
 #include "hosturlopener.h"
 #include "win/wintypes.h"
@@ -66,7 +67,18 @@ int main(int argc, char **argv)
     {
         // Reads the command line without a display, so that --help and a refusal need none.
         QCoreApplication reader(argc, argv);
-        parsed = hostoptions::parse(parser, QCoreApplication::arguments());
+        const QStringList arguments = QCoreApplication::arguments();
+        // Started as the suite's launcher: what it was asked to open is only written down.
+        if (hostlaunch::isLaunchCommand(arguments.mid(1))) {
+            const hostlaunch::Result launch = hostlaunch::read(arguments.mid(1));
+            if (launch.opened.isEmpty()) {
+                QTextStream(stderr) << "marlo-host: " << launch.error << Qt::endl;
+                return usageExitCode;
+            }
+            HostUrlOpener::record(launch.opened);
+            return 0;
+        }
+        parsed = hostoptions::parse(parser, arguments);
     }
     if (parsed.outcome == hostoptions::Outcome::Help) {
         out() << parsed.message;

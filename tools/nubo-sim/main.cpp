@@ -1,5 +1,6 @@
 #include "nubosimmodel.h"
 #include "nubosimpushserver.h"
+#include "nubosimquitsignals.h"
 #include "nubosimserver.h"
 #include "nubosimuploads.h"
 
@@ -119,6 +120,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Before the socket exists, so that a stop at any later moment removes it.
+    NuboSimQuitSignals quitSignals;
+    if (!quitSignals.install())
+        std::fprintf(stderr, "nubo-sim: SIGTERM and SIGINT will leave the pid file behind\n");
     nuboipc::registerRecordTypes();
     NuboSimServer server(&model);
     const QString name = nuboipc::serverName();
@@ -148,12 +153,19 @@ int main(int argc, char **argv)
     }
     // Lets scripts and tests stop the process that they had started detached.
     // Written whole or not at all, so a reader never sees an empty file.
-    QSaveFile pidFile(win::hostHomeFile(QStringLiteral("nubo-sim.pid")));
+    const QString pidPath = win::hostHomeFile(QStringLiteral("nubo-sim.pid"));
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    QSaveFile pidFile(pidPath);
     if (pidFile.open(QIODevice::WriteOnly)) {
-        pidFile.write(QByteArray::number(QCoreApplication::applicationPid()));
+        pidFile.write(pid);
         pidFile.commit();
     }
     if (parser.isSet(commandOption))
         server.handleCommand(parser.value(commandOption));
-    return app.exec();
+    const int status = app.exec();
+    // The socket goes with the server; the pid file only while it still names this process.
+    QFile written(pidPath);
+    if (written.open(QIODevice::ReadOnly) && written.readAll() == pid)
+        written.remove();
+    return status;
 }

@@ -31,11 +31,27 @@
 #include "nubo_types.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // How long after a login newly connected hosts are still told of it.
 const int loginNewcomersMs = 5000;
+
+// The login record holds the session id: made readable by its owner alone before anything is
+// written to it (an existing one is narrowed), and the host's writes keep its mode.
+bool createOwnerOnly(const QString &path)
+{
+    const int file = ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (file < 0)
+        return false;
+    const bool narrowed = ::fchmod(file, S_IRUSR | S_IWUSR) == 0;
+    ::close(file);
+    return narrowed;
+}
 
 using nubosimtext::text;
 using nubosimtext::utf8;
@@ -687,6 +703,8 @@ void NuboSimServer::handleCommand(const QString &line)
         record.sessionId = model->newId(QStringLiteral("session"));
         record.cloudRootFolder = win::hostHomeFile(QStringLiteral("cloud/%1").arg(model->user.id));
         record.isLogined = true;
+        if (!createOwnerOnly(loginCacheFile()))
+            logLine(QStringLiteral("cannot keep the login record to its owner"));
         if (!saveLoginCache(record))
             logLine(QStringLiteral("cannot write the login record"));
         // Drives are named as the host names them: the stand-in's drive C is the host home's
