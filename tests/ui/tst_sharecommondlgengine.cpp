@@ -99,7 +99,10 @@ void TestShareCommonDlgEngine::pageLostInACrashOffersRetry()
 
     // The page is gone when the renderer dies, so that the reload fails too.
     QVERIFY(QFile::remove(pagePath));
-    QCOMPARE(::kill(pid_t(container->renderProcessPid()), SIGKILL), 0);
+    // Zero or a negative id would signal this process's group or every process.
+    const pid_t renderer = pid_t(container->renderProcessPid());
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(renderer, SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(
         container->getMainFrameLoadedUrl().fileName(), QStringLiteral("networkError.html"), 20000);
     QVERIFY(dlg.showsWebView());
