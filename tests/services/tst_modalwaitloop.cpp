@@ -18,6 +18,12 @@ namespace {
 const int guardMsec = 15000;
 const int guardExitCode = 99;
 const int dialogCloseAfterMsec = 1000;
+const int clientTimeoutMsec = 3000;
+// How long the pair may take to settle after the loop ended: objects gone, windows closed.
+const int settleMsec = 3000;
+const int connectTryMsec = 100;
+// How long a receiver's slot call would take to arrive, had one been queued.
+const int queuedCallMsec = 200;
 
 class ResultReceiver : public QObject
 {
@@ -104,9 +110,9 @@ void TestModalWaitLoop::endings()
     if (ending == DialogCloses || ending == OwnerDestroyed) {
         dialog.show();
         QVERIFY(KWindowModal::instance()->addClientWidget(
-            &dialog, name, [] { return QStringLiteral("chosen"); }, 3000, true));
+            &dialog, name, [] { return QStringLiteral("chosen"); }, clientTimeoutMsec, true));
         // The loop's check then finds the client, however long connecting took.
-        QTRY_VERIFY_WITH_TIMEOUT(server->hasClientConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasClientConnected(), settleMsec);
     }
     if (ending == DialogCloses)
         QTimer::singleShot(dialogCloseAfterMsec, &dialog, &QDialog::close);
@@ -118,23 +124,23 @@ void TestModalWaitLoop::endings()
 
     QCOMPARE(loop.waitForResult(), exitCode);
     QCOMPARE(loop.result(), result);
-    QTRY_VERIFY_WITH_TIMEOUT(!watched, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, settleMsec);
     if (owner && ending != ServerGoneBeforeWait)
-        QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(owner.get()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(owner.get()), settleMsec);
     if (ending == NoClientComes) {
         // The server stops listening once the loop gave up on it.
         auto listening = [&name] {
             QLocalSocket peer;
             peer.connectToServer(name);
-            return peer.waitForConnected(100);
+            return peer.waitForConnected(connectTryMsec);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!listening(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listening(), settleMsec);
     }
     if (ending == OwnerDestroyed) {
         // The server told its client, which ends the dialog.
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), settleMsec);
     }
-    QTest::qWait(200);
+    QTest::qWait(queuedCallMsec);
     QVERIFY(receiver.results.isEmpty());
 }
 
