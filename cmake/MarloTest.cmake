@@ -5,7 +5,8 @@
 function(marlo_add_test name)
     cmake_parse_arguments(ARG "WEBENGINE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE marlo_core marlo_test_support Qt5::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE marlo_core marlo_test_support marlo_test_watchdog Qt5::Test
+        ${ARG_LIBS})
     set(home ${PROJECT_BINARY_DIR}/testhome/${name})
     add_test(NAME ${name}
         COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>
@@ -21,6 +22,8 @@ function(marlo_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # The test's watchdog prints where it waits shortly before this time-out.
+    list(APPEND env MARLO_TEST_TIMEOUT_S=${ARG_TIMEOUT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

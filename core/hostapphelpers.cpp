@@ -2,11 +2,14 @@
 
 #include "core/settingsreaders.h"
 #include "core/suiteextensions.h"
-#include "core/systemlibrary.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "win/modulehandle.h"
+#include "win/shellpath.h"
+#include "win/systemlibrary.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kdcinfocdetail.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,9 @@
 #include <initializer_list>
 
 namespace {
+
+// The host's data-collection type of the application that stands for all office applications.
+const int splitModeAppType = 4;
 
 QString joinSuffixes(std::initializer_list<const char *> suffixes)
 {
@@ -122,6 +128,11 @@ bool officeAppOrQualified(const QString &appName, bool withPdf)
     return officeAppName(appName.section(QLatin1Char(':'), 0, 0), withPdf);
 }
 
+QString withSlashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 bool readLoginRecord(KNuboIpcLoginCache &record)
 {
     KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
@@ -131,25 +142,35 @@ bool readLoginRecord(KNuboIpcLoginCache &record)
     return true;
 }
 
-using PathTestFunction = BOOL (*)(const WCHAR *);
-
 struct NetworkPathTests
 {
-    PathTestFunction isUnc = nullptr;
-    PathTestFunction isNetworkPath = nullptr;
+    win::ShellPathTestFunction isUnc = nullptr;
+    win::ShellPathTestFunction isNetworkPath = nullptr;
 };
 
 const NetworkPathTests &networkPathTests()
 {
+    // The shell's path library is the platform's own here, so its functions are found by
+    // name there instead of in a system library file.
     static const NetworkPathTests tests = [] {
         NetworkPathTests resolved;
-        resolved.isUnc = reinterpret_cast<PathTestFunction>(
-            loadSystemLibrary("shlwapi.dll", "PathIsUNCW").function);
-        resolved.isNetworkPath = reinterpret_cast<PathTestFunction>(
-            loadSystemLibrary("shlwapi.dll", "PathIsNetworkPathW").function);
+        resolved.isUnc = win::findShellPathTest("PathIsUNCW");
+        resolved.isNetworkPath = win::findShellPathTest("PathIsNetworkPathW");
         return resolved;
     }();
     return tests;
+}
+
+using SplitModeEnabledFunction = BOOL (*)();
+
+bool cloudServiceInSplitMode()
+{
+    const HMODULE module = GetModuleHandleW(u"orvixcloudsvrimp.dll");
+    if (!module)
+        return false;
+    const auto splitModeEnabled = reinterpret_cast<SplitModeEnabledFunction>(
+        win::getProcAddress(module, "SplitModeEnabled"));
+    return splitModeEnabled && splitModeEnabled() != 0;
 }
 
 bool passesNetworkTest(const QString &nativePath)
@@ -182,11 +203,17 @@ bool isNotFileRightClickEntry(const QString &appName)
 
 QString currentAppName()
 {
-    // The cloud service's split mode is told by a Windows host library that this platform
-    // never loads, so the name is the application's own.
-    static const QString name
-        = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    static const QString name = reportedAppName(
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QString());
     return name;
+}
+
+QString reportedAppName(const QString &applicationName)
+{
+    if (cloudServiceInSplitMode()
+        && KDcInfoCDetail::appNameToAppType(applicationName) == splitModeAppType)
+        return QStringLiteral("nubo");
+    return applicationName;
 }
 
 QString appTypeFromSuffix(const QString &suffix)
@@ -311,13 +338,15 @@ bool isInCloudRoot(const QString &path)
     roots += record.cloudRootFolders;
     roots += record.secondCloudRootFolders;
 
-    const QString nativePath = QDir::toNativeSeparators(path);
-    for (QString root : roots) {
+    // Roots and paths may come in either separator, so both are compared with one.
+    const QString slashedPath = withSlashes(path);
+    for (const QString &root : roots) {
         if (root.isEmpty())
             return false;
-        if (!root.endsWith(QLatin1Char('/')) && !root.endsWith(QLatin1Char('\\')))
-            root += QDir::separator();
-        if (nativePath.contains(QDir::toNativeSeparators(root), Qt::CaseInsensitive))
+        QString slashedRoot = withSlashes(root);
+        if (!slashedRoot.endsWith(QLatin1Char('/')))
+            slashedRoot += QLatin1Char('/');
+        if (slashedPath.contains(slashedRoot, Qt::CaseInsensitive))
             return true;
     }
     return false;

@@ -12,7 +12,11 @@ bool isVuviroHostApp(const QString &appName);
 // The same without "pdf".
 bool isVuviroEditorApp(const QString &appName);
 bool isNotFileRightClickEntry(const QString &appName);
+// reportedAppName of the application's name, computed once per process.
 QString currentAppName();
+// "nubo" when the cloud service runs in split mode and the host counts the name as the
+// application that stands for every office application; else the name itself.
+QString reportedAppName(const QString &applicationName);
 
 QString appTypeFromSuffix(const QString &suffix);
 bool appSupportsSuffix(const QString &appName, const QString &suffix);

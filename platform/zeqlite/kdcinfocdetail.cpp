@@ -64,3 +64,11 @@ QString KDcInfoCDetail::getHdid3()
 {
     return getHdid();
 }
+
+int KDcInfoCDetail::appNameToAppType(const QString &appName)
+{
+    if (appName.isEmpty())
+        return 0;
+    const QSettings store(win::hostHomeFile(QStringLiteral("dcinfo.ini")), QSettings::IniFormat);
+    return store.value(QStringLiteral("appTypes/") + appName, 0).toInt();
+}

@@ -18,4 +18,7 @@ public:
     static QString getHdid2();
     // The third-generation hardware id; the same one id here.
     static QString getHdid3();
+    // The data collection's application type of a host application name: the host home's
+    // dcinfo.ini "appTypes/<name>", 0 when it names none.
+    static int appNameToAppType(const QString &appName);
 };

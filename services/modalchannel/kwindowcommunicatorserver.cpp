@@ -30,12 +30,14 @@ KWindowCommunicatorServer::~KWindowCommunicatorServer()
 }
 
 bool KWindowCommunicatorServer::startServer(QWidget *ownerWidget, const QString &name,
-    int timeoutMsec, QObject *resultReceiver, const QString &resultMethod, bool modal)
+    int timeoutMsec, QObject *resultReceiver, const QString &resultMethod, bool waitEventLoop,
+    bool modal)
 {
     if (!ownerWidget || name.isEmpty())
         return false;
     receiver = resultReceiver;
     method = resultMethod;
+    waitLoop = waitEventLoop;
     owner = ownerWidget;
     windowModal = modal;
     ownerWId = ownerWidget->winId();
@@ -71,7 +73,7 @@ bool KWindowCommunicatorServer::startServer(QWidget *ownerWidget, const QString 
                          .arg(modalWId)
                          .arg(name)
                          .arg(timeoutMsec)
-                         .arg(0));
+                         .arg(waitLoop ? 1 : 0));
     return true;
 }
 
@@ -88,6 +90,11 @@ void KWindowCommunicatorServer::cancelServerFromOutside()
     closed = true;
     closeModalWidget();
     notifyClientAndSafeCloseServere(QString());
+}
+
+bool KWindowCommunicatorServer::hasClientConnected() const
+{
+    return clientConnected;
 }
 
 void KWindowCommunicatorServer::ensureModalWidget()
@@ -252,6 +259,17 @@ void KWindowCommunicatorServer::onTimeoutExitServer()
     deleteLater();
 }
 
+void KWindowCommunicatorServer::onEventLoopTimeoutExitServer()
+{
+    KModalLog::write(QStringLiteral("Server::onEventLoopTimeoutExitServer"));
+    if (closed)
+        return;
+    closed = true;
+    closeModalWidget();
+    emit notifyClientToCloseAndExitMsgThread();
+    deleteLater();
+}
+
 void KWindowCommunicatorServer::closeModalWidget()
 {
     KModalLog::write(QStringLiteral("Server::closeModalWidget"));
@@ -269,8 +287,9 @@ void KWindowCommunicatorServer::closeModalWidget()
 void KWindowCommunicatorServer::notifyClientAndSafeCloseServere(const QString &result)
 {
     emit msgThreadNeedAutoExit();
-    KModalLog::write(
-        QStringLiteral("Server::notifyClientAndSafeCloseServere !m_bNeedWaittingEventLoop"));
+    KModalLog::write(waitLoop
+            ? QStringLiteral("Server::notifyClientAndSafeCloseServere exitWaitEventLoop")
+            : QStringLiteral("Server::notifyClientAndSafeCloseServere !m_bNeedWaittingEventLoop"));
     deliverResult(result);
     deleteLater();
 }
@@ -288,6 +307,10 @@ void KWindowCommunicatorServer::deliverResult(const QString &result)
     if (resultDelivered)
         return;
     resultDelivered = true;
+    if (waitLoop) {
+        emit exitWaitEventLoop(result);
+        return;
+    }
     if (!receiver || method.isEmpty())
         return;
     QMetaObject::invokeMethod(

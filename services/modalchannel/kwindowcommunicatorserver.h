@@ -19,16 +19,20 @@ public:
     explicit KWindowCommunicatorServer(QObject *parent = nullptr);
     ~KWindowCommunicatorServer() override;
 
+    // With waitLoop the pair's result goes out as exitWaitEventLoop for a caller's
+    // KModalWindowEventLoop, not to the receiver's method.
     bool startServer(QWidget *owner, const QString &name, int timeoutMsec, QObject *receiver,
-        const QString &method, bool windowModal);
+        const QString &method, bool waitLoop, bool windowModal);
     void setFollowActivation(bool follow);
     void cancelServerFromOutside();
+    bool hasClientConnected() const;
 
 signals:
     void sendMsgMap(QMap<QString, QString> pairs);
     void modalWIdChanged(WId wid);
     void msgThreadNeedAutoExit();
     void notifyClientToCloseAndExitMsgThread();
+    void exitWaitEventLoop(QString result);
     void exitModWidget();
 
 public slots:
@@ -39,6 +43,7 @@ public slots:
     void onTimeoutExitServer();
     void onModWidgetActive();
     void onCheckModalWidgetExist();
+    void onEventLoopTimeoutExitServer();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +68,7 @@ private:
     QList<quint32> clientWIds;
     QPointer<QObject> receiver;
     QString method;
+    bool waitLoop = false;
     bool followActivation = false;
     bool closed = false;
     bool clientConnected = false;

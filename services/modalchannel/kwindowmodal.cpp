@@ -32,7 +32,7 @@ bool KWindowModal::addServerWidget(QWidget *owner, QString &outConnectName, QObj
     const QString name = QStringLiteral("%1~%2").arg(quint64(ownerWId)).arg(QUuid::createUuid().toString());
     auto *server = new KWindowCommunicatorServer;
     server->setFollowActivation(followActivation);
-    if (!server->startServer(owner, name, timeoutMsec, receiver, method, windowModal)) {
+    if (!server->startServer(owner, name, timeoutMsec, receiver, method, false, windowModal)) {
         delete server;
         return false;
     }

@@ -1,9 +1,12 @@
 #include "core/hostapphelpers.h"
 
 #include "hoststorewriter.h"
+#include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
+#include <QLibrary>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,11 +15,14 @@ class TestHostAppHelpers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void officeAppNames_data();
     void officeAppNames();
     void fileRightClickEntry();
+    void splitModeName_data();
+    void splitModeName();
 
     void appTypeBySuffix_data();
     void appTypeBySuffix();
@@ -34,12 +40,22 @@ private slots:
     void cloudRoots_data();
     void cloudRoots();
     void cloudFileNeedsRootOrRoaming();
+    void roamingDocuments_data();
+    void roamingDocuments();
 
     void uploadStates_data();
     void uploadStates();
     void relativeTimes_data();
     void relativeTimes();
 };
+
+void TestHostAppHelpers::initTestCase()
+{
+    // The roaming test asks whether the running application edits the suffix; the name is
+    // fixed on first use, before any test loads the split-mode library.
+    QCoreApplication::setApplicationName(QStringLiteral("orvix"));
+    QCOMPARE(currentAppName(), QStringLiteral("orvix"));
+}
 
 void TestHostAppHelpers::init()
 {
@@ -268,6 +284,47 @@ void TestHostAppHelpers::defaultSuffixes()
     QCOMPARE(defaultSuffixForApp(app), suffix);
 }
 
+void TestHostAppHelpers::splitModeName_data()
+{
+    QTest::addColumn<bool>("libraryLoaded");
+    QTest::addColumn<QByteArray>("splitMode");
+    QTest::addColumn<int>("appType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("library not loaded") << false << QByteArray("1") << 4 << "zeqdesk"
+                                        << "zeqdesk";
+    QTest::newRow("split mode, type 4") << true << QByteArray("1") << 4 << "zeqdesk"
+                                        << "nubo";
+    QTest::newRow("split mode off") << true << QByteArray("0") << 4 << "zeqdesk"
+                                    << "zeqdesk";
+    QTest::newRow("split mode, another type") << true << QByteArray("1") << 1 << "orvix"
+                                              << "orvix";
+    QTest::newRow("split mode, unclassified") << true << QByteArray("1") << 0 << "zeqdesk"
+                                              << "zeqdesk";
+}
+
+void TestHostAppHelpers::splitModeName()
+{
+    QFETCH(bool, libraryLoaded);
+    QFETCH(QByteArray, splitMode);
+    QFETCH(int, appType);
+    QFETCH(QString, name);
+    QFETCH(QString, reported);
+    {
+        QSettings types(win::hostHomeFile(QStringLiteral("dcinfo.ini")), QSettings::IniFormat);
+        if (appType)
+            types.setValue(QStringLiteral("appTypes/") + name, appType);
+    }
+    qputenv("MARLO_TEST_SPLIT_MODE", splitMode);
+    QLibrary library(QStringLiteral(SPLIT_MODE_MODULE));
+    if (libraryLoaded)
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+    QCOMPARE(reportedAppName(name), reported);
+    if (libraryLoaded)
+        library.unload();
+    qunsetenv("MARLO_TEST_SPLIT_MODE");
+}
+
 void TestHostAppHelpers::cloudRoots_data()
 {
     QTest::addColumn<QString>("firstRoot");
@@ -299,6 +356,18 @@ void TestHostAppHelpers::cloudRoots_data()
     QTest::newRow("empty second root ends the search")
         << "/home/u/Cloud"
         << "" << QStringList { "/mnt/team" } << "/mnt/team/c.pptx" << false;
+    QTest::newRow("root in backslashes, path in slashes")
+        << "C:\\Users\\u\\Cloud"
+        << "/srv/second" << QStringList() << "C:/Users/u/Cloud/a.docx" << true;
+    QTest::newRow("root in slashes, path in backslashes")
+        << "/home/u/Cloud"
+        << "/srv/second" << QStringList() << "\\home\\u\\Cloud\\a.docx" << true;
+    QTest::newRow("backslash root ending in its separator")
+        << "C:\\Cloud\\"
+        << "/srv/second" << QStringList() << "C:\\Cloud\\x\\b.xlsx" << true;
+    QTest::newRow("backslash root as a prefix of a sibling")
+        << "C:\\Cloud"
+        << "/srv/second" << QStringList() << "C:/Cloudy/b.xlsx" << false;
     QTest::newRow("outside every root")
         << "/home/u/Cloud"
         << "/srv/second" << QStringList { "/mnt/team" } << "/tmp/d.docx" << false;
@@ -344,6 +413,71 @@ void TestHostAppHelpers::cloudFileNeedsRootOrRoaming()
     QVERIFY(!isRoamingCloudDocsPath(path));
     QVERIFY(!isCloudFile(QStringLiteral("orvix"), path));
     QVERIFY(!isRoamingCloudDocsPath(QDir(local.path()).filePath(QStringLiteral("missing.docx"))));
+}
+
+namespace {
+
+struct RoamingRow
+{
+    const char *name;
+    const char *fileName;
+    bool cloudDocsOn;
+    // The document's folder is listed as a mounted network folder.
+    bool networkFolder;
+    // The path is written with two leading separators, as a UNC path.
+    bool uncForm;
+    bool underCloudRoot;
+    bool roaming;
+};
+
+const RoamingRow roamingRows[] = {
+    { "local document", "a.docx", true, false, false, false, true },
+    { "UNC path", "a.docx", true, false, true, false, true },
+    { "mapped network folder", "a.docx", true, true, false, false, false },
+    { "UNC path in a network folder", "a.docx", true, true, true, false, true },
+    { "cloud documents off", "a.docx", false, false, false, false, false },
+    { "suffix the app does not edit", "a.pdf", true, false, false, false, false },
+    { "under the cloud root", "a.docx", true, false, false, true, false },
+};
+
+} // namespace
+
+void TestHostAppHelpers::roamingDocuments_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(sizeof roamingRows / sizeof roamingRows[0]); ++i)
+        QTest::newRow(roamingRows[i].name) << i;
+}
+
+void TestHostAppHelpers::roamingDocuments()
+{
+    QFETCH(int, row);
+    const RoamingRow &r = roamingRows[row];
+    QTemporaryDir local;
+    QVERIFY(local.isValid());
+    const QString folder = QDir(local.path()).absolutePath();
+    QFile file(QDir(folder).filePath(QString::fromLatin1(r.fileName)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = (r.uncForm ? QStringLiteral("/") : QString()) + file.fileName();
+
+    KNuboIpcLoginCache record;
+    record.isLogined = true;
+    record.cloudRootFolder = r.underCloudRoot ? folder : QStringLiteral("/nowhere/cloud");
+    record.secondCloudRootFolder = QStringLiteral("/nowhere/second");
+    record.roamingMode = QStringLiteral("auto");
+    record.isRoaming = true;
+    QVERIFY(saveLoginCache(record));
+    hux::kcmc::setForTest(QStringLiteral("CloudDocs"), QStringLiteral("enable"), r.cloudDocsOn);
+    if (r.networkFolder) {
+        QSettings config(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+        config.setValue(QStringLiteral("network/mountedFolders"), QStringList { folder });
+    }
+
+    QCOMPARE(isRoamingCloudDocsPath(path), r.roaming);
+    QCOMPARE(isCloudFile(QStringLiteral("orvix"), path), r.roaming || r.underCloudRoot);
+    // Roaming documents count only for the editors.
+    QCOMPARE(isCloudFile(QStringLiteral("pdf"), path), r.underCloudRoot);
 }
 
 void TestHostAppHelpers::uploadStates_data()

@@ -13,6 +13,14 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+const int evaluateTimeoutMs = 10000;
+
+} // namespace
+
 QUrl PageFixtures::sharePage()
 {
     return QUrl::fromLocalFile(
@@ -35,18 +43,23 @@ QJsonValue PageFixtures::singleAnswer(const KxFakeWebPage *page, const QString &
 
 QString PageFixtures::evaluate(QWebEnginePage *page, const QString &expression)
 {
-    QString value;
-    bool done = false;
+    // The answer may come after the wait gave up, so it lands in state this call does not own.
+    struct Evaluation
+    {
+        QString value;
+        bool done = false;
+    };
+    const auto evaluation = std::make_shared<Evaluation>();
     page->runJavaScript(QStringLiteral("(function(){ var v = %1; return v === undefined ? "
                                        "'undefined' : JSON.stringify(v); })()")
                             .arg(expression),
-        [&](const QVariant &result) {
-            value = result.toString();
-            done = true;
+        [evaluation](const QVariant &result) {
+            evaluation->value = result.toString();
+            evaluation->done = true;
         });
-    for (int waited = 0; !done && waited < 10000; waited += 20)
-        QTest::qWait(20);
-    return value;
+    // A deadline, not a count of short waits, each of which may take far longer under load.
+    QTest::qWaitFor([&evaluation] { return evaluation->done; }, evaluateTimeoutMs);
+    return evaluation->value;
 }
 
 QWebEnginePage *PageFixtures::enginePage(const KxWebViewContainer *container)

@@ -18,6 +18,13 @@
 
 namespace {
 
+// Plain deadlines: a failing QTRY_* waits three times its time-out, past this test's limit.
+const int pageLoadTimeoutMs = 15000;
+const int crashRecoveryTimeoutMs = 20000;
+const int retryLoadTimeoutMs = 10000;
+// Long enough for a further load to show if the error page looped.
+const int quietAfterErrorPageMs = 300;
+
 QString testPage(const QString &name)
 {
     return QDir(QStringLiteral(TEST_PAGES_DIR)).filePath(name);
@@ -60,7 +67,7 @@ void TestShareCommonDlgEngine::pageLoadsIntoDialog()
     EngineDlg dlg(testPage(QStringLiteral("main.html")) + QStringLiteral("#/member"));
     QSignalSpy loads(dlg.webViewContainer(), &KxWebViewContainer::loadFinished);
     QCOMPARE(dlg.showDlg(), 0);
-    QVERIFY(loads.wait(15000));
+    QVERIFY(loads.wait(pageLoadTimeoutMs));
     QCOMPARE(loads.first().first().toBool(), true);
     QVERIFY(dlg.showsWebView());
     QVERIFY(!dlg.loading()->isTimeoutActive());
@@ -73,14 +80,14 @@ void TestShareCommonDlgEngine::missingPageShowsErrorPage()
     EngineDlg dlg(testPage(QStringLiteral("no-such-page.html")));
     QSignalSpy loads(dlg.webViewContainer(), &KxWebViewContainer::loadFinished);
     dlg.showDlg();
-    QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 2, 15000);
+    QVERIFY(QTest::qWaitFor([&loads] { return loads.count() >= 2; }, pageLoadTimeoutMs));
     QCOMPARE(loads.at(0).first().toBool(), false);
     QCOMPARE(loads.at(1).first().toBool(), true);
     QCOMPARE(dlg.errorMsg(), QStringLiteral("service error"));
     QCOMPARE(dlg.webViewContainer()->getMainFrameLoadedUrl(),
         QUrl::fromLocalFile(testPage(QStringLiteral("error.html"))));
     QVERIFY(dlg.showsWebView());
-    QTest::qWait(300);
+    QTest::qWait(quietAfterErrorPageMs);
     QCOMPARE(loads.count(), 2);
 }
 
@@ -94,14 +101,22 @@ void TestShareCommonDlgEngine::pageLostInACrashOffersRetry()
     KxWebViewContainer *container = dlg.webViewContainer();
     QSignalSpy loads(container, &KxWebViewContainer::loadFinished);
     dlg.showDlg();
-    QVERIFY(loads.wait(15000));
+    QVERIFY(loads.wait(pageLoadTimeoutMs));
     QVERIFY(loads.last().first().toBool());
 
     // The page is gone when the renderer dies, so that the reload fails too.
     QVERIFY(QFile::remove(pagePath));
-    QCOMPARE(::kill(pid_t(container->renderProcessPid()), SIGKILL), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        container->getMainFrameLoadedUrl().fileName(), QStringLiteral("networkError.html"), 20000);
+    // Zero or a negative id would signal this process's group or every process.
+    const pid_t renderer = pid_t(container->renderProcessPid());
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(renderer, SIGKILL), 0);
+    const bool errorPageShown = QTest::qWaitFor(
+        [container] {
+            return container->getMainFrameLoadedUrl().fileName()
+                == QLatin1String("networkError.html");
+        },
+        crashRecoveryTimeoutMs);
+    QVERIFY2(errorPageShown, qPrintable(container->getMainFrameLoadedUrl().toString()));
     QVERIFY(dlg.showsWebView());
 
     // Back in place, the page returns through the error page's retry.
@@ -109,9 +124,14 @@ void TestShareCommonDlgEngine::pageLostInACrashOffersRetry()
     auto *view = qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget());
     PageFixtures::evaluate(
         view->page(), QStringLiteral("document.getElementById('retry').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        container->getMainFrameLoadedUrl(), QUrl::fromLocalFile(pagePath), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(loads.last().first().toBool(), 10000);
+    const bool pageBack = QTest::qWaitFor(
+        [container, &pagePath] {
+            return container->getMainFrameLoadedUrl() == QUrl::fromLocalFile(pagePath);
+        },
+        crashRecoveryTimeoutMs);
+    QVERIFY2(pageBack, qPrintable(container->getMainFrameLoadedUrl().toString()));
+    QVERIFY(
+        QTest::qWaitFor([&loads] { return loads.last().first().toBool(); }, retryLoadTimeoutMs));
     QVERIFY(dlg.showsWebView());
     QVERIFY(dlg.isVisible());
 }
