@@ -1,5 +1,7 @@
 #include "share19/kshare19logic.h"
 
+#include "hux/kcmc.h"
+
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
 #include "core/settingsreaders.h"
@@ -145,7 +147,8 @@ KShare19Logic::KShare19Logic(QObject *parent, const QString &fileId, const QStri
     if (fileId.isEmpty()) {
         isCloudDocument = isCloudFile(this->appName, filePath);
         localFileMissing = !QFileInfo::exists(filePath);
-        if (localFileMissing) {
+        // A PDF-only installation shares what it is given, under its own name.
+        if (localFileMissing && !hux::kcmc::support(QStringLiteral("OnlyFocusOnPDF"))) {
             const QString extension = newDocumentExtension(this->appName);
             // A name that already carries the extension keeps it once.
             if (!sameNoCase(fileSuffix(this->fileName), qPrintable(extension)))

@@ -2,6 +2,8 @@
 #include "share19/kshare19logic.h"
 
 #include "linkcloud.h"
+
+#include "hux/kcmc.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 
@@ -729,27 +731,29 @@ void TestShare19Logic::newDocumentNameKeepsOneExtension_data()
 {
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pdfOnly");
     QTest::addColumn<QString>("settled");
 
     QTest::newRow("spreadsheet") << "tabo:TaskPanel"
-                                 << "Book1"
-                                 << "Book1.xlsx";
+                                 << "Book1" << false << "Book1.xlsx";
     QTest::newRow("already named") << "tabo"
-                                   << "Book1.xlsx"
-                                   << "Book1.xlsx";
+                                   << "Book1.xlsx" << false << "Book1.xlsx";
     QTest::newRow("presentation") << "DEKK"
-                                  << "Deck"
-                                  << "Deck.pptx";
+                                  << "Deck" << false << "Deck.pptx";
     QTest::newRow("writer by default") << "orvix"
-                                       << "Doc1"
-                                       << "Doc1.docx";
+                                       << "Doc1" << false << "Doc1.docx";
+    QTest::newRow("PDF-only installation keeps the name") << "tabo:TaskPanel"
+                                                          << "Book1" << true << "Book1";
 }
 
 void TestShare19Logic::newDocumentNameKeepsOneExtension()
 {
     QFETCH(QString, app);
     QFETCH(QString, name);
+    QFETCH(bool, pdfOnly);
+    hux::kcmc::setForTest("OnlyFocusOnPDF", "support", pdfOnly);
     KShare19Logic *logic = makeLogic(QString(), name, app, name);
+    hux::kcmc::setForTest("OnlyFocusOnPDF", "support", false);
     QTEST(logic->documentName(), "settled");
     QTEST(logic->documentPath(), "settled");
 }
