@@ -105,20 +105,28 @@ void TestSetUpWaits::stepWithoutReply_data()
     QTest::addColumn<QString>("dialogFileId");
 
     // No method list is no support: the native dialog, which then tells of the network.
-    QTest::newRow("method list not sent")
-        << "w1" << "getMethodList" << Failure::NotSent << "KShare19Dlg" << "w1";
-    QTest::newRow("method list timed out")
-        << "w2" << "getMethodList" << Failure::TimedOut << "KShare19Dlg" << "w2";
+    QTest::newRow("method list not sent") << "w1"
+                                          << "getMethodList" << Failure::NotSent << "KShare19Dlg"
+                                          << "w1";
+    QTest::newRow("method list timed out") << "w2"
+                                           << "getMethodList" << Failure::TimedOut << "KShare19Dlg"
+                                           << "w2";
     // No file id: the uploader, which opens the dialog for the local document.
     QTest::newRow("file id not sent")
-        << "" << "getFileIdByFilePath" << Failure::NotSent << "KNewFileShareDlg" << "";
+        << ""
+        << "getFileIdByFilePath" << Failure::NotSent << "KNewFileShareDlg"
+        << "";
     QTest::newRow("file id timed out")
-        << "" << "getFileIdByFilePath" << Failure::TimedOut << "KNewFileShareDlg" << "";
+        << ""
+        << "getFileIdByFilePath" << Failure::TimedOut << "KNewFileShareDlg"
+        << "";
     // No link information: the dialog in its default size.
-    QTest::newRow("link not sent")
-        << "w5" << "getLinkInfo" << Failure::NotSent << "KNewFileShareDlg" << "w5";
-    QTest::newRow("link timed out")
-        << "w6" << "getLinkInfo" << Failure::TimedOut << "KNewFileShareDlg" << "w6";
+    QTest::newRow("link not sent") << "w5"
+                                   << "getLinkInfo" << Failure::NotSent << "KNewFileShareDlg"
+                                   << "w5";
+    QTest::newRow("link timed out") << "w6"
+                                    << "getLinkInfo" << Failure::TimedOut << "KNewFileShareDlg"
+                                    << "w6";
 }
 
 void TestSetUpWaits::stepWithoutReply()
