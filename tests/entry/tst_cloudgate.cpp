@@ -115,6 +115,9 @@ void TestCloudGate::killedCloudProcessComesBack()
     const QString error
         = sim.start({ QStringLiteral("--command"), QStringLiteral("logintype:select") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Once it has ended its id is 0, and a signal to 0 would reach the whole test group.
+    const pid_t simPid = pid_t(sim.processId());
+    QVERIFY(simPid > 0);
     KNuboIpcLoginCache login;
     QTRY_VERIFY(loadLoginCache(login) && login.isLogined);
 
@@ -123,7 +126,7 @@ void TestCloudGate::killedCloudProcessComesBack()
     SetUpFixture::closeAll();
 
     // Killed at once, it leaves its pid file and socket behind; the next share starts it again.
-    QCOMPARE(::kill(pid_t(sim.processId()), SIGKILL), 0);
+    QCOMPARE(::kill(simPid, SIGKILL), 0);
     QTRY_VERIFY(sim.state() == QProcess::NotRunning);
     share();
     QTRY_VERIFY_WITH_TIMEOUT(sharedDialog(), dialogWaitMs);
