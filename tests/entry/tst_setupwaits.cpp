@@ -68,8 +68,9 @@ void TestSetUpWaits::initTestCase()
 
 void TestSetUpWaits::init()
 {
-    // After a row's time-out the cloud process counts as not answering for one time-out.
-    QTest::qWait(callTimeoutMs + 50);
+    // The requests of the row before (its dialog's own too) time out within one time-out, and
+    // the cloud process then counts as not answering for one more.
+    QTest::qWait(2 * callTimeoutMs + 100);
 }
 
 void TestSetUpWaits::cleanup()
