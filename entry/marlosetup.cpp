@@ -206,6 +206,9 @@ MarloSetUp::MarloSetUp()
 {
     connect(KNuboIpcClient::instance(), &KNuboIpcClient::sigSupportNewShare, this,
         &MarloSetUp::onSupportNewShare);
+    // A lookup that ends without a reply takes the road of a failed one.
+    connect(&fileIdCall, &KAwaitedCall::lost, this, &MarloSetUp::onFileIdLost);
+    connect(&linkInfoCall, &KAwaitedCall::lost, this, &MarloSetUp::onLinkInfoLost);
     KShareContext::instance()->markFilled();
     fpcCfgInit();
 }
@@ -270,9 +273,11 @@ void MarloSetUp::beginRequest(RequestKind newKind, RequestCode newCode, QWidget 
     kind = newKind;
     code = newCode;
     parentWidget = parent;
-    methodListAsked = false;
-    fileIdCallId.clear();
-    linkInfoCallId.clear();
+    // The waits of the request this one replaces end with it.
+    KNuboIpcClient::instance()->abandonMethodList();
+    fileIdCall.abandon();
+    linkInfoCall.abandon();
+    identityWait = false;
 }
 
 void MarloSetUp::finishRequest()
@@ -697,6 +702,8 @@ void MarloSetUp::onLoginStatusReady()
 
     pending = true;
     loginRequested = true;
+    // An identity wait of an earlier request must not open this one before the login.
+    identityWait = false;
     askLogin();
     if (!versionAnswered) {
         QTimer::singleShot(1000, this, &MarloSetUp::onDelayGetNuboVersion);
@@ -733,7 +740,23 @@ void MarloSetUp::onNuboIpcLoginStatusChange()
     if (!loginRequested)
         return;
     loginRequested = false;
+    // Asking again after a change that brought no login would loop for as long as the record
+    // stays unreadable.
+    if (!readLoginRecord().isLogined) {
+        endRequestWithoutLogin();
+        return;
+    }
     emit KNuboIpcClient::instance()->LoginStatusReady();
+}
+
+void MarloSetUp::endRequestWithoutLogin()
+{
+    pending = false;
+    loginRetryArmed = false;
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("[MarloSetUp] the login changed but the user is not logged in; the "
+                       "request ends"));
+    showNetworkToast();
 }
 
 void MarloSetUp::onThriftSocketConnected()
@@ -756,7 +779,8 @@ void MarloSetUp::onGetNuboVersionFinished(const QString &callId, const QString &
     versionAnswered = true;
     if (!loginRetryArmed || !KNuboIpcClient::instance()->cloudSvr())
         return;
-    if (!readLoginRecord().isLogined)
+    // Only a request that still waits for its login asks for the page again.
+    if (loginRequested && !readLoginRecord().isLogined)
         askLogin();
     loginRetryArmed = false;
 }
@@ -846,6 +870,17 @@ QPoint MarloSetUp::identityErrorToastPosition() const
 }
 
 void MarloSetUp::onIdentityStateError()
+{
+    // Logged out, the wait's request is gone with the login; a later answer must not open it.
+    if (identityWait && !readLoginRecord().isLogined) {
+        identityWait = false;
+        KxLoggerLite::writeInfo(
+            logTag, QStringLiteral("[MarloSetUp] identity error after a logout; the request ends"));
+    }
+    showNetworkToast();
+}
+
+void MarloSetUp::showNetworkToast()
 {
     const QPoint position = identityErrorToastPosition();
     showToast(
@@ -959,7 +994,6 @@ void MarloSetUp::showDlgByRequest()
     case ManageMemberCode:
         if (kind == FileKind) {
             if (isNewShare()) {
-                methodListAsked = true;
                 KNuboIpcClient::instance()->getMethodList();
             } else {
                 openClassicShareDlg(false);
@@ -1015,9 +1049,9 @@ int MarloSetUp::showClassicDialog(QDialog *dialog)
 
 void MarloSetUp::onSupportNewShare(bool supported)
 {
-    if (!methodListAsked)
+    // Only this object asks; an answer for a replaced request was abandoned with it.
+    if (kind != FileKind)
         return;
-    methodListAsked = false;
     if (!supported) {
         openClassicShareDlg(false);
         return;
@@ -1026,19 +1060,20 @@ void MarloSetUp::onSupportNewShare(bool supported)
         requestLinkInfo();
         return;
     }
-    orvix::nubo::GetFileIdByFilePathArg arg;
-    arg.currentFilePath = filePath.toStdString();
-    fileIdCallId = KNuboIpcClient::instance()->cloudSvr()->asynCallEx(
-        QStringLiteral("getFileIdByFilePath"), QGenericArgument("GetFileIdByFilePathArg", &arg),
-        this, QStringLiteral("onGetFileIdByFilePath"));
+    fileIdCall.start([this] {
+        orvix::nubo::GetFileIdByFilePathArg arg;
+        arg.currentFilePath = filePath.toStdString();
+        return KNuboIpcClient::instance()->cloudSvr()->asynCallEx(
+            QStringLiteral("getFileIdByFilePath"), QGenericArgument("GetFileIdByFilePathArg", &arg),
+            this, QStringLiteral("onGetFileIdByFilePath"));
+    });
 }
 
 void MarloSetUp::onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFilePathResult result)
 {
-    Q_UNUSED(ok);
-    if (callId.isEmpty() || callId != fileIdCallId)
+    if (!fileIdCall.take(ok, callId))
         return;
-    fileIdCallId.clear();
+    // A failed reply carries no id either: the document goes to the uploader.
     fileId = QString::fromStdString(result.fileId);
     if (fileId.isEmpty())
         showNewShareDlg(QSize());
@@ -1046,22 +1081,38 @@ void MarloSetUp::onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFileP
         requestLinkInfo();
 }
 
+void MarloSetUp::onFileIdLost()
+{
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("[MarloSetUp] no file id came for the document; it goes to the uploader"));
+    fileId.clear();
+    showNewShareDlg(QSize());
+}
+
 void MarloSetUp::requestLinkInfo()
 {
-    const KNuboIpcLoginCache login = readLoginRecord();
-    orvix::nubo::GetLinkInfoArg arg;
-    arg.userId = login.userId.toStdString();
-    arg.fileId = fileId.toStdString();
-    linkInfoCallId
-        = KNuboIpcClient::instance()->cloudSvr()->asynCallEx(QStringLiteral("getLinkInfo"),
+    linkInfoCall.start([this] {
+        const KNuboIpcLoginCache login = readLoginRecord();
+        orvix::nubo::GetLinkInfoArg arg;
+        arg.userId = login.userId.toStdString();
+        arg.fileId = fileId.toStdString();
+        return KNuboIpcClient::instance()->cloudSvr()->asynCallEx(QStringLiteral("getLinkInfo"),
             QGenericArgument("GetLinkInfoArg", &arg), this, QStringLiteral("onGetLinkInfo"));
+    });
+}
+
+void MarloSetUp::onLinkInfoLost()
+{
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("[MarloSetUp] no link information came; the dialog opens in its default "
+                       "size"));
+    showNewShareDlg(QSize());
 }
 
 void MarloSetUp::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult result)
 {
-    if (callId.isEmpty() || callId != linkInfoCallId)
+    if (!linkInfoCall.take(ok, callId))
         return;
-    linkInfoCallId.clear();
     if (ok && result.code == 0) {
         fileId = QString::fromStdString(result.fileId);
         showNewShareDlg(QSize(540, 540));

@@ -2,6 +2,7 @@
 
 #include "core/ksharefileinfo.h"
 #include "foldershare/kcreatedfolderinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QList>
@@ -176,6 +177,12 @@ private:
     void finishRequest();
     void nameCaller();
     void askLogin();
+    // The login change came and the user is still not logged in: the request ends, told.
+    void endRequestWithoutLogin();
+    void onFileIdLost();
+    void onLinkInfoLost();
+    // The set-up object's network-error toast, placed as the identity error's.
+    void showNetworkToast();
     bool isOfficeHost() const;
     void clearSendFiles();
 
@@ -260,8 +267,7 @@ private:
     QString cancelShareText;
     bool showSharingCanceled = false;
 
-    // The document road acts only on the answers to its own outstanding requests.
-    bool methodListAsked = false;
-    QString fileIdCallId;
-    QString linkInfoCallId;
+    // The document road's lookups; a new request abandons them.
+    KAwaitedCall fileIdCall { QStringLiteral("getFileIdByFilePath"), this };
+    KAwaitedCall linkInfoCall { QStringLiteral("getLinkInfo"), this };
 };

@@ -71,6 +71,10 @@ KFileDownloadProcessMonitor::KFileDownloadProcessMonitor(QObject *parent)
                 this, SLOT(onNotifyActionsMapForReadMessage(QMap<QString, QString>)));
         }
     }
+    // Not sent, timed out or the cloud gone: the subscription failed. A not-sent end comes on
+    // the next turn, so callers that connect after asking still see it.
+    connect(&subscribeCall, &KAwaitedCall::lost, this,
+        [this] { emit sigSubscribeTransNotifyResult(false); });
 }
 
 KFileDownloadProcessMonitor::~KFileDownloadProcessMonitor()
@@ -81,11 +85,7 @@ KFileDownloadProcessMonitor::~KFileDownloadProcessMonitor()
 
 void KFileDownloadProcessMonitor::subscribe()
 {
-    if (subscribeTransNotify(true))
-        return;
-    // Callers connect after asking, so a failure must never arrive before the call returns.
-    QMetaObject::invokeMethod(
-        this, [this] { emit sigSubscribeTransNotifyResult(false); }, Qt::QueuedConnection);
+    subscribeTransNotify(true);
 }
 
 void KFileDownloadProcessMonitor::setTrackedTask(
@@ -122,17 +122,19 @@ bool KFileDownloadProcessMonitor::subscribeTransNotify(bool on)
         client->asyncCallEx(QStringLiteral("nuboIpcCall"), generic, nullptr, QString());
         return true;
     }
-    subscribeCallId = client->asyncCallEx(QStringLiteral("nuboIpcCall"), generic, this,
-        QStringLiteral("onSubscribeTransNotifyFinished"));
-    return !subscribeCallId.isEmpty();
+    return !subscribeCall
+                .start([client, &generic, this] {
+                    return client->asyncCallEx(QStringLiteral("nuboIpcCall"), generic, this,
+                        QStringLiteral("onSubscribeTransNotifyFinished"));
+                })
+                .isEmpty();
 }
 
 void KFileDownloadProcessMonitor::onSubscribeTransNotifyFinished(
     bool ok, QString callId, NuboIpcResult result)
 {
-    if (callId != subscribeCallId)
+    if (!subscribeCall.take(ok, callId))
         return;
-    subscribeCallId.clear();
     subscribed = ok && result.code == 0;
     emit sigSubscribeTransNotifyResult(subscribed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QMap>
@@ -42,6 +43,6 @@ private:
     bool ended = false;
     bool subscribed = false;
     QString callFrom;
-    QString subscribeCallId;
+    KAwaitedCall subscribeCall { QStringLiteral("subscribeTransNotify"), this };
     Matcher matcher;
 };

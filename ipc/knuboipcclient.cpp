@@ -18,9 +18,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "nubo_types.h"
+
+#include <memory>
 
 namespace {
 
@@ -89,7 +92,10 @@ KNuboIpcClient *KNuboIpcClient::instance()
 KNuboIpcClient::KNuboIpcClient()
     : cloudSvrProxy(new KNuboClientCloudSvr(this))
     , avatarCache(new KUserAvatarMgr(this))
-{ }
+{
+    // No list is no support: the request goes on to the native dialog.
+    connect(&methodListCall, &KAwaitedCall::lost, this, [this] { emit sigSupportNewShare(false); });
+}
 
 KNuboIpcClient::~KNuboIpcClient() = default;
 
@@ -157,30 +163,61 @@ QString KNuboIpcClient::nuboIpcCall(const QString &method,
         QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
 }
 
-void KNuboIpcClient::getMethodList()
+QString KNuboIpcClient::getMethodList()
 {
-    nuboIpcCall(QStringLiteral("getMethodList"), {}, this, QStringLiteral("onGetMethodList"));
+    return methodListCall.start([this] {
+        return nuboIpcCall(
+            QStringLiteral("getMethodList"), {}, this, QStringLiteral("onGetMethodList"));
+    });
+}
+
+void KNuboIpcClient::abandonMethodList()
+{
+    methodListCall.abandon();
 }
 
 QString KNuboIpcClient::getNuboVersion()
 {
-    return nuboIpcCall(
-        QStringLiteral("getNuboVersion"), {}, this, QStringLiteral("onGetNuboVersionFinished"));
+    // Several may be in flight (a request's and a reconnection's); each is answered once.
+    auto call = std::make_shared<QPointer<KAwaitedCall>>();
+    *call = KAwaitedCall::launch(
+        this, QStringLiteral("getNuboVersion"),
+        [this] {
+            return nuboIpcCall(QStringLiteral("getNuboVersion"), {}, this,
+                QStringLiteral("onGetNuboVersionFinished"));
+        },
+        [this, call](KAwaitedCall::End) {
+            emit sigGetNuboVersionFinished(*call ? (*call)->callId() : QString(), cloudVersion);
+        });
+    return *call ? (*call)->callId() : QString();
 }
 
 QString KNuboIpcClient::getCloudFileInfo(const QString &fileId, const QString &groupId)
 {
-    orvix::nubo::GetCloudFileInfoArg arg;
-    arg.groudId = utf8(groupId);
-    arg.fileId = utf8(fileId);
-    arg.cacheOnly = false;
-    arg.subFileInfo = false;
-    return asyncCallEx(QStringLiteral("getCloudFileInfo"),
-        QGenericArgument("GetCloudFileInfoArg", &arg), this, QStringLiteral("onGetCloudFileInfo"));
+    auto call = std::make_shared<QPointer<KAwaitedCall>>();
+    *call = KAwaitedCall::launch(
+        this, QStringLiteral("getCloudFileInfo"),
+        [this, &fileId, &groupId] {
+            orvix::nubo::GetCloudFileInfoArg arg;
+            arg.groudId = utf8(groupId);
+            arg.fileId = utf8(fileId);
+            arg.cacheOnly = false;
+            arg.subFileInfo = false;
+            return asyncCallEx(QStringLiteral("getCloudFileInfo"),
+                QGenericArgument("GetCloudFileInfoArg", &arg), this,
+                QStringLiteral("onGetCloudFileInfo"));
+        },
+        // The receivers match their call id; empty ids tell them no file came.
+        [this, call](KAwaitedCall::End) {
+            emit sigGetCloudFileInfo(*call ? (*call)->callId() : QString(), QString(), QString());
+        });
+    return *call ? (*call)->callId() : QString();
 }
 
-void KNuboIpcClient::onGetMethodList(bool ok, QString, NuboIpcResult result)
+void KNuboIpcClient::onGetMethodList(bool ok, QString callId, NuboIpcResult result)
 {
+    if (!methodListCall.take(ok, callId))
+        return;
     bool support = false;
     if (ok && result.code == 0 && !hux::kcmc::support(QStringLiteral("IntranetVersion"))) {
         for (const std::string &entry : result.values) {
@@ -194,14 +231,18 @@ void KNuboIpcClient::onGetMethodList(bool ok, QString, NuboIpcResult result)
     emit sigSupportNewShare(support);
 }
 
-void KNuboIpcClient::onGetCloudFileInfo(bool, QString callId, GetCloudFileInfoResult result)
+void KNuboIpcClient::onGetCloudFileInfo(bool ok, QString callId, GetCloudFileInfoResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     emit sigGetCloudFileInfo(
         callId, QString::fromStdString(result.fileId), QString::fromStdString(result.groupId));
 }
 
 void KNuboIpcClient::onGetNuboVersionFinished(bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     if (ok && result.code == 0) {
         const auto found = result.result.find("nuboVersion");
         if (found != result.result.end())

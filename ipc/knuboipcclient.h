@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "ipc/kfilesavetaskinfo.h"
 #include "nuboipc/nuboipcrecords.h"
 
@@ -35,10 +36,16 @@ public:
         const QString &replySlot);
     QObject *ipcEventObject();
 
-    void getMethodList();
+    // Answered by sigSupportNewShare once per request, false when no list came; returns the
+    // call id, empty when nothing was sent.
+    QString getMethodList();
+    // The method list asked for a request that is gone: its answer, when it comes, is dropped.
+    void abandonMethodList();
     // A generic request "nuboIpcCall" (empty name space); every argMap value is UTF-8.
     QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
         QObject *receiver, const QString &replySlot);
+    // Each answered by its signal once, also when no reply came (the last known version; empty
+    // ids of the cloud file).
     QString getNuboVersion();
     QString getCloudFileInfo(const QString &fileId, const QString &groupId);
 
@@ -93,4 +100,5 @@ private:
     KNuboClientCloudSvr *cloudSvrProxy = nullptr;
     KUserAvatarMgr *avatarCache = nullptr;
     bool cloudEventsRequested = false;
+    KAwaitedCall methodListCall { QStringLiteral("getMethodList"), this };
 };

@@ -2,6 +2,7 @@
 
 #include "core/stringhelpers.h"
 #include "core/uihelpers.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/klitestyle.h"
@@ -60,24 +61,30 @@ void KUserAvatarMgr::requestAvatar(const QString &userId, const QString &url)
     KNuboIpcLoginCache login;
     proxy->getUserLoginInfo(login);
 
-    orvix::nubo::GetUserThumbnailArgEntry entry;
-    entry.url = qStringToUtf8(url);
-    entry.userId = qStringToUtf8(userId);
-    entry.size = 0;
-    entry.checkCache = false;
-    orvix::nubo::GetUserThumbnailArg arg;
-    arg.userId = qStringToUtf8(login.userId);
-    arg.thumbnailItems.push_back(entry);
-
     pending.append(userId);
-    proxy->asynCallEx(QStringLiteral("getUserThumbnail"),
-        QGenericArgument("GetUserThumbnailArg", &arg), this, QStringLiteral("onGetUserThumbnail"));
+    // One call per picture asked; one that ends without a reply leaves the user waiting, as a
+    // failed reply does, for a picture the cloud process pushes later.
+    KAwaitedCall::launch(
+        this, QStringLiteral("getUserThumbnail"),
+        [&] {
+            orvix::nubo::GetUserThumbnailArgEntry entry;
+            entry.url = qStringToUtf8(url);
+            entry.userId = qStringToUtf8(userId);
+            entry.size = 0;
+            entry.checkCache = false;
+            orvix::nubo::GetUserThumbnailArg arg;
+            arg.userId = qStringToUtf8(login.userId);
+            arg.thumbnailItems.push_back(entry);
+            return proxy->asynCallEx(QStringLiteral("getUserThumbnail"),
+                QGenericArgument("GetUserThumbnailArg", &arg), this,
+                QStringLiteral("onGetUserThumbnail"));
+        },
+        KAwaitedCall::Handler());
 }
 
 void KUserAvatarMgr::onGetUserThumbnail(bool ok, QString callId, GetUserThumbnailResult result)
 {
-    Q_UNUSED(callId);
-    if (!ok)
+    if (!KAwaitedCall::taking(this, ok, callId) || !ok)
         return;
     for (const UserThumbnailItem &item : result.items) {
         onAvatarArrived(

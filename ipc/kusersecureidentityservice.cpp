@@ -47,6 +47,10 @@ KUserSecureIdentityService::KUserSecureIdentityService()
 {
     if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
         connect(proxy, SIGNAL(loginStatusChanged()), this, SLOT(onUserInfoChanged()));
+    // A state that did not come is an error, as a failed reply; a lost address needs nothing:
+    // the dialog's own load wait ends in its error page.
+    connect(&identityCall, &KAwaitedCall::lost, this,
+        &KUserSecureIdentityService::sigIdentityStateError);
 }
 
 KUserSecureIdentityService::~KUserSecureIdentityService() = default;
@@ -87,7 +91,7 @@ bool KUserSecureIdentityService::isVerified(const QString &id) const
 
 bool KUserSecureIdentityService::requestIdentityState()
 {
-    if (!needVerify() || !QCoreApplication::instance() || !identityCallId.isEmpty())
+    if (!needVerify() || !QCoreApplication::instance() || identityCall.isWaiting())
         return false;
     const KNuboIpcLoginCache record = loginRecord();
     if (!record.isLogined || record.userId.isEmpty())
@@ -96,9 +100,12 @@ bool KUserSecureIdentityService::requestIdentityState()
         identityState = -1;
         userId = record.userId;
     }
-    identityCallId = KNuboIpcClient::instance()->asyncCall(QStringLiteral("getUserIdentityInfo"),
-        QStringList { record.userId }, this, QStringLiteral("onIdentityStateResponse"));
-    if (identityCallId.isEmpty())
+    const QString identityId = identityCall.start([this, &record] {
+        return KNuboIpcClient::instance()->asyncCall(QStringLiteral("getUserIdentityInfo"),
+            QStringList { record.userId }, this, QStringLiteral("onIdentityStateResponse"));
+    });
+    // Not sent, the call still ends, on the next turn, as a state that cannot be had.
+    if (identityId.isEmpty())
         return false;
     return sendRedirect();
 }
@@ -108,18 +115,20 @@ bool KUserSecureIdentityService::sendRedirect()
     KDomainMgr *domains = domainManager();
     if (!domains)
         return false;
-    redirectCallId = KNuboIpcClient::instance()->asyncCall(QStringLiteral("redirect"),
-        QStringList { verificationPageUrl(*domains) }, this,
-        QStringLiteral("onRedirectUrlResponse"));
-    return !redirectCallId.isEmpty();
+    const QString url = verificationPageUrl(*domains);
+    return !redirectCall
+                .start([this, &url] {
+                    return KNuboIpcClient::instance()->asyncCall(QStringLiteral("redirect"),
+                        QStringList { url }, this, QStringLiteral("onRedirectUrlResponse"));
+                })
+                .isEmpty();
 }
 
 void KUserSecureIdentityService::onIdentityStateResponse(
     bool ok, QString callId, KRpcResponse reply)
 {
-    if (callId != identityCallId)
+    if (!identityCall.take(ok, callId))
         return;
-    identityCallId.clear();
     if (!ok) {
         emit sigIdentityStateError();
         return;
@@ -139,9 +148,8 @@ void KUserSecureIdentityService::onIdentityStateResponse(
 
 void KUserSecureIdentityService::onRedirectUrlResponse(bool ok, QString callId, KRpcResponse reply)
 {
-    if (callId != redirectCallId)
+    if (!redirectCall.take(ok, callId))
         return;
-    redirectCallId.clear();
     const QString url = reply.values.value(QStringLiteral("url"));
     if (!ok || url.isEmpty())
         return;
@@ -151,7 +159,7 @@ void KUserSecureIdentityService::onRedirectUrlResponse(bool ok, QString callId, 
 
 void KUserSecureIdentityService::onRequestAutoLoginUrl()
 {
-    if (!redirectCallId.isEmpty() || !QCoreApplication::instance())
+    if (redirectCall.isWaiting() || !QCoreApplication::instance())
         return;
     sendRedirect();
 }

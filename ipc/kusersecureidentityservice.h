@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QObject>
@@ -59,8 +60,8 @@ private:
     int identityState = -1;
     QString userId;
     QString verificationUrl;
-    QString redirectCallId;
-    QString identityCallId;
+    KAwaitedCall redirectCall { QStringLiteral("redirect"), this };
+    KAwaitedCall identityCall { QStringLiteral("getUserIdentityInfo"), this };
     // The dialog deletes itself on close; the guard turns that into null.
     QPointer<KUserSecureIdentityDlg> dialog;
     QString appName;

@@ -4,6 +4,7 @@
 #include "hux/kcmc.h"
 #include "ipc/kusersecureidentitydlg.h"
 #include "ipc/kusersecureidentityservice.h"
+#include "ui/kit/ktoast.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "win/hosthome.h"
 #include "zeqlite/kxcommonwebwidget.h"
@@ -31,6 +32,9 @@ private slots:
     void identityOutcome();
     void stateAfterVerificationOpensNothing();
     void replacedRequestDropsIdentityWait();
+    void loginChangeWithoutLoginEndsTheRequest_data();
+    void loginChangeWithoutLoginEndsTheRequest();
+    void identityWaitEndsWithItsRequest();
 
 private:
     // Stores one request of the named family through its export.
@@ -99,6 +103,24 @@ bool TestSetUpGate::dispatched() const
     }
     return false;
 }
+
+namespace {
+
+const QString networkMessage = QStringLiteral("The network is abnormal. Please try again later.");
+
+// The texts of the notices on screen.
+QStringList toasts()
+{
+    QStringList shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *toast = qobject_cast<KToast *>(widget);
+        if (toast && toast->isVisible())
+            shown << toast->text();
+    }
+    return shown;
+}
+
+} // namespace
 
 void TestSetUpGate::answerIdentity(bool ok, int verifyResult)
 {
@@ -367,6 +389,75 @@ void TestSetUpGate::replacedRequestDropsIdentityWait()
     answerIdentity(true, 1);
     QVERIFY(!dispatched());
     SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+}
+
+void TestSetUpGate::loginChangeWithoutLoginEndsTheRequest_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("still logged out") << QByteArray();
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise.append(char((i * 131 + 7) % 256));
+    QTest::newRow("unreadable record") << noise;
+}
+
+void TestSetUpGate::loginChangeWithoutLoginEndsTheRequest()
+{
+    QFETCH(QByteArray, record);
+    SetUpFixture::logOut();
+    sendRequest(QStringLiteral("file"));
+    QCOMPARE(fixture->loginRequests(), 1);
+    if (!record.isEmpty()) {
+        QFile cache(win::hostHomeFile(QStringLiteral("login/logincache.ini")));
+        QVERIFY(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cache.write(record);
+    }
+
+    // The cloud says the login changed, but the record shows no login: the request ends, the
+    // user is told, and nobody asks for the login page again.
+    fixture->peer.emitEvent("LoginStatusChange");
+    QTRY_VERIFY(toasts().contains(networkMessage));
+    QVERIFY(!MarloSetUp::instance()->isWaitingForLogin());
+    QVERIFY(!MarloSetUp::instance()->isRequestPending());
+    fixture->peer.emitEvent("LoginStatusChange");
+    NuboIpcResult version;
+    for (const FakeNuboPeer::Request &asked : fixture->requestsOf("getNuboVersion"))
+        fixture->peer.reply(asked, true, version);
+    // The gate's own version re-ask a second later asks no login either.
+    QVERIFY(fixture->waitForMethod("getNuboVersion", 2, 2000));
+    fixture->peer.reply(fixture->requestsOf("getNuboVersion").last(), true, version);
+    QTest::qWait(100);
+    QCOMPARE(fixture->loginRequests(), 1);
+    QVERIFY(!dispatched());
+    SetUpFixture::logOut();
+}
+
+void TestSetUpGate::identityWaitEndsWithItsRequest()
+{
+    SetUpFixture::logIn();
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", "true");
+    sendRequest(QStringLiteral("file"));
+    answerIdentity(false, 0);
+    QVERIFY(MarloSetUp::instance()->isWaitingForIdentity());
+
+    // Logged out, a later request waits for its login; the earlier identity wait is gone.
+    SetUpFixture::logOut();
+    fixture->peer.clear();
+    sendRequest(QStringLiteral("folder3"));
+    QCOMPARE(fixture->loginRequests(), 1);
+    QVERIFY(!MarloSetUp::instance()->isWaitingForIdentity());
+
+    // A state that someone else asks for, once the user is back, opens nothing before the
+    // login change has run the gate.
+    SetUpFixture::logIn(QStringLiteral("u1"));
+    KUserSecureIdentityService::instance()->requestIdentityState();
+    answerIdentity(true, 1);
+    QVERIFY(!dispatched());
+    QVERIFY(MarloSetUp::instance()->isWaitingForLogin());
+    SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
+    SetUpFixture::logOut();
+    fixture->peer.emitEvent("LoginStatusChange");
+    QTRY_VERIFY(!MarloSetUp::instance()->isWaitingForLogin());
 }
 
 QTEST_MAIN(TestSetUpGate)

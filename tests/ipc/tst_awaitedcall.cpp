@@ -174,8 +174,8 @@ void TestAwaitedCall::endsOnce()
         break;
     }
     QTRY_COMPARE(receiver.ends.size(), 1);
-    QTRY_COMPARE(receiver.takenReplies + receiver.droppedReplies,
-        row.takenReplies + row.droppedReplies);
+    QTRY_COMPARE(
+        receiver.takenReplies + receiver.droppedReplies, row.takenReplies + row.droppedReplies);
     QCOMPARE(receiver.ends.first(), row.end);
     QCOMPARE(receiver.takenReplies, row.takenReplies);
     QCOMPARE(receiver.droppedReplies, row.droppedReplies);
@@ -248,7 +248,8 @@ void TestAwaitedCall::launchedCallsEachKeepTheirContext()
     Receiver replies;
     QStringList lost;
     // Three calls of one kind in flight, answered out of order, one never answered.
-    for (const QString &context : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }) {
+    for (const QString &context :
+        { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }) {
         KAwaitedCall::launch(
             &owner, QStringLiteral("getNuboVersion"),
             [&replies] {
@@ -281,19 +282,22 @@ void TestAwaitedCall::cloudProcessKilledThenBackAgain()
 {
     NuboSimProcess cloud;
     QCOMPARE(cloud.start(), QString());
+    // Once it has ended its id is 0, and a signal to 0 would reach the whole test group.
+    const pid_t cloudPid = pid_t(cloud.processId());
+    QVERIFY(cloudPid > 0);
     Receiver receiver;
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
 
     // Frozen, the process leaves the call waiting; killed, it ends it at once.
-    ::kill(pid_t(cloud.processId()), SIGSTOP);
+    ::kill(cloudPid, SIGSTOP);
     receiver.ends.clear();
     receiver.start();
     QTest::qWait(100);
     QVERIFY(receiver.ends.isEmpty());
     QElapsedTimer clock;
     clock.start();
-    ::kill(pid_t(cloud.processId()), SIGKILL);
+    ::kill(cloudPid, SIGKILL);
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::CloudGone });
     QVERIFY(clock.elapsed() < KAwaitedCall::libraryTimeoutMs());
     cloud.stop();
@@ -310,22 +314,27 @@ void TestAwaitedCall::cloudProcessKilledThenBackAgain()
     QSignalSpy gone(NuboIpcEventObject(), SIGNAL(SocketDisconnected()));
     ::kill(pid_t(restarted), SIGTERM);
     QVERIFY(gone.wait(5000));
+    // Gone before the next case starts its own.
+    QTRY_VERIFY(::kill(pid_t(restarted), 0) != 0);
 }
 
 void TestAwaitedCall::cloudProcessFrozenThenThawed()
 {
     NuboSimProcess cloud;
     QCOMPARE(cloud.start(), QString());
+    // Once it has ended its id is 0, and a signal to 0 would reach the whole test group.
+    const pid_t cloudPid = pid_t(cloud.processId());
+    QVERIFY(cloudPid > 0);
     Receiver receiver;
     receiver.call.setTimeoutMs(shortTimeoutMs);
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
 
-    ::kill(pid_t(cloud.processId()), SIGSTOP);
+    ::kill(cloudPid, SIGSTOP);
     receiver.ends.clear();
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::TimedOut });
-    ::kill(pid_t(cloud.processId()), SIGCONT);
+    ::kill(cloudPid, SIGCONT);
     // The late reply is dropped, never taken for a later call.
     QTest::qWait(shortTimeoutMs + 100);
     QCOMPARE(receiver.takenReplies, 1);

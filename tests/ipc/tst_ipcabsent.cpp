@@ -76,12 +76,19 @@ void TestIpcAbsent::ownRequestsSendNothing()
     QSignalSpy version(client, &KNuboIpcClient::sigGetNuboVersionFinished);
     QSignalSpy fileInfo(client, &KNuboIpcClient::sigGetCloudFileInfo);
 
-    client->getMethodList();
+    QVERIFY(client->getMethodList().isEmpty());
     QVERIFY(client->getNuboVersion().isEmpty());
     QVERIFY(client->getCloudFileInfo("f", "g").isEmpty());
+    // Nothing sent still ends each request once, on a later turn, as a failed reply would.
+    QCOMPARE(support.count() + version.count() + fileInfo.count(), 0);
     QTest::qWait(200);
     QVERIFY(peer.requests().isEmpty());
-    QCOMPARE(support.count() + version.count() + fileInfo.count(), 0);
+    QCOMPARE(support.count(), 1);
+    QCOMPARE(support.first().first().toBool(), false);
+    QCOMPARE(version.count(), 1);
+    QCOMPARE(version.first(), (QVariantList { QString(), QString() }));
+    QCOMPARE(fileInfo.count(), 1);
+    QCOMPARE(fileInfo.first(), (QVariantList { QString(), QString(), QString() }));
 }
 
 void TestIpcAbsent::loginRoads()

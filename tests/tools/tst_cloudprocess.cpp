@@ -87,17 +87,20 @@ void TestCloudProcess::frozenCloudProcessFailsTheRequestInTime()
     const QString error
         = sim.start({ QStringLiteral("--command"), QStringLiteral("logintype:select") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Once it has ended its id is 0, and a signal to 0 would reach the whole test group.
+    const pid_t simPid = pid_t(sim.processId());
+    QVERIFY(simPid > 0);
     KNuboIpcLoginCache login;
     QTRY_VERIFY(loadLoginCache(login) && login.isLogined);
 
     // Frozen, the cloud process answers nothing: the method list fails, and the request ends
     // with the classic road's share dialog, long before the host quits.
-    QCOMPARE(::kill(pid_t(sim.processId()), SIGSTOP), 0);
+    QCOMPARE(::kill(simPid, SIGSTOP), 0);
     QString output = hostOutput(startHost(this, 8000));
     QVERIFY2(output.contains(QRegularExpression(QStringLiteral("shown K(FileSharing|Share19)Dlg"))),
         qPrintable(output));
 
-    QCOMPARE(::kill(pid_t(sim.processId()), SIGCONT), 0);
+    QCOMPARE(::kill(simPid, SIGCONT), 0);
     output = hostOutput(startHost(this, 4000));
     QVERIFY2(output.contains(QStringLiteral("shown KNewFileShareDlg")), qPrintable(output));
 }

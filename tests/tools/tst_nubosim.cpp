@@ -422,8 +422,11 @@ void TestNuboSim::malformedFramesDoNotCrashIt()
 void TestNuboSim::killedMidRequestGivesOkFalse()
 {
     SimReceiver receiver;
-    // Stopped first, so that the request is surely unanswered when the process dies.
-    ::kill(pid_t(sim.processId()), SIGSTOP);
+    // Stopped first, so that the request is surely unanswered when the process dies. An ended
+    // process's id is 0, and a signal to 0 would reach the whole test group.
+    const pid_t simPid = pid_t(sim.processId());
+    QVERIFY(simPid > 0);
+    ::kill(simPid, SIGSTOP);
     const QString id = callGeneric(receiver, "getNuboVersion");
     QVERIFY(!id.isEmpty());
     QTest::qWait(50);
