@@ -6,6 +6,7 @@
 #include "hux/huxdirs.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdcinfoc.h"
@@ -33,8 +34,7 @@ const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
 
 // The bridge's waits, shortened: the same sequences run in a fraction of the shipped time.
 const int pollIntervalMs = 25;
-const int stateReplyTimeoutMs = 150;
-const int fileDataTimeoutMs = 200;
+const int replyTimeoutMs = 150;
 // Long enough for ten polls: a poll that should have stopped would have been seen.
 const int quietMs = 10 * pollIntervalMs;
 
@@ -167,9 +167,13 @@ void TestShareFileData::init()
     document.close();
 
     peer = std::make_unique<FakeNuboPeer>();
+    // Each row begins with a cloud that answers: a time-out in the row before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
-    handler->setTiming({ pollIntervalMs, stateReplyTimeoutMs, fileDataTimeoutMs });
+    handler->setTiming({ pollIntervalMs, replyTimeoutMs });
     container->setJavaScriptObject(bridgeName, handler);
     container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
@@ -385,7 +389,7 @@ void TestShareFileData::fileDataAlwaysAnswered()
         }
     }
     QTRY_COMPARE(page->answersTo(callId).size(), 1);
-    QTest::qWait(fileDataTimeoutMs + 50);
+    QTest::qWait(replyTimeoutMs + 100);
     QCOMPARE(page->answersTo(callId).size(), 1);
 
     const QJsonObject data
