@@ -14,9 +14,11 @@
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -88,6 +90,24 @@ QString KFileShareDocumentPanel::mainPageUrl() const
         + QStringLiteral("?fileId=%1&fileName=%2&isSharedFile=%3&shareType=%4")
               .arg(info.fileId, QString::fromLatin1(info.fileName.toUtf8().toBase64()),
                   QString::number(sharedFile ? 1 : 0), info.sharePageType);
+}
+
+int KFileShareDocumentPanel::showUntilEnded(const std::function<int()> &show)
+{
+    QPointer<KShareCommonDlg> guard(dialog);
+    bool ended = false;
+    const QMetaObject::Connection endWatch
+        = connect(dialog, &QDialog::finished, this, [&ended] { ended = true; });
+    int result = show();
+    if (guard && dialog->isFromVuviroHost() && !ended) {
+        QEventLoop loop;
+        connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        result = guard ? dialog->result() : int(QDialog::Rejected);
+    }
+    disconnect(endWatch);
+    return result;
 }
 
 void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class KCreateEnterpriseDlg;
 class KPermissionDlg;
 class KSelectContactDlg;
@@ -40,6 +42,10 @@ public:
     void setSharedFile(bool shared) { sharedFile = shared; }
     // The main share page's address for the dialog's record.
     QString mainPageUrl() const;
+
+    // Runs the dialog's show and, for an office host whose exec() returned only because the
+    // dialog was hidden for a sub-dialog, waits on until the dialog ends; gives its result.
+    int showUntilEnded(const std::function<int()> &show);
 
     // Gives the sub-dialogs made so far a new record.
     void updateSubDialogs(const KShareFileInfo &record);

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -86,6 +87,7 @@ private slots:
     void subDialogTakesItsPlace_data();
     void subDialogTakesItsPlace();
     void subDialogEndEndsDialog();
+    void officeHostShowLastsUntilTheEnd();
 
 private:
     KNewFileShareDlg *makeDialog(const KShareFileInfo &record, const QSize &size = QSize());
@@ -680,6 +682,78 @@ void TestNewFileShareDlg::subDialogEndEndsDialog()
     QCOMPARE(closeRequests.size(), 1);
     // That end is not the page's close: no close telemetry of this dialog.
     QVERIFY(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
+}
+
+void TestNewFileShareDlg::officeHostShowLastsUntilTheEnd()
+{
+    KShareFileInfo record = sampleRecord();
+    record.appName = QStringLiteral("orvix");
+    dialog = new KNewFileShareDlg(nullptr, record);
+
+    // Driven from inside the modal run: go to a sub-dialog, come back, then close from the page.
+    enum Step { LoadPage, OpenChild, ComeBack, Close, Done };
+    Step step = LoadPage;
+    bool returned = false;
+    QList<int> openEventsAtStep;
+    QPointer<KShareCommonDlg> child;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (returned)
+            return;
+        switch (step) {
+        case LoadPage:
+            if (!page())
+                return;
+            page()->finishLoad(true);
+            step = OpenChild;
+            // The child's own modal run starts inside this call; a timer that is not running
+            // drives it, since a timer is not fired again inside its own slot.
+            QTimer::singleShot(
+                0, dialog, [this] { page()->call(bridgeName, QStringLiteral("selectContacts")); });
+            return;
+        case OpenChild: {
+            const QList<KShareCommonDlg *> children
+                = DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg"));
+            if (children.isEmpty() || !children.first()->isVisible() || dialog->isVisible())
+                return;
+            child = children.first();
+            openEventsAtStep << DialogFixtures::eventsNamed("cloud_sharekweb_open").size();
+            step = ComeBack;
+            emit child->sigBackToLastDialog();
+            return;
+        }
+        case ComeBack:
+            if (!dialog->isVisible())
+                return;
+            openEventsAtStep << DialogFixtures::eventsNamed("cloud_sharekweb_open").size();
+            step = Close;
+            page()->call(bridgeName, QStringLiteral("closeDlg"));
+            return;
+        case Close:
+        case Done:
+            return;
+        }
+    });
+    driver.start();
+    // A run that would never end is ended, so that the checks below report it.
+    QTimer::singleShot(10000, dialog, [&] {
+        for (KShareCommonDlg *open :
+            DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")))
+            open->done(0);
+        dialog->done(0);
+    });
+    const int result = dialog->showDlg();
+    returned = true;
+
+    // The show ended with the dialog, not when it was hidden for the sub-dialog.
+    QCOMPARE(step, Close);
+    QCOMPARE(result, 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(openEventsAtStep, (QList<int> { 0, 0 }));
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_open")).size(), 1);
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
+    QVERIFY(child);
 }
 
 QTEST_MAIN(TestNewFileShareDlg)
