@@ -1151,15 +1151,23 @@ void MarloJsHandler::getSoftbussDeviceList(KxWebViewJSContext &context)
     arg.nameSpace = std::string();
     arg.method = "getSoftBussDeviceList";
     arg.argMap = { { "ability", "1" }, { "app_id", "orvix-office" }, { "status", "0" } };
-    const QString callId = cloudService->asynCallEx(QStringLiteral("nuboIpcCall"),
-        QGenericArgument("NuboIpcArg", &arg), this,
-        QStringLiteral("onGetSoftBussDeviceListCallBack"));
-    if (!callId.isEmpty())
+    const KAwaitedCall *call = KAwaitedCall::launch(
+        this, QStringLiteral("getSoftBussDeviceList"),
+        [&] {
+            return cloudService->asynCallEx(QStringLiteral("nuboIpcCall"),
+                QGenericArgument("NuboIpcArg", &arg), this,
+                QStringLiteral("onGetSoftBussDeviceListCallBack"));
+        },
+        // The page keeps the list it has, as after a refused reply.
+        KAwaitedCall::Handler());
+    if (!call->callId().isEmpty())
         context.result()["result"] = true;
 }
 
-void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     if (!ok || result.code != 0) {
         KxLoggerLite::writeInfo(logTag,
             QStringLiteral("request error success:%1 state:%2")
@@ -1237,22 +1245,31 @@ void MarloJsHandler::showTransferHelper(KxWebViewJSContext &context)
 }
 
 void MarloJsHandler::sendTransferRequest(KxWebViewJSContext &context, const QString &method,
-    const QString &source, const QString &replySlot)
+    const QString &source, const QString &replySlot, const KAwaitedCall::Handler &onLost)
 {
     const QVariantMap file = KxWebViewJSApiHandler::parseContextArgs(context, true)
                                  .value(QStringLiteral("file"))
                                  .toMap();
-    nuboIpcCall(method, transferArgMap(file, source), this, replySlot);
+    KAwaitedCall::launch(
+        this, method,
+        [&] { return nuboIpcCall(method, transferArgMap(file, source), this, replySlot); }, onLost);
 }
 
 void MarloJsHandler::transferFile(KxWebViewJSContext &context)
 {
+    // A transfer without an answer has failed, as a refused one has.
     sendTransferRequest(context, QStringLiteral("sendFileByTransferHelper"),
-        QStringLiteral("sharefile"), QStringLiteral("onSendFileByTransferHelperCallBack"));
+        QStringLiteral("sharefile"), QStringLiteral("onSendFileByTransferHelperCallBack"),
+        [this](KAwaitedCall::End) {
+            pushEvent(QStringLiteral("transferFileEvent"), QJsonObject { { "result", false } });
+        });
 }
 
-void MarloJsHandler::onSendFileByTransferHelperCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onSendFileByTransferHelperCallBack(
+    bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     pushEvent(
         QStringLiteral("transferFileEvent"), QJsonObject { { "result", ok && result.code == 0 } });
     KxLoggerLite::writeInfo(logTag,
@@ -1288,7 +1305,8 @@ void MarloJsHandler::isDifferentAccountFileShareEnabled(KxWebViewJSContext &cont
 void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &context)
 {
     sendTransferRequest(context, QStringLiteral("showCrossAccountSearchDeviceDlg"),
-        QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"));
+        QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"),
+        KAwaitedCall::Handler());
     KDcInfoC *dcInfo = KDcInfoC::instance();
     if (!dcInfo)
         return;
@@ -1299,8 +1317,11 @@ void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &conte
             .arg(QStringLiteral("MarloJsHandler::showCrossAccountSearchDevicePanel")));
 }
 
-void MarloJsHandler::onCrossAccountSearchDeviceCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onCrossAccountSearchDeviceCallBack(
+    bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     KxLoggerLite::writeInfo(logTag,
         QStringLiteral("%1: success:%2 state:%3")
             .arg(

@@ -175,8 +175,9 @@ private:
     void sendUploadState(UploadState state, const QString &fileId = QString(), int progress = 0);
     int clickCountStep(KxWebViewJSContext &context, int increment);
     QString computeShareFrom();
+    // Each request of the device and transfer kinds waits on its own: several may be in flight.
     void sendTransferRequest(KxWebViewJSContext &context, const QString &method,
-        const QString &source, const QString &replySlot);
+        const QString &source, const QString &replySlot, const KAwaitedCall::Handler &onLost);
 
     KShareFileInfo fileInfo;
     QTimer statusTimer;
