@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/kfiledownloadprocessmonitor.h"
 #include "nuboipc/nuboipcrecords.h"
 
@@ -101,8 +102,9 @@ private:
     QSharedPointer<KPermissionDlg> permissionDlg;
     QSharedPointer<KCreateEnterpriseDlg> enterpriseDlg;
     bool sharedFile = false;
-    QString fileDownTaskCallId;
-    QString cloudFileInfoCallId;
+    // The locating chain's requests; the page is told its end whatever way it ends.
+    KAwaitedCall fileDownTaskCall { QStringLiteral("startFileDownTask"), this };
+    KAwaitedCall cloudFileInfoCall { QStringLiteral("getCloudFileInfo"), this };
     KFileDownloadProcessMonitor transMonitor;
     QElapsedTimer loadClock;
 };

@@ -13,6 +13,7 @@
 #include "hux/korvixcloudsettings.h"
 #include "hux/kpluginssettings.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
@@ -31,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -120,6 +122,10 @@ void TestMarloJsHandler::initTestCase()
 void TestMarloJsHandler::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
+    // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);

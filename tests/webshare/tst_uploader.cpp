@@ -3,6 +3,7 @@
 
 #include "core/ksharefileinfo.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "services/modalchannel/kwindowmodal.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
@@ -143,6 +144,10 @@ void TestUploader::initTestCase()
 void TestUploader::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
+    // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     saveDialog = std::make_unique<SaveDialogPeer>(*peer);
     finishedRecords.clear();
     finishedSizes.clear();
