@@ -14,9 +14,11 @@
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -49,6 +51,14 @@ KFileShareDocumentPanel::KFileShareDocumentPanel(
         &KFileShareDocumentPanel::onFileTransEvent);
     connect(&transMonitor, &KFileDownloadProcessMonitor::sigFileTransEnd, this,
         &KFileShareDocumentPanel::onFileTransEnd);
+    for (KAwaitedCall *call : { &cloudFileInfoCall, &fileDownTaskCall }) {
+        connect(call, &KAwaitedCall::lost, this, [this, call](KAwaitedCall::End end) {
+            KxLoggerLite::writeInfo(logTag,
+                QStringLiteral("KFileShareDocumentPanel: the document was not located: %1 %2")
+                    .arg(call->name(), KAwaitedCall::endText(end)));
+            notifyOpenFileLocationFinished(-1, false, QString());
+        });
+    }
 }
 
 // The fields go in reverse order: the monitor before the sub-dialogs.
@@ -90,6 +100,24 @@ QString KFileShareDocumentPanel::mainPageUrl() const
                   QString::number(sharedFile ? 1 : 0), info.sharePageType);
 }
 
+int KFileShareDocumentPanel::showUntilEnded(const std::function<int()> &show)
+{
+    QPointer<KShareCommonDlg> guard(dialog);
+    bool ended = false;
+    const QMetaObject::Connection endWatch
+        = connect(dialog, &QDialog::finished, this, [&ended] { ended = true; });
+    int result = show();
+    if (guard && dialog->isFromVuviroHost() && !ended) {
+        QEventLoop loop;
+        connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+        connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        result = guard ? dialog->result() : int(QDialog::Rejected);
+    }
+    disconnect(endWatch);
+    return result;
+}
+
 void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)
 {
     if (contactDlg) {
@@ -108,8 +136,8 @@ void KFileShareDocumentPanel::updateSubDialogs(const KShareFileInfo &record)
 
 void KFileShareDocumentPanel::forgetPendingAnswers()
 {
-    fileDownTaskCallId.clear();
-    cloudFileInfoCallId.clear();
+    fileDownTaskCall.abandon();
+    cloudFileInfoCall.abandon();
 }
 
 // ---- Telemetry ----
@@ -246,8 +274,12 @@ void KFileShareDocumentPanel::onOpenFileLocation(QString fileId, QString groupId
         return;
     }
     if (!fileId.isEmpty()) {
-        if (KNuboIpcClient *client = KNuboIpcClient::instance())
-            cloudFileInfoCallId = client->getCloudFileInfo(fileId, groupId);
+        // A new request of the page starts a new chain.
+        fileDownTaskCall.abandon();
+        KNuboIpcClient *client = KNuboIpcClient::instance();
+        cloudFileInfoCall.start([client, &fileId, &groupId] {
+            return client ? client->getCloudFileInfo(fileId, groupId) : QString();
+        });
         return;
     }
     notifyOpenFileLocationFinished(1, false, QString());
@@ -256,10 +288,16 @@ void KFileShareDocumentPanel::onOpenFileLocation(QString fileId, QString groupId
 void KFileShareDocumentPanel::onGetCloudFileInfoFinished(
     QString callId, QString fileId, QString groupId)
 {
-    const KShareFileInfo info = record();
-    if (callId.isEmpty() || callId != cloudFileInfoCallId || fileId != info.fileId
-        || groupId != info.groupId)
+    // Every dialog hears every answer; the others' are not this chain's.
+    if (callId.isEmpty() || callId != cloudFileInfoCall.callId())
         return;
+    if (!cloudFileInfoCall.take(true, callId))
+        return;
+    const KShareFileInfo info = record();
+    if (fileId != info.fileId || groupId != info.groupId) {
+        notifyOpenFileLocationFinished(-1, false, QString());
+        return;
+    }
     transMonitor.subscribe();
 }
 
@@ -269,19 +307,21 @@ void KFileShareDocumentPanel::onSubscribeTransNotifyResult(bool ok)
     if (!client)
         return;
     if (!ok) {
-        fileDownTaskCallId.clear();
+        fileDownTaskCall.abandon();
         notifyOpenFileLocationFinished(-1, false, QString());
         return;
     }
     const KShareFileInfo info = record();
     transMonitor.setTrackedTask(info.fileId, info.groupId, QString());
-    fileDownTaskCallId = client->startFileDownTask(info.fileId, info.groupId, info.fileName,
-        QString(), QString(), false, false, false, this, QStringLiteral("onFileDownTaskFinished"));
+    fileDownTaskCall.start([this, client, &info] {
+        return client->startFileDownTask(info.fileId, info.groupId, info.fileName, QString(),
+            QString(), false, false, false, this, QStringLiteral("onFileDownTaskFinished"));
+    });
 }
 
 void KFileShareDocumentPanel::onFileDownTaskFinished(bool ok, QString callId, KRpcResponse reply)
 {
-    if (callId.isEmpty() || callId != fileDownTaskCallId)
+    if (!fileDownTaskCall.take(ok, callId))
         return;
     if (!ok) {
         notifyOpenFileLocationFinished(-1, false, QString());

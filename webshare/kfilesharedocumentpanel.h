@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/kfiledownloadprocessmonitor.h"
 #include "nuboipc/nuboipcrecords.h"
 
@@ -10,6 +11,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVariantMap>
+
+#include <functional>
 
 class KCreateEnterpriseDlg;
 class KPermissionDlg;
@@ -40,6 +43,10 @@ public:
     void setSharedFile(bool shared) { sharedFile = shared; }
     // The main share page's address for the dialog's record.
     QString mainPageUrl() const;
+
+    // Runs the dialog's show and, for an office host whose exec() returned only because the
+    // dialog was hidden for a sub-dialog, waits on until the dialog ends; gives its result.
+    int showUntilEnded(const std::function<int()> &show);
 
     // Gives the sub-dialogs made so far a new record.
     void updateSubDialogs(const KShareFileInfo &record);
@@ -95,8 +102,9 @@ private:
     QSharedPointer<KPermissionDlg> permissionDlg;
     QSharedPointer<KCreateEnterpriseDlg> enterpriseDlg;
     bool sharedFile = false;
-    QString fileDownTaskCallId;
-    QString cloudFileInfoCallId;
+    // The locating chain's requests; the page is told its end whatever way it ends.
+    KAwaitedCall fileDownTaskCall { QStringLiteral("startFileDownTask"), this };
+    KAwaitedCall cloudFileInfoCall { QStringLiteral("getCloudFileInfo"), this };
     KFileDownloadProcessMonitor transMonitor;
     QElapsedTimer loadClock;
 };

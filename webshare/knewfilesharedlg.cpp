@@ -72,7 +72,8 @@ int KNewFileShareDlg::showDlg()
 {
     loadProcess = QStringLiteral("cef_loading");
     panel.startLoadClock();
-    const int result = KShareCommonDlg::showDlg();
+    // For an office host the open event waits for the end of the dialog's modal run.
+    const int result = panel.showUntilEnded([this] { return KShareCommonDlg::showDlg(); });
     panel.postOpenEvent();
     return result;
 }

@@ -52,7 +52,17 @@ KNewFileShareUploader::KNewFileShareUploader(
     , dialogSize(dialogSize)
     , fileInfo(record)
     , ownerWindow(owner)
-{ }
+{
+    connect(&roamingModeCall, &KAwaitedCall::lost, this, &KNewFileShareUploader::onRoamingModeLost);
+    saveToCloudCall.setWaitsOnUser(true);
+    // No save dialog will come, or its process went: no result either, so the uploader ends.
+    connect(&saveToCloudCall, &KAwaitedCall::lost, this, [this](KAwaitedCall::End end) {
+        KxLoggerLite::writeError(logTag,
+            QStringLiteral("KNewFileShareUploader: no save-to-cloud result will come: %1")
+                .arg(KAwaitedCall::endText(end)));
+        deleteLater();
+    });
+}
 
 KNewFileShareUploader::~KNewFileShareUploader()
 {
@@ -79,10 +89,18 @@ void KNewFileShareUploader::startUploadCheck()
         promptUpload();
         return;
     }
-    const QString callId = account->asyncCall(
-        QStringLiteral("getRoamingMode"), QStringList(), this, QStringLiteral("onGetRoamingMode"));
-    if (!callId.isEmpty())
-        return;
+    roamingModeCall.start([this, account] {
+        return account->asyncCall(QStringLiteral("getRoamingMode"), QStringList(), this,
+            QStringLiteral("onGetRoamingMode"));
+    });
+}
+
+void KNewFileShareUploader::onRoamingModeLost(KAwaitedCall::End end)
+{
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("KNewFileShareUploader: no roaming mode from the cloud (%1), the login "
+                       "record's is used")
+            .arg(KAwaitedCall::endText(end)));
     if (isAutoRoamingMode())
         finish();
     else
@@ -91,8 +109,9 @@ void KNewFileShareUploader::startUploadCheck()
 
 void KNewFileShareUploader::onGetRoamingMode(bool ok, QString callId, KRpcResponse reply)
 {
-    Q_UNUSED(ok);
-    Q_UNUSED(callId);
+    // The success flag is not read: a failed reply carries no roaming mode and prompts.
+    if (!roamingModeCall.take(ok, callId))
+        return;
     if (reply.values.value(QStringLiteral("roamingmode")).toLower() == QLatin1String("auto"))
         finish();
     else
@@ -125,20 +144,18 @@ void KNewFileShareUploader::uploadLocalFile(int scene)
                                 "them with others or edit them together.");
     const QString uploadText = tr("After uploading, you can open the cloud document and share it "
                                   "with others or edit it together.");
-    const QString callId = KNuboIpcClient::instance()->showSaveToCloudDlg(ownerWindow.data(), scene,
-        fileInfo.appName, fileInfo.tabId, QString(), QString(), fileInfo.filePath, false, 1, true,
-        title, subTitle, uploadText, QString(), reportFunction, reportClick, this,
-        QStringLiteral("onUploadLocalFileFinished"), fileInfo.extData);
-    // No save dialog will come, so no result either: the uploader ends here.
-    if (callId.isEmpty()) {
-        KxLoggerLite::writeError(logTag,
-            QStringLiteral("KNewFileShareUploader: the save-to-cloud request could not be sent"));
-        deleteLater();
-    }
+    saveToCloudCall.start([&] {
+        return KNuboIpcClient::instance()->showSaveToCloudDlg(ownerWindow.data(), scene,
+            fileInfo.appName, fileInfo.tabId, QString(), QString(), fileInfo.filePath, false, 1,
+            true, title, subTitle, uploadText, QString(), reportFunction, reportClick, this,
+            QStringLiteral("onUploadLocalFileFinished"), fileInfo.extData);
+    });
 }
 
 void KNewFileShareUploader::onUploadLocalFileFinished(QString result)
 {
+    // The result came through the window channel; the request's own wait is over.
+    saveToCloudCall.abandon();
     deleteLater();
     if (result.isEmpty())
         return;

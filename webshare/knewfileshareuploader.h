@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ private slots:
 
 private:
     void finish();
+    // The road when the cloud told no roaming mode: the login record's decides.
+    void onRoamingModeLost(KAwaitedCall::End end);
     void promptUpload();
     void uploadLocalFile(int scene);
     void switchToCloudDoc(const QString &filePath, const QString &fileId, const QString &cachePath);
@@ -41,4 +44,8 @@ private:
     KShareFileInfo fileInfo;
     bool ownsHiddenOwner = false;
     QPointer<QWidget> ownerWindow;
+    KAwaitedCall roamingModeCall { QStringLiteral("getRoamingMode"), this };
+    // The save-to-cloud request; its result comes through the modal-window channel, when the
+    // user closes the cloud's dialog.
+    KAwaitedCall saveToCloudCall { QStringLiteral("showSaveToCloudDlg"), this };
 };

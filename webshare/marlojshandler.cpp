@@ -52,6 +52,11 @@ namespace {
 using webshare::logTag;
 const QString bridgeLogTag = QStringLiteral("marlo");
 
+// The upload's state is asked this often while it runs.
+const int statusPollIntervalMs = 500;
+// An upload whose state the cloud has not told for this long has failed.
+const int uploadNoProgressLimitMs = 60000;
+
 // Error codes of the page's document data when the cloud process gave none of its own.
 const int fileDataNotSentError = -1;
 const int fileDataNoReplyError = -2;
@@ -199,8 +204,21 @@ void MarloJsHandler::wire()
                 &MarloJsHandler::onCloudSrvEventNotify);
     }
     connect(&statusTimer, &QTimer::timeout, this, &MarloJsHandler::onGetRoamingStatusTimeout);
-    connect(&fileDataTimer, &QTimer::timeout, this, &MarloJsHandler::onFileDataTimeout);
-    fileDataTimer.setSingleShot(true);
+    // Every road of the document's data and upload ends once, also without a reply.
+    connect(&pollCall, &KAwaitedCall::lost, this, &MarloJsHandler::onPollLost);
+    connect(&fileStateCall, &KAwaitedCall::lost, this, [this](KAwaitedCall::End end) {
+        onFileDataLost(end, fileDataNotSentError, tr("The document's state could not be asked."));
+    });
+    connect(&fileInfoCall, &KAwaitedCall::lost, this, [this](KAwaitedCall::End end) {
+        onFileDataLost(
+            end, fileDataNotSentError, tr("The document's information could not be asked."));
+    });
+    connect(&uploadCall, &KAwaitedCall::lost, this, [this](KAwaitedCall::End end) {
+        KxLoggerLite::writeError(logTag,
+            QStringLiteral("MarloJsHandler: the upload could not be started: %1")
+                .arg(KAwaitedCall::endText(end)));
+        sendUploadState(UploadFailed);
+    });
     setTiming(Timing());
     qRegisterMetaType<KShareFileInfo>("KShareFileInfo");
 }
@@ -208,8 +226,11 @@ void MarloJsHandler::wire()
 void MarloJsHandler::setTiming(const Timing &value)
 {
     timing = value;
-    statusTimer.setInterval(timing.pollIntervalMs);
-    fileDataTimer.setInterval(timing.fileDataTimeoutMs);
+    statusTimer.setInterval(
+        timing.pollIntervalMs > 0 ? timing.pollIntervalMs : statusPollIntervalMs);
+    for (KAwaitedCall *call :
+        { &pollCall, &fileStateCall, &fileInfoCall, &uploadCall, &uploadRightNowCall })
+        call->setTimeoutMs(timing.replyTimeoutMs);
 }
 
 void MarloJsHandler::setFileInfo(const KShareFileInfo &info)
@@ -603,14 +624,13 @@ void MarloJsHandler::startPreloadTimer()
 
 void MarloJsHandler::resetForNewDocument()
 {
-    statusTimer.stop();
-    fileDataTimer.stop();
-    pendingStateCalls.clear();
-    documentCallIds.clear();
-    fileInfoCallId.clear();
+    stopPolling();
+    fileStateCall.abandon();
+    fileInfoCall.abandon();
+    uploadCall.abandon();
+    uploadRightNowCall.abandon();
     queuedPollCount = 0;
     uploadRetryBudget = 0;
-    fileDataPending = false;
     fileDataContext = KxWebViewJSContext();
 }
 
@@ -646,44 +666,32 @@ QMap<QString, QString> MarloJsHandler::parseFileStateText(const QString &text)
 void MarloJsHandler::getFileData(KxWebViewJSContext &context)
 {
     fileDataContext = context;
-    fileDataTimer.start();
     if (!fileInfo.fileId.isEmpty() || fileInfo.filePath.isEmpty()) {
         requestFileInfo(fileInfo.fileId);
         return;
     }
-    fileDataPending = true;
     requestRoamingFileStateEx();
-    if (pendingStateCalls.isEmpty()) {
-        fileDataPending = false;
-        publishFileDataFailure(
-            fileDataNotSentError, tr("The document's state could not be asked."));
-    }
 }
 
 void MarloJsHandler::requestFileInfo(const QString &fileId)
 {
     const QString argument = compactJson(QJsonObject { { "fileId", fileId } });
-    fileInfoCallId = KNuboIpcClient::instance()->asyncCall(
-        QStringLiteral("getFileInfo"), { argument }, this, QStringLiteral("onGetFileInfo"));
-    if (fileInfoCallId.isEmpty()) {
-        publishFileDataFailure(
-            fileDataNotSentError, tr("The document's information could not be asked."));
-        return;
-    }
-    documentCallIds.insert(fileInfoCallId);
+    fileInfoCall.start([this, &argument] {
+        return KNuboIpcClient::instance()->asyncCall(
+            QStringLiteral("getFileInfo"), { argument }, this, QStringLiteral("onGetFileInfo"));
+    });
 }
 
-void MarloJsHandler::onFileDataTimeout()
+void MarloJsHandler::onFileDataLost(
+    KAwaitedCall::End end, int notSentError, const QString &notSentText)
 {
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("MarloJsHandler: no document data in time"));
-    // The reply still awaited is dropped; a later poll asks again.
-    if (fileDataPending) {
-        fileDataPending = false;
-        pendingStateCalls.clear();
-    }
-    documentCallIds.remove(fileInfoCallId);
-    fileInfoCallId.clear();
-    publishFileDataFailure(fileDataNoReplyError, tr("No answer came about the document in time."));
+    KxLoggerLite::writeInfo(logTag,
+        QStringLiteral("MarloJsHandler: no document data: %1").arg(KAwaitedCall::endText(end)));
+    if (end == KAwaitedCall::NotSent)
+        publishFileDataFailure(notSentError, notSentText);
+    else
+        publishFileDataFailure(
+            fileDataNoReplyError, tr("No answer came about the document in time."));
 }
 
 void MarloJsHandler::publishFileDataFailure(int errorCode, const QString &errorText)
@@ -694,11 +702,9 @@ void MarloJsHandler::publishFileDataFailure(int errorCode, const QString &errorT
 
 void MarloJsHandler::onGetFileInfo(bool ok, QString callId, KRpcResponse reply)
 {
-    // A late reply for a document this page no longer shows.
-    if (!documentCallIds.remove(callId))
+    // A late reply, or one for a document this page no longer shows.
+    if (!fileInfoCall.take(ok, callId))
         return;
-    if (callId == fileInfoCallId)
-        fileInfoCallId.clear();
     const QJsonObject object
         = QJsonDocument::fromJson(reply.values.value(QStringLiteral("result")).toUtf8()).object();
     const QString fileId
@@ -760,23 +766,21 @@ void MarloJsHandler::publishFileData(const QString &fileId, int errorCode, const
             fileInfo.fileSize = local.size();
     }
     data.insert(QStringLiteral("fileSize"), fileInfo.fileSize);
-    fileDataTimer.stop();
     setResultObject(fileDataContext, data);
     publishResult(fileDataContext);
 }
 
 void MarloJsHandler::requestRoamingFileStateEx()
 {
-    // The reply of the request in flight serves this call too, unless it is lost: a request
-    // without a reply for that long is dropped and asked again.
-    if (!pendingStateCalls.isEmpty()) {
-        if (stateCallClock.isValid() && stateCallClock.elapsed() < timing.stateReplyTimeoutMs)
-            return;
-        KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("MarloJsHandler: state request without reply, asked again"));
-        pendingStateCalls.clear();
-    }
-    const QString callId = nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
+    // The reply of the query in flight answers this call too.
+    if (fileStateCall.isWaiting())
+        return;
+    fileStateCall.start([this] { return sendRoamingFileStateQuery(); });
+}
+
+QString MarloJsHandler::sendRoamingFileStateQuery()
+{
+    return nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
         {
             { "filePath", fileInfo.filePath.toStdString() },
             { "processId", QString::number(QCoreApplication::applicationPid()).toStdString() },
@@ -784,10 +788,6 @@ void MarloJsHandler::requestRoamingFileStateEx()
             { "ignoreDown", "false" },
         },
         this, QStringLiteral("onGetRoamingFileState"));
-    if (!callId.isEmpty()) {
-        pendingStateCalls.append(callId);
-        stateCallClock.start();
-    }
 }
 
 void MarloJsHandler::applyRoamingFileId(const std::map<std::string, std::string> &map)
@@ -801,9 +801,27 @@ void MarloJsHandler::applyRoamingFileId(const std::map<std::string, std::string>
     emit sigUpdateFileInfo(fileInfo);
 }
 
+void MarloJsHandler::answerFileDataFromState(bool ok, const NuboIpcResult &result)
+{
+    const std::map<std::string, std::string> &map = result.result;
+    const int status = mapValue(map, "status").toInt();
+    const QString fileId = mapValue(map, "fileId");
+    if (ok && status == 1 && result.code == 0)
+        applyRoamingFileId(map);
+    if (!fileId.isEmpty() && status == 1)
+        requestFileInfo(fileId);
+    else
+        publishFileData(QString(), 0, QString());
+}
+
 void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResult result)
 {
-    if (!pendingStateCalls.removeOne(callId))
+    KAwaitedCall *call = KAwaitedCall::taking(this, ok, callId);
+    if (call == &fileStateCall) {
+        answerFileDataFromState(ok, result);
+        return;
+    }
+    if (call != &pollCall)
         return;
     const std::map<std::string, std::string> &map = result.result;
     const int status = mapValue(map, "status").toInt();
@@ -811,24 +829,16 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
     if (ok && status == 1 && result.code == 0)
         applyRoamingFileId(map);
 
-    if (fileDataPending) {
-        fileDataPending = false;
-        if (!fileId.isEmpty() && status == 1)
-            requestFileInfo(fileId);
-        else
-            publishFileData(QString(), 0, QString());
-        return;
-    }
-
     if (!ok || result.code != 0) {
-        statusTimer.stop();
+        stopPolling();
         sendUploadState(UploadFailed);
         return;
     }
+    pollProgressClock.restart();
     switch (status) {
     case 0:
         if (mapValue(map, "error").toInt() == -2) {
-            statusTimer.stop();
+            stopPolling();
             sendUploadState(UploadFailed);
         }
         if (mapValue(map, "error_code").toInt() == -2)
@@ -836,7 +846,7 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
         queuedPollCount = 0;
         break;
     case 1:
-        statusTimer.stop();
+        stopPolling();
         if (fileId.isEmpty())
             sendUploadState(UploadFailed);
         else
@@ -846,7 +856,7 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
     case 2:
         if (uploadFailureTolerated())
             break;
-        statusTimer.stop();
+        stopPolling();
         mapUploadError(mapValue(map, "error").toInt(), mapValue(map, "description"));
         queuedPollCount = 0;
         break;
@@ -859,10 +869,13 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
         if (++queuedPollCount > 10) {
             queuedPollCount = 0;
             const QString taskId = mapValue(map, "taskId");
+            const QString path = fileInfo.filePath;
             // A task that stays queued this long is pushed to the front.
-            if (!taskId.isEmpty() && !fileInfo.filePath.isEmpty())
-                KNuboIpcClient::instance()->asyncCall(QStringLiteral("uploadRightNow"),
-                    { taskId, fileInfo.filePath }, this, QStringLiteral("onUploadRightNow"));
+            if (!taskId.isEmpty() && !path.isEmpty())
+                uploadRightNowCall.start([this, taskId, path] {
+                    return KNuboIpcClient::instance()->asyncCall(QStringLiteral("uploadRightNow"),
+                        { taskId, path }, this, QStringLiteral("onUploadRightNow"));
+                });
         }
         break;
     }
@@ -927,14 +940,27 @@ void MarloJsHandler::startUpload(const QString &operation)
 {
     KNuboIpcClient *client = KNuboIpcClient::instance();
     if (client->isPathUnderCloudRoot(fileInfo.filePath)) {
-        const QString callId = client->asyncCall(QStringLiteral("wakupUpload"),
-            { fileInfo.filePath, QStringLiteral("true") }, this,
-            QStringLiteral("onUploadCloudFile"));
-        if (!callId.isEmpty())
-            documentCallIds.insert(callId);
+        if (fileInfo.filePath.contains(QLatin1Char('|'))) {
+            failUnqueryablePath();
+            return;
+        }
+        const QString path = fileInfo.filePath;
+        uploadCall.start([this, client, path] {
+            return client->asyncCall(QStringLiteral("wakupUpload"),
+                { path, QStringLiteral("true") }, this, QStringLiteral("onUploadCloudFile"));
+        });
         return;
     }
     requestUploadRoamingFile(operation);
+}
+
+void MarloJsHandler::failUnqueryablePath()
+{
+    KxLoggerLite::writeError(logTag,
+        QStringLiteral("MarloJsHandler: the document's path holds \"|\", which the cloud's state "
+                       "query cannot carry; the upload is not started"));
+    stopPolling();
+    sendUploadState(UploadFailed);
 }
 
 void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
@@ -949,72 +975,110 @@ void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
         appType = QStringLiteral("orvix");
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
     const QString appName = identity ? identity->storedAppName() : QString();
-    const QString callId = nuboIpcCall(QStringLiteral("uploadRoamingFile"),
-        {
-            { "filePath", fileInfo.filePath.toStdString() },
-            { "operation", "open" },
-            { "appType", appType.toStdString() },
-            { "hideOnRecent", "false" },
-            { "transferSource", "share" },
-            { "fileName", fileInfo.fileName.toStdString() },
-            { "appName", appName.toStdString() },
-        },
-        this, QStringLiteral("onUploadRoamingFile"));
-    if (!callId.isEmpty())
-        documentCallIds.insert(callId);
+    const std::map<std::string, std::string> argMap {
+        { "filePath", fileInfo.filePath.toStdString() },
+        { "operation", "open" },
+        { "appType", appType.toStdString() },
+        { "hideOnRecent", "false" },
+        { "transferSource", "share" },
+        { "fileName", fileInfo.fileName.toStdString() },
+        { "appName", appName.toStdString() },
+    };
+    uploadCall.start([this, &argMap] {
+        return nuboIpcCall(QStringLiteral("uploadRoamingFile"), argMap, this,
+            QStringLiteral("onUploadRoamingFile"));
+    });
 }
 
 void MarloJsHandler::onUploadRoamingFile(bool ok, QString callId, NuboIpcResult result)
 {
-    if (!documentCallIds.remove(callId))
+    if (!uploadCall.take(ok, callId))
         return;
     if (!ok || result.code != 0) {
         sendUploadState(UploadFailed);
         return;
     }
-    if (mapValue(result.result, "bLocalFileExists") == QLatin1String("true")) {
-        statusTimer.stop();
-        statusTimer.start();
-    } else {
+    if (mapValue(result.result, "bLocalFileExists") == QLatin1String("true"))
+        startPolling();
+    else
         sendUploadState(UploadNoLocalFile);
-    }
 }
 
 void MarloJsHandler::onUploadCloudFile(bool ok, QString callId, KRpcResponse reply)
 {
-    if (!documentCallIds.remove(callId))
+    if (!uploadCall.take(ok, callId))
         return;
-    if (ok && reply.values.value(QStringLiteral("ResultCode")).toInt() == 0) {
-        statusTimer.stop();
-        statusTimer.start();
-    } else {
+    if (ok && reply.values.value(QStringLiteral("ResultCode")).toInt() == 0)
+        startPolling();
+    else
         sendUploadState(UploadFailed);
-    }
+}
+
+void MarloJsHandler::startPolling()
+{
+    pollProgressClock.start();
+    statusTimer.stop();
+    statusTimer.start();
+}
+
+void MarloJsHandler::stopPolling()
+{
+    statusTimer.stop();
+    pollCall.abandon();
+}
+
+void MarloJsHandler::onPollLost(KAwaitedCall::End end)
+{
+    // A query that timed out, or whose cloud process went, is asked again on the next tick.
+    if (end != KAwaitedCall::NotSent)
+        return;
+    KxLoggerLite::writeError(
+        logTag, QStringLiteral("MarloJsHandler: the upload's state could not be asked"));
+    stopPolling();
+    sendUploadState(UploadFailed);
 }
 
 void MarloJsHandler::onGetRoamingStatusTimeout()
 {
+    const int limitMs
+        = timing.noProgressLimitMs > 0 ? timing.noProgressLimitMs : uploadNoProgressLimitMs;
+    if (pollProgressClock.isValid() && pollProgressClock.elapsed() >= limitMs) {
+        KxLoggerLite::writeError(logTag,
+            QStringLiteral("MarloJsHandler: the cloud told nothing of the upload for %1 ms; the "
+                           "upload has failed")
+                .arg(pollProgressClock.elapsed()));
+        stopPolling();
+        sendUploadState(UploadFailed);
+        return;
+    }
+    // At most one state query is outstanding.
+    if (pollCall.isWaiting())
+        return;
     if (KNuboIpcClient::instance()->isPathUnderCloudRoot(fileInfo.filePath))
         requestCloudFileState();
     else
-        requestRoamingFileStateEx();
+        pollCall.start([this] { return sendRoamingFileStateQuery(); });
 }
 
 void MarloJsHandler::requestCloudFileState()
 {
+    if (fileInfo.filePath.contains(QLatin1Char('|'))) {
+        failUnqueryablePath();
+        return;
+    }
     const QString query
         = QStringLiteral("%1|%2|%3")
               .arg(fileInfo.filePath, QStringLiteral("false"), QStringLiteral("false"));
-    const QString callId = KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileState"),
-        { QString::number(QCoreApplication::applicationPid()), query }, this,
-        QStringLiteral("onGetCloudFileState"));
-    if (!callId.isEmpty())
-        documentCallIds.insert(callId);
+    pollCall.start([this, &query] {
+        return KNuboIpcClient::instance()->asyncCall(QStringLiteral("getFileState"),
+            { QString::number(QCoreApplication::applicationPid()), query }, this,
+            QStringLiteral("onGetCloudFileState"));
+    });
 }
 
 void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse reply)
 {
-    if (!documentCallIds.remove(callId))
+    if (!pollCall.take(ok, callId))
         return;
     KxLoggerLite::writeInfo(
         logTag, QStringLiteral("MarloJsHandler::onGetFileState bOk:%1 ").arg(flagDigit(ok)));
@@ -1024,19 +1088,20 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
     const QString fileId = map.value(QStringLiteral("fileId"));
 
     if (!ok || reply.values.value(QStringLiteral("ResultCode")).toInt() != 0) {
-        statusTimer.stop();
+        stopPolling();
         sendUploadState(UploadFailed);
         return;
     }
+    pollProgressClock.restart();
     switch (status) {
     case 0:
         if (errorCode == -2) {
-            statusTimer.stop();
+            stopPolling();
             sendUploadState(UploadFailed);
         }
         break;
     case 1:
-        statusTimer.stop();
+        stopPolling();
         if (fileId.isEmpty())
             sendUploadState(UploadFailed);
         else
@@ -1045,7 +1110,7 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
     case 2:
         if (uploadFailureTolerated())
             break;
-        statusTimer.stop();
+        stopPolling();
         mapUploadError(errorCode, map.value(QStringLiteral("error_message")));
         break;
     case 4:
@@ -1055,7 +1120,7 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
         sendUploadState(UploadQueued, fileId);
         break;
     case 6:
-        statusTimer.stop();
+        stopPolling();
         sendUploadState(UploadFailed);
         break;
     default:
@@ -1063,7 +1128,12 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
     }
 }
 
-void MarloJsHandler::onUploadRightNow(bool, QString, KRpcResponse) { }
+void MarloJsHandler::onUploadRightNow(bool ok, QString callId, KRpcResponse)
+{
+    // The nudge is best left alone: the poll follows the upload whatever its answer.
+    if (uploadRightNowCall.take(ok, callId) && !ok)
+        KxLoggerLite::writeInfo(logTag, QStringLiteral("MarloJsHandler: uploadRightNow failed"));
+}
 
 // Devices and the transfer helper.
 
@@ -1081,15 +1151,23 @@ void MarloJsHandler::getSoftbussDeviceList(KxWebViewJSContext &context)
     arg.nameSpace = std::string();
     arg.method = "getSoftBussDeviceList";
     arg.argMap = { { "ability", "1" }, { "app_id", "orvix-office" }, { "status", "0" } };
-    const QString callId = cloudService->asynCallEx(QStringLiteral("nuboIpcCall"),
-        QGenericArgument("NuboIpcArg", &arg), this,
-        QStringLiteral("onGetSoftBussDeviceListCallBack"));
-    if (!callId.isEmpty())
+    const KAwaitedCall *call = KAwaitedCall::launch(
+        this, QStringLiteral("getSoftBussDeviceList"),
+        [&] {
+            return cloudService->asynCallEx(QStringLiteral("nuboIpcCall"),
+                QGenericArgument("NuboIpcArg", &arg), this,
+                QStringLiteral("onGetSoftBussDeviceListCallBack"));
+        },
+        // The page keeps the list it has, as after a refused reply.
+        KAwaitedCall::Handler());
+    if (!call->callId().isEmpty())
         context.result()["result"] = true;
 }
 
-void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     if (!ok || result.code != 0) {
         KxLoggerLite::writeInfo(logTag,
             QStringLiteral("request error success:%1 state:%2")
@@ -1167,22 +1245,31 @@ void MarloJsHandler::showTransferHelper(KxWebViewJSContext &context)
 }
 
 void MarloJsHandler::sendTransferRequest(KxWebViewJSContext &context, const QString &method,
-    const QString &source, const QString &replySlot)
+    const QString &source, const QString &replySlot, const KAwaitedCall::Handler &onLost)
 {
     const QVariantMap file = KxWebViewJSApiHandler::parseContextArgs(context, true)
                                  .value(QStringLiteral("file"))
                                  .toMap();
-    nuboIpcCall(method, transferArgMap(file, source), this, replySlot);
+    KAwaitedCall::launch(
+        this, method,
+        [&] { return nuboIpcCall(method, transferArgMap(file, source), this, replySlot); }, onLost);
 }
 
 void MarloJsHandler::transferFile(KxWebViewJSContext &context)
 {
+    // A transfer without an answer has failed, as a refused one has.
     sendTransferRequest(context, QStringLiteral("sendFileByTransferHelper"),
-        QStringLiteral("sharefile"), QStringLiteral("onSendFileByTransferHelperCallBack"));
+        QStringLiteral("sharefile"), QStringLiteral("onSendFileByTransferHelperCallBack"),
+        [this](KAwaitedCall::End) {
+            pushEvent(QStringLiteral("transferFileEvent"), QJsonObject { { "result", false } });
+        });
 }
 
-void MarloJsHandler::onSendFileByTransferHelperCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onSendFileByTransferHelperCallBack(
+    bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     pushEvent(
         QStringLiteral("transferFileEvent"), QJsonObject { { "result", ok && result.code == 0 } });
     KxLoggerLite::writeInfo(logTag,
@@ -1218,7 +1305,8 @@ void MarloJsHandler::isDifferentAccountFileShareEnabled(KxWebViewJSContext &cont
 void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &context)
 {
     sendTransferRequest(context, QStringLiteral("showCrossAccountSearchDeviceDlg"),
-        QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"));
+        QStringLiteral("shareboard"), QStringLiteral("onCrossAccountSearchDeviceCallBack"),
+        KAwaitedCall::Handler());
     KDcInfoC *dcInfo = KDcInfoC::instance();
     if (!dcInfo)
         return;
@@ -1229,8 +1317,11 @@ void MarloJsHandler::showCrossAccountSearchDevicePanel(KxWebViewJSContext &conte
             .arg(QStringLiteral("MarloJsHandler::showCrossAccountSearchDevicePanel")));
 }
 
-void MarloJsHandler::onCrossAccountSearchDeviceCallBack(bool ok, QString, NuboIpcResult result)
+void MarloJsHandler::onCrossAccountSearchDeviceCallBack(
+    bool ok, QString callId, NuboIpcResult result)
 {
+    if (!KAwaitedCall::taking(this, ok, callId))
+        return;
     KxLoggerLite::writeInfo(logTag,
         QStringLiteral("%1: success:%2 state:%3")
             .arg(

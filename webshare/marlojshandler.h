@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/ksharefileinfo.h"
+#include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "zeqlite/kxwebviewasynjsobject.h"
 #include "zeqlite/kxwebviewjscontext.h"
 
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -33,13 +33,14 @@ public:
     MarloJsHandler(QObject *parent, KxWebViewJsApiRunner *runner);
     ~MarloJsHandler() override;
 
-    // The bridge's waits. A state poll that got no reply within stateReplyTimeoutMs is dropped
-    // and asked again; the page's document data are answered within fileDataTimeoutMs.
+    // The bridge's waits; 0 keeps the shipped value. A cloud request without a reply within
+    // replyTimeoutMs ends as timed out (the poll asks again on its next tick); an upload whose
+    // state the cloud has not told for noProgressLimitMs has failed.
     struct Timing
     {
-        int pollIntervalMs = 500;
-        int stateReplyTimeoutMs = 5000;
-        int fileDataTimeoutMs = 15000;
+        int pollIntervalMs = 0;
+        int replyTimeoutMs = 0;
+        int noProgressLimitMs = 0;
     };
     // Tests shorten the waits; the defaults are the shipped ones.
     void setTiming(const Timing &timing);
@@ -121,7 +122,6 @@ private slots:
     void onUploadRoamingFile(bool ok, QString callId, NuboIpcResult result);
     void onGetCloudFileState(bool ok, QString callId, KRpcResponse reply);
     void onGetRoamingStatusTimeout();
-    void onFileDataTimeout();
     void onGetRoamingFileState(bool ok, QString callId, NuboIpcResult result);
     void onGetFileInfo(bool ok, QString callId, KRpcResponse reply);
     void onUploadRightNow(bool ok, QString callId, KRpcResponse reply);
@@ -155,6 +155,16 @@ private:
     // The page's document data could not be had: the answer carries no id and the error.
     void publishFileDataFailure(int errorCode, const QString &errorText);
     void requestRoamingFileStateEx();
+    // Sends "getRoamingFileStateEx" for the record's path; the call id, empty when not sent.
+    QString sendRoamingFileStateQuery();
+    // The state reply that answers the page's document data.
+    void answerFileDataFromState(bool ok, const NuboIpcResult &result);
+    void onFileDataLost(KAwaitedCall::End end, int notSentError, const QString &notSentText);
+    void startPolling();
+    void stopPolling();
+    void onPollLost(KAwaitedCall::End end);
+    // The state query joins its fields with "|", so a path holding one cannot be asked about.
+    void failUnqueryablePath();
     void applyRoamingFileId(const std::map<std::string, std::string> &map);
     void startUpload(const QString &operation);
     void requestUploadRoamingFile(const QString &operation);
@@ -165,28 +175,30 @@ private:
     void sendUploadState(UploadState state, const QString &fileId = QString(), int progress = 0);
     int clickCountStep(KxWebViewJSContext &context, int increment);
     QString computeShareFrom();
+    // Each request of the device and transfer kinds waits on its own: several may be in flight.
     void sendTransferRequest(KxWebViewJSContext &context, const QString &method,
-        const QString &source, const QString &replySlot);
+        const QString &source, const QString &replySlot, const KAwaitedCall::Handler &onLost);
 
     KShareFileInfo fileInfo;
     QTimer statusTimer;
-    QStringList pendingStateCalls;
-    // Since the state request in flight was sent.
-    QElapsedTimer stateCallClock;
+    // The poll's one state query at a time ("getRoamingFileStateEx" or "getFileState").
+    KAwaitedCall pollCall { QStringLiteral("upload state"), this };
+    // Since the cloud last told the upload's state (or the poll began).
+    QElapsedTimer pollProgressClock;
     Timing timing;
     qint32 queuedPollCount = 0;
     KxWebViewJSContext fileDataContext;
-    bool fileDataPending = false;
-    // The page's document-data call waits at most this long for its answer.
-    QTimer fileDataTimer;
-    // The "getFileInfo" request that answers the page's document-data call.
-    QString fileInfoCallId;
+    // The state query whose reply answers the page's document data.
+    KAwaitedCall fileStateCall { QStringLiteral("getRoamingFileStateEx (document data)"), this };
+    // The "getFileInfo" request that answers the page's document data.
+    KAwaitedCall fileInfoCall { QStringLiteral("getFileInfo"), this };
+    // "uploadRoamingFile" or "wakupUpload", whose reply starts the poll.
+    KAwaitedCall uploadCall { QStringLiteral("upload start"), this };
+    KAwaitedCall uploadRightNowCall { QStringLiteral("uploadRightNow"), this };
     qint32 uploadRetryBudget = 0;
     QString localDeviceId;
     bool preloadFinished = false;
     // Monotonic, so that a preload across midnight is timed right.
     QElapsedTimer preloadClock;
     bool preloadFailed = false;
-    // Requests sent for the current document whose replies may change its record or state.
-    QSet<QString> documentCallIds;
 };

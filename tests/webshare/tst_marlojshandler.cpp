@@ -12,6 +12,8 @@
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
 #include "hux/kpluginssettings.h"
+#include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
@@ -30,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -119,6 +122,10 @@ void TestMarloJsHandler::initTestCase()
 void TestMarloJsHandler::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
+    // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);
@@ -614,29 +621,49 @@ void TestMarloJsHandler::deviceList()
 
 void TestMarloJsHandler::transferReply_data()
 {
+    // "reply", or how the request went without one: "not sent", "no reply".
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("result");
-    QTest::newRow("sent") << true << 0 << true;
-    QTest::newRow("refused by the cloud process") << true << 5 << false;
-    QTest::newRow("failed request") << false << 0 << false;
+    QTest::newRow("sent") << "reply" << true << 0 << true;
+    QTest::newRow("refused by the cloud process") << "reply" << true << 5 << false;
+    QTest::newRow("failed request") << "reply" << false << 0 << false;
+    QTest::newRow("not sent") << "not sent" << false << 0 << false;
+    QTest::newRow("no reply in time") << "no reply" << false << 0 << false;
 }
 
 void TestMarloJsHandler::transferReply()
 {
+    QFETCH(QString, answer);
     QFETCH(bool, ok);
     QFETCH(int, code);
     QFETCH(bool, result);
+    QVERIFY(KNuboIpcClient::instance()->initIpc());
+    QSettings config(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    config.setValue(QStringLiteral("nuboipc/absent"), answer == QLatin1String("not sent"));
+    config.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 200);
+    config.sync();
     container->fakePage()->call(bridgeName, QStringLiteral("transferFile"),
         PageFixtures::objectOf(R"({"file":{"file_id":"f"}})"));
-    QVERIFY(peer->waitForRequests(1));
-    NuboIpcResult reply;
-    reply.code = code;
-    peer->reply(peer->requests().first(), ok, reply);
+    if (answer == QLatin1String("reply")) {
+        QVERIFY(peer->waitForRequests(1));
+        NuboIpcResult reply;
+        reply.code = code;
+        peer->reply(peer->requests().first(), ok, reply);
+    }
     const QString event = QStringLiteral("transferFileEvent");
     QTRY_COMPARE(container->fakePage()->events(event).size(), 1);
     QCOMPARE(container->fakePage()->events(event).first(),
         QJsonValue(QJsonObject { { "result", result } }));
+    // A reply after the end tells the page nothing more.
+    if (answer == QLatin1String("no reply")) {
+        peer->reply(peer->requests().first(), true, NuboIpcResult());
+        QTest::qWait(50);
+        QCOMPARE(container->fakePage()->events(event).size(), 1);
+    }
+    config.remove(QStringLiteral("nuboipc"));
+    config.sync();
 }
 
 void TestMarloJsHandler::clickCounter()

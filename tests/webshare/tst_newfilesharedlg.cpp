@@ -5,8 +5,10 @@
 
 #include "core/ksharefileinfo.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "core/pageurls.h"
 #include "hux/huxsafe.h"
+#include "win/hosthome.h"
 #include "win/windowops.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/klitestyle.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -79,6 +83,8 @@ private slots:
     void locateThroughDownload_data();
     void locateThroughDownload();
     void subscriptionRefused();
+    void locateEndsWithoutReplies_data();
+    void locateEndsWithoutReplies();
     void foreignCloudInfoIgnored();
     void transferEventsRelayed_data();
     void transferEventsRelayed();
@@ -86,6 +92,7 @@ private slots:
     void subDialogTakesItsPlace_data();
     void subDialogTakesItsPlace();
     void subDialogEndEndsDialog();
+    void officeHostShowLastsUntilTheEnd();
 
 private:
     KNewFileShareDlg *makeDialog(const KShareFileInfo &record, const QSize &size = QSize());
@@ -112,6 +119,10 @@ void TestNewFileShareDlg::initTestCase()
 void TestNewFileShareDlg::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
+    // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     collector = std::make_unique<KDcInfoC>();
     KDcInfoC::clearPostedEvents();
     hux::ksafe::clearExploredPaths();
@@ -513,6 +524,78 @@ void TestNewFileShareDlg::subscriptionRefused()
     QVERIFY(peer->requestsOf(QStringLiteral("startFileDownTask")).isEmpty());
 }
 
+void TestNewFileShareDlg::locateEndsWithoutReplies_data()
+{
+    // The request of the chain that gets no answer.
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("cloud information not sent") << "getCloudFileInfo" << false;
+    QTest::newRow("cloud information without reply") << "getCloudFileInfo" << true;
+    QTest::newRow("download not sent") << "startFileDownTask" << false;
+    QTest::newRow("download without reply") << "startFileDownTask" << true;
+}
+
+void TestNewFileShareDlg::locateEndsWithoutReplies()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, sent);
+
+    QVERIFY(KNuboIpcClient::instance()->initIpc());
+    QSettings config(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    // Cuts the library off for the requests after this one.
+    const auto cut = [] {
+        QSettings later(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+        later.setValue(QStringLiteral("nuboipc/absent"), true);
+    };
+    config.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 200);
+    config.sync();
+    makeDialog(sampleRecord());
+    peer->clear();
+    const bool atDownload = method == QLatin1String("startFileDownTask");
+    if (atDownload) {
+        peer->onMethod(QStringLiteral("getCloudFileInfo"),
+            [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+                GetCloudFileInfoResult result;
+                result.fileId = "f-1";
+                result.groupId = "g-1";
+                p.reply(r, true, result);
+            });
+        peer->onMethod(QStringLiteral("subscribeTransNotify"),
+            [cut, sent, done = false](FakeNuboPeer &p, const FakeNuboPeer::Request &r) mutable {
+                // Only the subscription; the dialog's end sends one more request of this name.
+                if (done)
+                    return;
+                done = true;
+                if (!sent)
+                    cut();
+                p.reply(r, true, NuboIpcResult());
+            });
+    } else if (!sent) {
+        cut();
+    }
+    page()->call(bridgeName, QStringLiteral("openFileLocation"),
+        QJsonObject { { "fileId", "f-1" }, { "groupId", "g-1" } });
+    if (sent)
+        QVERIFY(peer->waitForMethod(method));
+
+    QTRY_COMPARE(locateResults().size(), 1);
+    QCOMPARE(locateResults().first(), (QJsonObject { { "resultCode", -1 }, { "errorTips", "" } }));
+    // A reply that comes after the end moves nothing on.
+    if (sent) {
+        const FakeNuboPeer::Request late = peer->requestsOf(method).first();
+        if (atDownload)
+            peer->replyRpc(late, true, { { "error_code", "0" }, { "useCacheItem", "1" } });
+        else
+            peer->reply(late, true, GetCloudFileInfoResult());
+    }
+    QTest::qWait(50);
+    QCOMPARE(locateResults().size(), 1);
+    QVERIFY(peer->requestsOf(QStringLiteral("openCloudDisk")).isEmpty());
+    config.sync();
+    config.remove(QStringLiteral("nuboipc"));
+}
+
 void TestNewFileShareDlg::foreignCloudInfoIgnored()
 {
     // A second dialog of another document asks first; its answer must not move this dialog on.
@@ -542,6 +625,9 @@ void TestNewFileShareDlg::foreignCloudInfoIgnored()
     peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).at(1), true, wrongDocument);
     QTest::qWait(50);
     QVERIFY(peer->requestsOf(QStringLiteral("subscribeTransNotify")).isEmpty());
+    // That answer ends this dialog's chain: the page is told the document was not located.
+    QCOMPARE(locateResults().size(), 1);
+    QCOMPARE(locateResults().first().value("resultCode").toInt(), -1);
 }
 
 void TestNewFileShareDlg::transferEventsRelayed_data()
@@ -680,6 +766,78 @@ void TestNewFileShareDlg::subDialogEndEndsDialog()
     QCOMPARE(closeRequests.size(), 1);
     // That end is not the page's close: no close telemetry of this dialog.
     QVERIFY(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).isEmpty());
+}
+
+void TestNewFileShareDlg::officeHostShowLastsUntilTheEnd()
+{
+    KShareFileInfo record = sampleRecord();
+    record.appName = QStringLiteral("orvix");
+    dialog = new KNewFileShareDlg(nullptr, record);
+
+    // Driven from inside the modal run: go to a sub-dialog, come back, then close from the page.
+    enum Step { LoadPage, OpenChild, ComeBack, Close, Done };
+    Step step = LoadPage;
+    bool returned = false;
+    QList<int> openEventsAtStep;
+    QPointer<KShareCommonDlg> child;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (returned)
+            return;
+        switch (step) {
+        case LoadPage:
+            if (!page())
+                return;
+            page()->finishLoad(true);
+            step = OpenChild;
+            // The child's own modal run starts inside this call; a timer that is not running
+            // drives it, since a timer is not fired again inside its own slot.
+            QTimer::singleShot(
+                0, dialog, [this] { page()->call(bridgeName, QStringLiteral("selectContacts")); });
+            return;
+        case OpenChild: {
+            const QList<KShareCommonDlg *> children
+                = DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg"));
+            if (children.isEmpty() || !children.first()->isVisible() || dialog->isVisible())
+                return;
+            child = children.first();
+            openEventsAtStep << DialogFixtures::eventsNamed("cloud_sharekweb_open").size();
+            step = ComeBack;
+            emit child->sigBackToLastDialog();
+            return;
+        }
+        case ComeBack:
+            if (!dialog->isVisible())
+                return;
+            openEventsAtStep << DialogFixtures::eventsNamed("cloud_sharekweb_open").size();
+            step = Close;
+            page()->call(bridgeName, QStringLiteral("closeDlg"));
+            return;
+        case Close:
+        case Done:
+            return;
+        }
+    });
+    driver.start();
+    // A run that would never end is ended, so that the checks below report it.
+    QTimer::singleShot(10000, dialog, [&] {
+        for (KShareCommonDlg *open :
+            DialogFixtures::topLevelDialogsNamed(QStringLiteral("KSelectContactDlg")))
+            open->done(0);
+        dialog->done(0);
+    });
+    const int result = dialog->showDlg();
+    returned = true;
+
+    // The show ended with the dialog, not when it was hidden for the sub-dialog.
+    QCOMPARE(step, Close);
+    QCOMPARE(result, 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(openEventsAtStep, (QList<int> { 0, 0 }));
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_open")).size(), 1);
+    QCOMPARE(DialogFixtures::eventsNamed(QStringLiteral("cloud_sharekweb_close")).size(), 1);
+    QVERIFY(child);
 }
 
 QTEST_MAIN(TestNewFileShareDlg)

@@ -6,6 +6,7 @@
 #include "hux/huxdirs.h"
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdcinfoc.h"
@@ -33,8 +34,9 @@ const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
 
 // The bridge's waits, shortened: the same sequences run in a fraction of the shipped time.
 const int pollIntervalMs = 25;
-const int stateReplyTimeoutMs = 150;
-const int fileDataTimeoutMs = 200;
+const int replyTimeoutMs = 150;
+// The poll's bound without news of the upload, shortened alike.
+const int noProgressLimitMs = 700;
 // Long enough for ten polls: a poll that should have stopped would have been seen.
 const int quietMs = 10 * pollIntervalMs;
 
@@ -130,6 +132,9 @@ private slots:
     void longQueueAsksForUploadRightNow();
     void cloudCacheUploadStates_data();
     void cloudCacheUploadStates();
+    void pollAlwaysEnds_data();
+    void pollAlwaysEnds();
+    void pathTheStateQueryCannotCarry();
     void preloadReportIsPosted_data();
     void preloadReportIsPosted();
     void createEnterpriseEntryWithHostCapability();
@@ -167,9 +172,13 @@ void TestShareFileData::init()
     document.close();
 
     peer = std::make_unique<FakeNuboPeer>();
+    // Each row begins with a cloud that answers: a time-out in the row before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
-    handler->setTiming({ pollIntervalMs, stateReplyTimeoutMs, fileDataTimeoutMs });
+    handler->setTiming({ pollIntervalMs, replyTimeoutMs });
     container->setJavaScriptObject(bridgeName, handler);
     container->createBrowser(PageFixtures::sharePage());
     container->fakePage()->finishLoad(true);
@@ -385,7 +394,7 @@ void TestShareFileData::fileDataAlwaysAnswered()
         }
     }
     QTRY_COMPARE(page->answersTo(callId).size(), 1);
-    QTest::qWait(fileDataTimeoutMs + 50);
+    QTest::qWait(replyTimeoutMs + 100);
     QCOMPARE(page->answersTo(callId).size(), 1);
 
     const QJsonObject data
@@ -484,6 +493,8 @@ void TestShareFileData::uploadRequest_data()
     QTest::newRow("refused") << true << "code=4;bLocalFileExists=true" << QStringList { "5::0" }
                              << false;
     QTest::newRow("failed") << true << "ok=false" << QStringList { "5::0" } << false;
+    QTest::newRow("not sent") << true << "cut" << QStringList { "5::0" } << false;
+    QTest::newRow("no reply") << true << "silent" << QStringList { "5::0" } << false;
 }
 
 void TestShareFileData::uploadRequest()
@@ -497,10 +508,14 @@ void TestShareFileData::uploadRequest()
     if (!withPath)
         record.filePath.clear();
     handler->setFileInfo(record);
+    if (reply == QLatin1String("cut"))
+        cutIpc(true);
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
-    if (reply == QLatin1String("none")) {
+    if (reply == QLatin1String("none") || reply == QLatin1String("cut")) {
         QTest::qWait(50);
         QVERIFY(peer->requests().isEmpty());
+    } else if (reply == QLatin1String("silent")) {
+        QVERIFY(peer->waitForMethod(QStringLiteral("uploadRoamingFile")));
     } else {
         QVERIFY(peer->waitForRequests(1));
         const FakeNuboPeer::Request request = peer->requests().first();
@@ -518,7 +533,8 @@ void TestShareFileData::uploadRequest()
         QCOMPARE(peer->requests().at(1).ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
     } else {
         QTest::qWait(quietMs);
-        QCOMPARE(peer->requests().size(), reply == QLatin1String("none") ? 0 : 1);
+        QCOMPARE(peer->requests().size(),
+            reply == QLatin1String("none") || reply == QLatin1String("cut") ? 0 : 1);
     }
 }
 
@@ -731,6 +747,83 @@ void TestShareFileData::cloudCacheUploadStates()
         (QStringList {
             QString::number(QCoreApplication::applicationPid()), documentPath + "|false|false" }));
     QCOMPARE(poll.replySlot, QStringLiteral("onGetCloudFileState"));
+}
+
+void TestShareFileData::pollAlwaysEnds_data()
+{
+    // What the cloud does with the poll's state queries.
+    QTest::addColumn<QString>("cloud");
+    QTest::addColumn<QStringList>("states");
+
+    QTest::newRow("query cannot be sent") << "cut" << QStringList { "5::0" };
+    QTest::newRow("no reply within the bound") << "silent" << QStringList { "5::0" };
+    // The first query times out; its late reply comes once the next is out, which then ends it.
+    QTest::newRow("late reply after a time-out") << "late" << QStringList { "4:f-7:0" };
+    QTest::newRow("cloud process gone during a query") << "gone" << QStringList { "4:f-7:0" };
+}
+
+void TestShareFileData::pollAlwaysEnds()
+{
+    QFETCH(QString, cloud);
+    QFETCH(QStringList, states);
+
+    handler->setTiming({ pollIntervalMs, replyTimeoutMs, noProgressLimitMs });
+    handler->setFileInfo(localRecord());
+    peer->onMethod(QStringLiteral("uploadRoamingFile"),
+        [cloud](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            if (cloud == QLatin1String("cut"))
+                cutIpc(true);
+            replyRoaming(p, r, QStringLiteral("bLocalFileExists=true"));
+        });
+    auto held = std::make_shared<QList<FakeNuboPeer::Request>>();
+    peer->onMethod(QStringLiteral("getRoamingFileStateEx"),
+        [cloud, held](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            if (cloud == QLatin1String("silent") || held->isEmpty()) {
+                held->append(r);
+                return;
+            }
+            if (cloud == QLatin1String("late"))
+                replyRoaming(p, held->first(), QStringLiteral("status=3;fileId=f-7;progress=45"));
+            replyRoaming(p, r, QStringLiteral("status=1;fileId=f-7"));
+        });
+
+    KxFakeWebPage *page = container->fakePage();
+    QElapsedTimer clock;
+    clock.start();
+    page->call(bridgeName, QStringLiteral("uploadRoamingFile"));
+    if (cloud == QLatin1String("gone")) {
+        QVERIFY(peer->waitForMethod(QStringLiteral("getRoamingFileStateEx")));
+        peer->emitEvent("SocketDisconnected");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(uploadStates(page), states, 3 * noProgressLimitMs);
+    if (cloud == QLatin1String("silent")) {
+        QVERIFY(clock.elapsed() >= noProgressLimitMs);
+        // One query at a time: a new one only once the one before has timed out.
+        QVERIFY(held->size() <= noProgressLimitMs / replyTimeoutMs + 1);
+    }
+    // The road has ended: no more queries, no more states.
+    const int queries = peer->requestsOf(QStringLiteral("getRoamingFileStateEx")).size();
+    QTest::qWait(quietMs);
+    QCOMPARE(peer->requestsOf(QStringLiteral("getRoamingFileStateEx")).size(), queries);
+    QCOMPARE(uploadStates(page), states);
+}
+
+void TestShareFileData::pathTheStateQueryCannotCarry()
+{
+    const QString cloudRoot = folder->filePath(QStringLiteral("cloud"));
+    QVERIFY(QDir().mkpath(cloudRoot));
+    logIn(cloudRoot, QString());
+    KShareFileInfo record = localRecord();
+    record.filePath = cloudRoot + QStringLiteral("/minutes|draft.docx");
+    QFile document(record.filePath);
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    handler->setFileInfo(record);
+
+    container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
+    QTRY_COMPARE(uploadStates(container->fakePage()), QStringList { "5::0" });
+    QTest::qWait(quietMs);
+    QVERIFY(peer->requests().isEmpty());
 }
 
 void TestShareFileData::preloadReportIsPosted_data()

@@ -3,6 +3,7 @@
 
 #include "core/ksharefileinfo.h"
 #include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "services/modalchannel/kwindowmodal.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
@@ -104,6 +105,8 @@ private slots:
     void finishesWithoutUpload();
     void roamingMode_data();
     void roamingMode();
+    void roamingModeNotTold_data();
+    void roamingModeNotTold();
     void saveRequest_data();
     void saveRequest();
     void saveResult_data();
@@ -141,6 +144,10 @@ void TestUploader::initTestCase()
 void TestUploader::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
+    // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
+    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
+    peer->emitEvent("SocketConnected");
+    QVERIFY(connected.wait());
     saveDialog = std::make_unique<SaveDialogPeer>(*peer);
     finishedRecords.clear();
     finishedSizes.clear();
@@ -258,6 +265,75 @@ void TestUploader::roamingMode()
         QTRY_VERIFY(!uploader);
         QCOMPARE(saveDialog->shown, 0);
     }
+}
+
+void TestUploader::roamingModeNotTold_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("loginMode");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("saveAsked");
+
+    // Without an answer the login record's roaming mode decides.
+    QTest::newRow("not sent, auto in the record") << "not sent"
+                                                  << "auto" << true << false;
+    QTest::newRow("not sent, manual in the record") << "not sent"
+                                                    << "manual" << false << false;
+    QTest::newRow("no reply, auto in the record") << "no reply"
+                                                  << "auto" << true << false;
+    QTest::newRow("no reply, manual in the record") << "no reply"
+                                                    << "manual" << false << true;
+    // A failed reply is an answer without a mode: the upload is asked for.
+    QTest::newRow("failed reply, auto in the record") << "failed"
+                                                      << "auto" << false << true;
+}
+
+void TestUploader::roamingModeNotTold()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, loginMode);
+    QFETCH(bool, finished);
+    QFETCH(bool, saveAsked);
+
+    QVERIFY(KNuboIpcClient::instance()->initIpc());
+    KNuboIpcLoginCache login;
+    login.userId = QStringLiteral("u-1");
+    login.isLogined = true;
+    login.roamingMode = loginMode;
+    QVERIFY(saveLoginCache(login));
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 200);
+    settings.setValue(QStringLiteral("nuboipc/absent"), reply == QLatin1String("not sent"));
+    settings.sync();
+    saveDialog->end = DialogEnd::NeverPaired;
+    QWidget owner;
+
+    QPointer<KNewFileShareUploader> uploader
+        = start(uploadRecord(QStringLiteral("orvix"), existingFile), &owner);
+    FakeNuboPeer::Request asked;
+    if (reply != QLatin1String("not sent")) {
+        QVERIFY(peer->waitForMethod(QStringLiteral("getRoamingMode")));
+        asked = peer->requestsOf(QStringLiteral("getRoamingMode")).first();
+        if (reply == QLatin1String("failed"))
+            peer->replyRpc(asked, false, {});
+    }
+    if (saveAsked)
+        QTRY_COMPARE(saveDialog->shown, 1);
+    else
+        QTRY_VERIFY(!uploader);
+    // An answer that comes after the end changes nothing.
+    if (reply == QLatin1String("no reply"))
+        peer->replyRpc(asked, true, { { QStringLiteral("roamingmode"), QStringLiteral("auto") } });
+    QTest::qWait(100);
+    QCOMPARE(finishedRecords.size(), finished ? 1 : 0);
+    QCOMPARE(saveDialog->shown, saveAsked ? 1 : 0);
+
+    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+    settings.setValue(QStringLiteral("nuboipc/absent"), false);
+    settings.sync();
+    login.roamingMode.clear();
+    QVERIFY(saveLoginCache(login));
+    delete uploader.data();
 }
 
 void TestUploader::saveRequest_data()
