@@ -10,8 +10,12 @@ if [ "$MARLO_WEB_BACKEND" = webengine ]; then
 fi
 status=0
 "$@" || status=$?
-# A cloud process that the add-on started for the test (detached) ends with it.
-if [ -s "$MARLO_HOST_HOME/nubo-sim.pid" ]; then
-    kill "$(cat "$MARLO_HOST_HOME/nubo-sim.pid")" 2>/dev/null || true
-fi
+# A cloud process that the add-on started for the test (detached) ends with it, also one that
+# had not yet written its pid file.
+for proc in /proc/[0-9]*; do
+    [ "$(cat "$proc/comm" 2>/dev/null)" = nubo-sim ] || continue
+    if tr '\0' '\n' < "$proc/environ" 2>/dev/null | grep -qxF "MARLO_HOST_HOME=$MARLO_HOST_HOME"; then
+        kill "${proc#/proc/}" 2>/dev/null || true
+    fi
+done
 exit $status

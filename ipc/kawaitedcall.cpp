@@ -127,6 +127,7 @@ QString KAwaitedCall::start(const Send &send)
     abandon();
     const quint64 startGeneration = ++generation;
     waiting = true;
+    currentId.clear();
     KAwaitedCallHub *hub = KAwaitedCallHub::instance();
     hub->add(this);
     const int timeoutMs = effectiveTimeoutMs();
