@@ -5,6 +5,7 @@
 #include "classicshare/ksettingoptionwidget.h"
 
 #include "hux/kcmc.h"
+#include "ipc/knuboipcclient.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 #include "ui/kit/kcheckboxbtn.h"
@@ -15,9 +16,11 @@
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
+#include "win/hosthome.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -28,6 +31,11 @@ namespace {
 
 using StringMap = QMap<QString, QString>;
 
+const int shortCallTimeoutMs = 300;
+
+// How the close-link request goes: answered, never sent, or answered only after its time-out.
+enum class CloseRoad { Answered, NotSent, AnsweredLate };
+
 StringMap openLink(const QString &period)
 {
     return { { "code", "0" }, { "sid", "s700" }, { "status", "open" }, { "checkCode", "" },
@@ -36,6 +44,8 @@ StringMap openLink(const QString &period)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CloseRoad)
 
 class TestFileSharingDlg : public QObject
 {
@@ -72,8 +82,13 @@ private:
 void TestFileSharingDlg::init()
 {
     QVERIFY(SignedInHome::reset(QStringLiteral("sess-1")));
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
+    // The library is up, and answers: a row that timed out leaves it taken as not answering.
+    QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
+    peer->emitEvent("SocketConnected");
+    QCoreApplication::processEvents();
 }
 
 void TestFileSharingDlg::cleanup()
@@ -237,30 +252,43 @@ void TestFileSharingDlg::closingUnderExec()
 
 void TestFileSharingDlg::closeLinkReply_data()
 {
+    QTest::addColumn<CloseRoad>("road");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("closed") << true << "0" << true;
-    QTest::newRow("refused") << true << "2" << false;
-    QTest::newRow("ipc failed") << false << "" << false;
+    QTest::newRow("closed") << CloseRoad::Answered << true << "0" << true;
+    QTest::newRow("refused") << CloseRoad::Answered << true << "2" << false;
+    QTest::newRow("ipc failed") << CloseRoad::Answered << false << "" << false;
+    QTest::newRow("not sent") << CloseRoad::NotSent << true << "0" << false;
+    QTest::newRow("closed, but after the time-out")
+        << CloseRoad::AnsweredLate << true << "0" << false;
 }
 
 void TestFileSharingDlg::closeLinkReply()
 {
+    QFETCH(CloseRoad, road);
     QFETCH(bool, ok);
     QFETCH(QString, code);
     QFETCH(bool, closes);
-    peer->onMethod("closeLinkV3", [ok, code](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, ok, { { "code", code } });
-    });
+    QSettings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("nuboipc/callTimeoutMs"), shortCallTimeoutMs);
+    if (road == CloseRoad::Answered) {
+        peer->onMethod("closeLinkV3", [ok, code](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, ok, { { "code", code } });
+        });
+    }
     makeDialog("200001", "plan.docx", "notepad");
     dialog->show();
     QSignalSpy closing(dialog.data(), &KFileSharingDlg::sigCloseShareDialog);
     peer->clear();
+    if (road == CloseRoad::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
     dialog->onCloseShareBtnClicked();
-    QVERIFY(peer->waitForRequests(1));
-    QCOMPARE(peer->requests().first().method, QStringLiteral("closeLinkV3"));
-    QCOMPARE(peer->requests().first().args, QStringList { "200001" });
+    if (road != CloseRoad::NotSent) {
+        QVERIFY(peer->waitForRequests(1));
+        QCOMPARE(peer->requests().first().method, QStringLiteral("closeLinkV3"));
+        QCOMPARE(peer->requests().first().args, QStringList { "200001" });
+    }
     if (closes) {
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(closing.size(), 1);
@@ -268,7 +296,13 @@ void TestFileSharingDlg::closeLinkReply()
     }
     QTRY_COMPARE(dialog->form()->tipMsg->text(),
         QStringLiteral("Close the share link failed, please retry."));
+    if (road == CloseRoad::AnsweredLate) {
+        // The user was told it failed; a reply after that changes nothing.
+        peer->replyRpc(peer->requests().first(), ok, { { "code", code } });
+        QTest::qWait(shortCallTimeoutMs);
+    }
     QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->form()->closeBtn->isEnabled());
     QCOMPARE(closing.size(), 0);
 }
 
