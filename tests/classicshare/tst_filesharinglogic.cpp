@@ -86,6 +86,7 @@ private slots:
     void closedOwnLinkIsResetOncePerAction();
     void resetAfterOpenLinkReportsOnce();
     void answersAfterTheTimeOutAreIgnored();
+    void repliesOfAnEarlierStartAreDropped();
     void identityGateKeepsPermissionAndPassword();
     void gateLiftedBeforeARetryLeavesTheLinkUsable();
     void linkQuota_data();
@@ -386,6 +387,24 @@ void TestFileSharingLogic::answersAfterTheTimeOutAreIgnored()
     QCoreApplication::processEvents();
     QCOMPARE(logic->link(), QString());
     QVERIFY(!logic->lastResultOk());
+}
+
+void TestFileSharingLogic::repliesOfAnEarlierStartAreDropped()
+{
+    KFileSharingLogic *logic = makeLogic("200001");
+    QSignalSpy description(logic, &KFileSharingLogic::uiShowUrlDescription);
+    logic->startShare();
+    logic->startShare();
+    QVERIFY(peer->waitForMethod("getLightLink", 2));
+    const QList<FakeNuboPeer::Request> asked = peer->requestsOf("getLightLink");
+    peer->replyRpc(asked.at(1), true, openLink("s701"));
+    QTRY_COMPARE(logic->link(), drivePrefix + "s701?f=110");
+    // The first start's answer belongs to a road that is gone.
+    peer->replyRpc(asked.at(0), true, openLink("s700"));
+    QTest::qWait(100);
+    QCOMPARE(logic->link(), drivePrefix + "s701?f=110");
+    QVERIFY(logic->lastResultOk());
+    QCOMPARE(descriptions(description).filter("failed").size(), 0);
 }
 
 bool TestFileSharingLogic::requireVerification(const bool *verified)
