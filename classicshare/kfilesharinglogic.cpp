@@ -262,7 +262,6 @@ void KFileSharingLogic::endLinkWait()
 void KFileSharingLogic::onLinkStepLost(KAwaitedCall::End end, const QString &failure)
 {
     if (end == KAwaitedCall::TimedOut) {
-        endLinkWait();
         onGetCloudLinkTimeOut();
         return;
     }
