@@ -97,6 +97,7 @@ private slots:
     void testUploadCodes();
     void statusRecords_data();
     void statusRecords();
+    void aFailedCacheCopyEndsThePollInFlight();
     void constructorAsksForUploadTwice();
 
 private:
@@ -693,6 +694,39 @@ void TestFileSharingLogic::statusRecords()
         QTest::qWait(600);
         QCOMPARE(polls, 1);
     }
+}
+
+void TestFileSharingLogic::aFailedCacheCopyEndsThePollInFlight()
+{
+    const QString path = dir.filePath("local.txt");
+    QVERIFY(writeDocument(path, "words"));
+    const QString cachePath = dir.filePath("cache/local.txt");
+    peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "code", "0" } });
+    });
+    peer->onMethod("authHttpCall", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "response", R"({"group":{"groupid":"g200"}})" } });
+    });
+    peer->onMethod("newFileSaveTask", [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "taskid", "t1" }, { "fileCachePath", cachePath } });
+    });
+    KFileSharingLogic *logic = makeLogic(QString(), path, "notepad");
+    QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
+    QSignalSpy mask(logic, &KFileSharingLogic::uiShowMaskWidget);
+    logic->startShare();
+    // The copy fails while the first state query is still out; that query then says
+    // "uploading".
+    QVERIFY(peer->waitForMethod("getFileState"));
+    peer->reply(
+        peer->requestsOf("copyFileToCloudCache").value(0), false, CopyFileToCloudCacheResult());
+    QTRY_COMPARE(
+        descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
+    peer->replyRpc(peer->requestsOf("getFileState").first(), true,
+        { { "logined", "true" }, { cachePath, "4|40|||||||||||" } });
+    QTest::qWait(700);
+    QCOMPARE(peer->requestsOf("getFileState").size(), 1);
+    QCOMPARE(mask.last().first().toBool(), false);
+    QCOMPARE(descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
 }
 
 void TestFileSharingLogic::constructorAsksForUploadTwice()
