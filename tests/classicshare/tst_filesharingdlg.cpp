@@ -35,6 +35,8 @@ namespace {
 using StringMap = QMap<QString, QString>;
 
 const int shortCallTimeoutMs = 300;
+// Past the time-out and what came late: nothing more may be shown by then.
+const int afterTheEndMs = shortCallTimeoutMs + 100;
 
 // How the close-link request goes: answered, never sent, or answered only after its time-out.
 enum class CloseRoad { Answered, NotSent, AnsweredLate };
@@ -509,7 +511,7 @@ void TestFileSharingDlg::roadsEndWithoutAnAnswer()
     const QList<FakeNuboPeer::Request> lost = peer->requestsOf(row.lostMethod);
     if (row.loss != Loss::NotSent && !lost.isEmpty())
         peer->replyRpc(lost.last(), true, { { "code", "0" }, { "sid", "s701" } });
-    QTest::qWait(shortCallTimeoutMs + 100);
+    QTest::qWait(afterTheEndMs);
     QCOMPARE(failuresShown(), 1);
     QCOMPARE(dialog->shownDescription() + '|' + dialog->shownDescriptionHref(), row.description);
 }

@@ -24,6 +24,9 @@ using StringMap = QMap<QString, QString>;
 
 const QString drivePrefix = QStringLiteral("https://drive.orvix.example/view/l/");
 const QString shareEvent = QStringLiteral("signal_notifyActionsMapForShareFile");
+// How long a test watches that nothing more comes: replies already sent, and one more poll.
+const int repliesSettleMs = 100;
+const int longerThanAPollMs = 700;
 
 // The texts of every uiShowUrlDescription seen: "text|linkHref".
 QStringList descriptions(const QSignalSpy &spy)
@@ -402,7 +405,7 @@ void TestFileSharingLogic::repliesOfAnEarlierStartAreDropped()
     QTRY_COMPARE(logic->link(), drivePrefix + "s701?f=110");
     // The first start's answer belongs to a road that is gone.
     peer->replyRpc(asked.at(0), true, openLink("s700"));
-    QTest::qWait(100);
+    QTest::qWait(repliesSettleMs);
     QCOMPARE(logic->link(), drivePrefix + "s701?f=110");
     QVERIFY(logic->lastResultOk());
     QCOMPARE(descriptions(description).filter("failed").size(), 0);
@@ -723,7 +726,7 @@ void TestFileSharingLogic::aFailedCacheCopyEndsThePollInFlight()
         descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
     peer->replyRpc(peer->requestsOf("getFileState").first(), true,
         { { "logined", "true" }, { cachePath, "4|40|||||||||||" } });
-    QTest::qWait(700);
+    QTest::qWait(longerThanAPollMs);
     QCOMPARE(peer->requestsOf("getFileState").size(), 1);
     QCOMPARE(mask.last().first().toBool(), false);
     QCOMPARE(descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
