@@ -268,15 +268,18 @@ void TestAwaitedCall::cloudProcessKilledThenBackAgain()
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
 
-    // Frozen, the process leaves the call waiting; killed, it ends it at once.
-    ::kill(pid_t(cloud.processId()), SIGSTOP);
+    // Frozen, the process leaves the call waiting; killed, it ends it at once. A process id of
+    // 0 (the process has gone) would signal the whole test run's process group.
+    const pid_t pid = pid_t(cloud.processId());
+    QVERIFY(pid > 0);
+    ::kill(pid, SIGSTOP);
     receiver.ends.clear();
     receiver.start();
     QTest::qWait(100);
     QVERIFY(receiver.ends.isEmpty());
     QElapsedTimer clock;
     clock.start();
-    ::kill(pid_t(cloud.processId()), SIGKILL);
+    ::kill(pid, SIGKILL);
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::CloudGone });
     QVERIFY(clock.elapsed() < KAwaitedCall::libraryTimeoutMs());
     cloud.stop();
@@ -304,11 +307,14 @@ void TestAwaitedCall::cloudProcessFrozenThenThawed()
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
 
-    ::kill(pid_t(cloud.processId()), SIGSTOP);
+    // A process id of 0 (the process has gone) would stop the whole test run.
+    const pid_t pid = pid_t(cloud.processId());
+    QVERIFY(pid > 0);
+    ::kill(pid, SIGSTOP);
     receiver.ends.clear();
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::TimedOut });
-    ::kill(pid_t(cloud.processId()), SIGCONT);
+    ::kill(pid, SIGCONT);
     // The late reply is dropped, never taken for a later call.
     QTest::qWait(shortTimeoutMs + 100);
     QCOMPARE(receiver.takenReplies, 1);
