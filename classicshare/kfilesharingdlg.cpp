@@ -13,6 +13,7 @@
 #include "core/uihelpers.h"
 #include "hux/huxproduct.h"
 #include "hux/kcmc.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "services/telemetry/kinfocollectmanager.h"
@@ -119,7 +120,10 @@ KNuboIpcLoginCache loginRecord(bool *available)
 KFileSharingDlg::KFileSharingDlg(QWidget *parent)
     : QDialog(parent)
     , ownerWidget(parent)
-{ }
+    , closeLinkCall(new KAwaitedCall(QStringLiteral("closeLinkV3"), this))
+{
+    connect(closeLinkCall, &KAwaitedCall::lost, this, &KFileSharingDlg::showCloseLinkFailed);
+}
 
 KFileSharingDlg::~KFileSharingDlg()
 {
@@ -441,19 +445,28 @@ void KFileSharingDlg::onCloseBtnClicked()
 
 void KFileSharingDlg::onCloseShareBtnClicked()
 {
-    KNuboIpcClient::instance()->closeLinkV3(
-        logic ? logic->fileId() : fileId, this, QStringLiteral("onCloseLightLink"));
+    const QString id = logic ? logic->fileId() : fileId;
+    closeLinkCall->start([this, id] {
+        return KNuboIpcClient::instance()->closeLinkV3(
+            id, this, QStringLiteral("onCloseLightLink"));
+    });
 }
 
-void KFileSharingDlg::onCloseLightLink(bool ok, const QString &, KRpcResponse reply)
+void KFileSharingDlg::onCloseLightLink(bool ok, const QString &callId, KRpcResponse reply)
 {
+    if (!closeLinkCall->take(ok, callId))
+        return;
     const QString code = reply.values.value(QStringLiteral("code"), QStringLiteral("0"));
     if (!ok || code != QLatin1String("0")) {
-        // The link is still open: the user hears so and may try again.
-        onUiShowTips(tr("Close the share link failed, please retry."), 1);
+        showCloseLinkFailed();
         return;
     }
     closeDialog();
+}
+
+void KFileSharingDlg::showCloseLinkFailed()
+{
+    onUiShowTips(tr("Close the share link failed, please retry."), 1);
 }
 
 void KFileSharingDlg::onShareToQQClicked()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+class KAwaitedCall;
 class KFileSharingDlgUi;
 class KFileSharingLogic;
 class KSettingLocalWidget;
@@ -139,6 +140,8 @@ protected:
     void returnToLinkPage();
     void setLoginCookie();
     void closeDialog();
+    // The link is still open: the user hears so and may try again.
+    void showCloseLinkFailed();
     void slideTipBar(const QPoint &from, const QPoint &to, bool holdAfterwards);
     QString shareChannels() const;
 
@@ -174,4 +177,5 @@ protected:
     QPointer<QWidget> ownerWidget;
     QPoint showPosition;
     bool intranet = false;
+    KAwaitedCall *closeLinkCall = nullptr;
 };

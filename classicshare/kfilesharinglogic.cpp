@@ -100,6 +100,19 @@ KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
     , firstShowSetting(firstShowSetting)
     , tabId(tabId)
     , useDriveDomain(useDriveDomain)
+    , linkWaitMs(linkTimeoutMs)
+    , fileIdCall(QStringLiteral("getFileIdByFilePath"), this)
+    , lightLinkCall(QStringLiteral("getLightLink"), this)
+    , makeLinkCall(QStringLiteral("makeLinkV3"), this)
+    , linkQuotaCall(QStringLiteral("authHttpCall create_info"), this)
+    , changeSettingCall(QStringLiteral("changeLinkSetting"), this)
+    , checkCodeCall(QStringLiteral("setLinkChkCode"), this)
+    , testUploadCall(QStringLiteral("testUpload"), this)
+    , privateInfoCall(QStringLiteral("authHttpCall groups/private"), this)
+    , saveTaskCall(QStringLiteral("newFileSaveTask"), this)
+    , officeSaveCall(QStringLiteral("notifyAllClientActionsMap"), this)
+    , cacheCopyCall(QStringLiteral("copyFileToCloudCache"), this)
+    , fileStateCall(QStringLiteral("getFileState"), this)
 {
     splitAppName(appName, &this->appName, &entrySource);
     name = fileNamePart(fileName.isEmpty() ? filePath : fileName);
@@ -117,6 +130,31 @@ KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
     connect(&fileStatePollTimer, &QTimer::timeout, this, &KFileSharingLogic::onGetFileStateTrigger);
     connect(&linkTimer, &QTimer::timeout, this, &KFileSharingLogic::onGetCloudLinkTimeOut);
     connect(&identityTimer, &QTimer::timeout, this, &KFileSharingLogic::onIdentityTimeOut);
+    // A request that ends without a reply takes the road its failed reply takes.
+    connect(&fileIdCall, &KAwaitedCall::lost, this,
+        [this](KAwaitedCall::End end) { onLinkStepLost(end, tr("Get fileid ipc failed,")); });
+    connect(&lightLinkCall, &KAwaitedCall::lost, this,
+        [this](KAwaitedCall::End end) { onLinkStepLost(end, tr("onGetLightLink ipc failed,")); });
+    connect(&makeLinkCall, &KAwaitedCall::lost, this,
+        [this](KAwaitedCall::End end) { onLinkStepLost(end, tr("onMakeLinkV3 ipc failed,")); });
+    connect(&linkQuotaCall, &KAwaitedCall::lost, this,
+        [this](KAwaitedCall::End end) { onLinkStepLost(end, tr("onGetUserLinkInfo failed,")); });
+    connect(&changeSettingCall, &KAwaitedCall::lost, this,
+        [this] { onShareResult(false, 0, tr("onChangeLinkSetting ipc failed,"), false); });
+    connect(&checkCodeCall, &KAwaitedCall::lost, this,
+        [this] { onShareResult(false, 0, tr("onSetLinkChkCode ipc failed,"), false); });
+    connect(&testUploadCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("onTestUploadCompleted ipc failed,")); });
+    connect(&privateInfoCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("onGetPrivateInfo ipc failed,")); });
+    connect(&saveTaskCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("onNewFileSaveTask ipc failed,")); });
+    connect(&officeSaveCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("notiy office save error,")); });
+    connect(&cacheCopyCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("notiy copy to upload path error,")); });
+    connect(&fileStateCall, &KAwaitedCall::lost, this,
+        [this] { failUpload(tr("onGetFileStateFinished ipc error,")); });
     if (QObject *events = KNuboIpcClient::instance()->ipcEventObject()) {
         connect(events, SIGNAL(signal_notifyActionsMapForShareFile(QMap<QString, QString>)), this,
             SLOT(onNotifyActionsMapForShareFile(QMap<QString, QString>)));
@@ -138,9 +176,11 @@ KFileSharingLogic::KFileSharingLogic(QObject *parent, const QString &fileId,
     sendUploadRightNow();
 }
 
-KFileSharingLogic::~KFileSharingLogic()
+KFileSharingLogic::~KFileSharingLogic() = default;
+
+void KFileSharingLogic::setLinkTimeout(int milliseconds)
 {
-    qDeleteAll(pendingTasks);
+    linkWaitMs = milliseconds;
 }
 
 void KFileSharingLogic::splitAppName(const QString &appText, QString *app, QString *entry)
@@ -166,6 +206,9 @@ void KFileSharingLogic::startShare()
     resultOk = false;
     resultFromUpload = false;
     closedLinkReset = false;
+    // A start replaces whatever the last one still waited for.
+    endLinkWait();
+    endUploadWait();
     emit uiShowUrlDescription(false, tr("Prepare the sharing link"));
     if (cloudFile) {
         resultFromUpload = false;
@@ -202,8 +245,28 @@ void KFileSharingLogic::refreshLink()
 
 void KFileSharingLogic::startLinkTimer()
 {
+    endLinkWait();
     linkTimedOut = false;
-    linkTimer.start(linkTimeoutMs);
+    linkTimer.start(linkWaitMs);
+}
+
+void KFileSharingLogic::endLinkWait()
+{
+    linkTimer.stop();
+    fileIdCall.abandon();
+    lightLinkCall.abandon();
+    makeLinkCall.abandon();
+    linkQuotaCall.abandon();
+}
+
+void KFileSharingLogic::onLinkStepLost(KAwaitedCall::End end, const QString &failure)
+{
+    if (end == KAwaitedCall::TimedOut) {
+        onGetCloudLinkTimeOut();
+        return;
+    }
+    endLinkWait();
+    onShareResult(false, 0, failure, false);
 }
 
 void KFileSharingLogic::getLink()
@@ -224,19 +287,22 @@ void KFileSharingLogic::requestFileIdByPath()
         && hux::kcmc::support(QStringLiteral("IntranetVersion")) && !path.isEmpty()
         && fileSuffix(path) != QLatin1String("dsps"))
         path += QStringLiteral(".dsps");
-    orvix::nubo::GetFileIdByFilePathArg arg;
-    arg.currentFilePath = qStringToUtf8(path);
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getFileIdByFilePath"),
-        QGenericArgument("GetFileIdByFilePathArg", &arg), this,
-        QStringLiteral("onGetFileIdByFilePath"));
+    fileIdCall.start([this] {
+        orvix::nubo::GetFileIdByFilePathArg arg;
+        arg.currentFilePath = qStringToUtf8(path);
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("getFileIdByFilePath"),
+            QGenericArgument("GetFileIdByFilePathArg", &arg), this,
+            QStringLiteral("onGetFileIdByFilePath"));
+    });
 }
 
-void KFileSharingLogic::onGetFileIdByFilePath(bool ok, QString, GetFileIdByFilePathResult result)
+void KFileSharingLogic::onGetFileIdByFilePath(
+    bool ok, QString callId, GetFileIdByFilePathResult result)
 {
-    if (linkTimedOut)
+    if (!fileIdCall.take(ok, callId))
         return;
     if (!ok) {
-        linkTimer.stop();
+        endLinkWait();
         onShareResult(false, 0, tr("Get fileid ipc failed,"), false);
         return;
     }
@@ -251,11 +317,13 @@ void KFileSharingLogic::requestLightLink()
     bool numeric = false;
     const qulonglong id = cloudFileId.toULongLong(&numeric);
     if (numeric && id != 0) {
-        KNuboIpcClient::instance()->getLightLink(
-            cloudFileId, this, QStringLiteral("onGetLightLink"));
+        lightLinkCall.start([this] {
+            return KNuboIpcClient::instance()->getLightLink(
+                cloudFileId, this, QStringLiteral("onGetLightLink"));
+        });
         return;
     }
-    linkTimer.stop();
+    endLinkWait();
     if (QFileInfo::exists(path)) {
         cloudFile = false;
         startShare();
@@ -264,12 +332,12 @@ void KFileSharingLogic::requestLightLink()
     onShareResult(false, 0, tr("fileid is not standard,"), false);
 }
 
-void KFileSharingLogic::onGetLightLink(bool ok, QString, KRpcResponse reply)
+void KFileSharingLogic::onGetLightLink(bool ok, QString callId, KRpcResponse reply)
 {
-    if (linkTimedOut)
+    if (!lightLinkCall.take(ok, callId))
         return;
     if (!ok) {
-        linkTimer.stop();
+        endLinkWait();
         onShareResult(false, 0, tr("onGetLightLink ipc failed,"), false);
         return;
     }
@@ -280,19 +348,19 @@ void KFileSharingLogic::onGetLightLink(bool ok, QString, KRpcResponse reply)
             makeLinkV3();
             return;
         }
-        linkTimer.stop();
+        endLinkWait();
         onShareResult(false, 0, result.errormsg, false);
         return;
     }
     notCreator = result.creatorId != currentUserId();
     if (result.status.compare(QLatin1String("close"), Qt::CaseInsensitive) == 0) {
         linkClosed = true;
-        linkTimer.stop();
+        endLinkWait();
         onShareResult(false, 0,
             isFolder() ? tr("Folder link is closed,") : tr("This link is closed,"), false);
         return;
     }
-    linkTimer.stop();
+    endLinkWait();
     linkText = linkUrlPrefix() + result.sid;
     driveLinkText = driveUrlPrefix() + result.sid;
     linkCheckCode = result.checkCode;
@@ -369,19 +437,27 @@ void KFileSharingLogic::holdLinkForIdentity(const QString &pagePrefix)
 void KFileSharingLogic::makeLinkV3()
 {
     makingNewLink = true;
-    orvix::nubo::MakeLinkV3Arg arg;
-    arg.filePath = qStringToUtf8(path);
-    arg.fileId = qStringToUtf8(cloudFileId);
-    arg.bReset = false;
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("makeLinkV3"),
-        QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3"));
+    sendMakeLink(false);
 }
 
-void KFileSharingLogic::onMakeLinkV3(bool ok, QString, MakeLinkV3Result)
+void KFileSharingLogic::sendMakeLink(bool reset)
 {
-    if (ok)
+    makeLinkCall.start([this, reset] {
+        orvix::nubo::MakeLinkV3Arg arg;
+        arg.filePath = qStringToUtf8(path);
+        arg.fileId = qStringToUtf8(cloudFileId);
+        arg.bReset = reset;
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("makeLinkV3"),
+            QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3"));
+    });
+}
+
+void KFileSharingLogic::onMakeLinkV3(bool ok, QString callId, MakeLinkV3Result)
+{
+    // The link itself comes as an event; the reply tells only whether the request failed.
+    if (!makeLinkCall.take(ok, callId) || ok)
         return;
-    linkTimer.stop();
+    endLinkWait();
     onShareResult(false, 0, tr("onMakeLinkV3 ipc failed,"), false);
 }
 
@@ -397,12 +473,7 @@ void KFileSharingLogic::resetLink()
         reset = false;
         makingNewLink = true;
     }
-    orvix::nubo::MakeLinkV3Arg arg;
-    arg.filePath = qStringToUtf8(path);
-    arg.fileId = qStringToUtf8(cloudFileId);
-    arg.bReset = reset;
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("makeLinkV3"),
-        QGenericArgument("MakeLinkV3Arg", &arg), this, QStringLiteral("onMakeLinkV3"));
+    sendMakeLink(reset);
 }
 
 void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QString> &map)
@@ -414,6 +485,8 @@ void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QStri
         const QString eventFileId = map.value(QStringLiteral("fileId"));
         if (eventFileId.isEmpty() || eventFileId != cloudFileId || linkTimedOut)
             return;
+        // The event is the request's answer: a reply that comes after it tells nothing more.
+        makeLinkCall.abandon();
         const QString sid = map.value(QStringLiteral("sid"));
         if (sid.isEmpty()) {
             KNuboIpcLoginCache login;
@@ -423,7 +496,7 @@ void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QStri
                 requestUserLinkInfo();
                 return;
             }
-            linkTimer.stop();
+            endLinkWait();
             const QString message = map.value(QStringLiteral("errormsg"));
             onShareResult(false, map.value(QStringLiteral("code")).toInt(),
                 message.isEmpty() ? tr("onMakeLinkV3 parse false,") : message, false);
@@ -432,7 +505,7 @@ void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QStri
         if (map.value(QStringLiteral("status")).compare(QLatin1String("close"), Qt::CaseInsensitive)
             == 0) {
             linkClosed = true;
-            linkTimer.stop();
+            endLinkWait();
             onShareResult(false, 0,
                 isFolder() ? tr("Folder link is closed,") : tr("This link is closed,"), false);
             return;
@@ -442,7 +515,7 @@ void KFileSharingLogic::onNotifyActionsMapForShareFile(const QMap<QString, QStri
         linkCheckCode = map.value(QStringLiteral("checkCode"));
         linkSid = sid;
         linkGroupId = map.value(QStringLiteral("groupid"));
-        linkTimer.stop();
+        endLinkWait();
         if (makingNewLink) {
             makingNewLink = false;
             bool writable = isDefaultShareEditable();
@@ -505,6 +578,7 @@ void KFileSharingLogic::onIdentityTimeOut()
 
 void KFileSharingLogic::onGetCloudLinkTimeOut()
 {
+    endLinkWait();
     linkTimedOut = true;
     onShareResult(false, 0, tr("Get Cloud link timeout,"), false);
 }
@@ -513,14 +587,16 @@ void KFileSharingLogic::changeLinkSetting(
     const QString &range, const QString &permission, const QString &period)
 {
     changeSettingSid = linkSid;
-    orvix::nubo::ChangeLinkSettingArg arg;
-    arg.linkSid = qStringToUtf8(linkSid);
-    arg.range = qStringToUtf8(range);
-    arg.permission = qStringToUtf8(permission);
-    arg.period = qStringToUtf8(period);
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("changeLinkSetting"),
-        QGenericArgument("ChangeLinkSettingArg", &arg), this,
-        QStringLiteral("onChangeLinkSetting"));
+    changeSettingCall.start([this, range, permission, period] {
+        orvix::nubo::ChangeLinkSettingArg arg;
+        arg.linkSid = qStringToUtf8(linkSid);
+        arg.range = qStringToUtf8(range);
+        arg.permission = qStringToUtf8(permission);
+        arg.period = qStringToUtf8(period);
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("changeLinkSetting"),
+            QGenericArgument("ChangeLinkSettingArg", &arg), this,
+            QStringLiteral("onChangeLinkSetting"));
+    });
 }
 
 void KFileSharingLogic::setLinkPermission(bool writable)
@@ -532,22 +608,25 @@ void KFileSharingLogic::setLinkPermission(bool writable)
 void KFileSharingLogic::setCheckCode(bool on)
 {
     checkCodeSid = linkSid;
-    orvix::nubo::SetLinkChkCodeArg arg;
-    arg.linkSid = qStringToUtf8(linkSid);
-    arg.bChkCode = on;
-    KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
-        QGenericArgument("SetLinkChkCodeArg", &arg), this, QStringLiteral("onSetLinkChkCode"));
+    checkCodeCall.start([this, on] {
+        orvix::nubo::SetLinkChkCodeArg arg;
+        arg.linkSid = qStringToUtf8(linkSid);
+        arg.bChkCode = on;
+        return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
+            QGenericArgument("SetLinkChkCodeArg", &arg), this, QStringLiteral("onSetLinkChkCode"));
+    });
 }
 
-void KFileSharingLogic::onChangeLinkSetting(bool ok, QString, ChangeLinkSettingResult)
+// The new values come as events; the replies tell only whether a request failed.
+void KFileSharingLogic::onChangeLinkSetting(bool ok, QString callId, ChangeLinkSettingResult)
 {
-    if (!ok)
+    if (changeSettingCall.take(ok, callId) && !ok)
         onShareResult(false, 0, tr("onChangeLinkSetting ipc failed,"), false);
 }
 
-void KFileSharingLogic::onSetLinkChkCode(bool ok, QString, SetLinkChkCodeResult)
+void KFileSharingLogic::onSetLinkChkCode(bool ok, QString callId, SetLinkChkCodeResult)
 {
-    if (!ok)
+    if (checkCodeCall.take(ok, callId) && !ok)
         onShareResult(false, 0, tr("onSetLinkChkCode ipc failed,"), false);
 }
 
@@ -723,13 +802,17 @@ void KFileSharingLogic::requestUserLinkInfo()
 {
     const QString request = linkQuotaRequest.arg(
         domainUrl(QStringLiteral("drive")), QStringLiteral("/api/v3/links/create_info"));
-    KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"), QStringList { request },
-        this, QStringLiteral("onGetUserLinkInfo"));
+    linkQuotaCall.start([this, request] {
+        return KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"),
+            QStringList { request }, this, QStringLiteral("onGetUserLinkInfo"));
+    });
 }
 
-void KFileSharingLogic::onGetUserLinkInfo(bool ok, QString, KRpcResponse reply)
+void KFileSharingLogic::onGetUserLinkInfo(bool ok, QString callId, KRpcResponse reply)
 {
-    linkTimer.stop();
+    if (!linkQuotaCall.take(ok, callId))
+        return;
+    endLinkWait();
     if (ok) {
         Json::Value root;
         if (parseResponse(reply, &root) && root.isObject()
@@ -790,54 +873,67 @@ void KFileSharingLogic::startUpload()
         onShareResult(false, 18, tr("Cannot upload empty file"), true);
         return;
     }
-    auto *context = new QObject;
-    context->setProperty("ignoreConflickName", false);
-    context->setProperty("docPath", path);
-    context->setProperty("name", path);
-    context->setProperty("isNewFile", isNewFile);
-    context->setProperty("forceUpload", true);
-    const QString callId
-        = KNuboIpcClient::instance()->testUpload(QString(), QString(), fileNamePart(path),
-            file.exists() ? file.size() : -1, this, QStringLiteral("onTestUploadCompleted"));
-    pendingTasks.insert(callId, context);
+    const qint64 size = file.exists() ? file.size() : -1;
+    testUploadCall.setContext(QVariantMap { { QStringLiteral("ignoreConflickName"), false },
+        { QStringLiteral("docPath"), path }, { QStringLiteral("name"), path },
+        { QStringLiteral("isNewFile"), isNewFile }, { QStringLiteral("forceUpload"), true } });
+    testUploadCall.start([this, size] {
+        return KNuboIpcClient::instance()->testUpload(QString(), QString(), fileNamePart(path),
+            size, this, QStringLiteral("onTestUploadCompleted"));
+    });
 }
 
-void KFileSharingLogic::takePendingTask(const QString &callId)
+void KFileSharingLogic::endUploadWait()
 {
-    delete pendingTasks.take(callId);
+    fileStatePollTimer.stop();
+    testUploadCall.abandon();
+    privateInfoCall.abandon();
+    saveTaskCall.abandon();
+    officeSaveCall.abandon();
+    cacheCopyCall.abandon();
+    fileStateCall.abandon();
+}
+
+void KFileSharingLogic::failUpload(const QString &message)
+{
+    endUploadWait();
+    onShareResult(false, 0, message, true);
 }
 
 void KFileSharingLogic::onTestUploadCompleted(bool ok, QString callId, KRpcResponse reply)
 {
-    QObject *context = pendingTasks.value(callId);
-    if (!context)
+    if (!testUploadCall.take(ok, callId))
         return;
     if (!ok) {
-        onShareResult(false, 0, tr("onTestUploadCompleted ipc failed,"), true);
-        takePendingTask(callId);
+        failUpload(tr("onTestUploadCompleted ipc failed,"));
         return;
     }
     const int code = reply.values.value(QStringLiteral("code")).toInt();
     QString message = reply.values.value(QStringLiteral("errormsg"));
     if (code == 23) {
-        message = context->property("ignoreConflickName").toBool() ? QString()
-                                                                   : tr("file name conflict,");
+        message
+            = testUploadCall.context().toMap().value(QStringLiteral("ignoreConflickName")).toBool()
+            ? QString()
+            : tr("file name conflict,");
         onShareResult(false, 23, message, true);
     } else if (code == 0 || code == 15) {
-        KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"),
-            QStringList { privateSpaceRequest }, this, QStringLiteral("onGetPrivateInfo"));
+        privateInfoCall.start([this] {
+            return KNuboIpcClient::instance()->asyncCall(QStringLiteral("authHttpCall"),
+                QStringList { privateSpaceRequest }, this, QStringLiteral("onGetPrivateInfo"));
+        });
     } else {
         if (message.isEmpty())
             message = tr("network error,");
         onShareResult(false, code, message, true);
     }
-    takePendingTask(callId);
 }
 
-void KFileSharingLogic::onGetPrivateInfo(bool ok, QString, KRpcResponse reply)
+void KFileSharingLogic::onGetPrivateInfo(bool ok, QString callId, KRpcResponse reply)
 {
+    if (!privateInfoCall.take(ok, callId))
+        return;
     if (!ok) {
-        onShareResult(false, 0, tr("onGetPrivateInfo ipc failed,"), true);
+        failUpload(tr("onGetPrivateInfo ipc failed,"));
         return;
     }
     Json::Value root;
@@ -873,75 +969,75 @@ void KFileSharingLogic::requestSaveTask(
         task.size = uint32_t(QFileInfo(taskPath).size());
     }
     task.groupId = privateGroupId;
-    auto *context = new QObject;
-    context->setProperty("name", taskName);
-    context->setProperty("filePath", taskPath);
-    context->setProperty("forceUpload", forceUpload);
-    const QString callId = KNuboIpcClient::instance()->newFileSaveTask(
-        task, false, this, QStringLiteral("onNewFileSaveTask"));
-    pendingTasks.insert(callId, context);
+    saveTaskCall.setContext(QVariantMap { { QStringLiteral("name"), taskName },
+        { QStringLiteral("filePath"), taskPath }, { QStringLiteral("forceUpload"), forceUpload } });
+    saveTaskCall.start([this, task] {
+        return KNuboIpcClient::instance()->newFileSaveTask(
+            task, false, this, QStringLiteral("onNewFileSaveTask"));
+    });
 }
 
 void KFileSharingLogic::onNewFileSaveTask(bool ok, QString callId, KRpcResponse reply)
 {
-    if (!pendingTasks.contains(callId))
+    if (!saveTaskCall.take(ok, callId))
         return;
     if (!ok) {
-        onShareResult(false, 0, tr("onNewFileSaveTask ipc failed,"), true);
-        takePendingTask(callId);
+        failUpload(tr("onNewFileSaveTask ipc failed,"));
         return;
     }
     KFileSaveTaskResult result;
     (void)result.parse(reply);
     if (result.taskId.isEmpty()) {
         onShareResult(false, 0, tr("onNewFileSaveTask return format error,"), true);
-        takePendingTask(callId);
         return;
     }
     uploadTaskId = result.taskId;
     sendCloudUploadInfo();
+    const QString cachePath = result.fileCachePath;
     if (isVuviroEditorApp(appName)) {
-        orvix::nubo::NotifyActionsMapArg arg;
-        arg.nActionType = 1;
-        const auto local = [](const QString &text) { return text.toLocal8Bit().toStdString(); };
-        arg.mapArgs[local(QStringLiteral("currentFilePath"))] = local(path);
-        arg.mapArgs[local(QStringLiteral("fileCachePath"))] = local(result.fileCachePath);
-        arg.mapArgs[local(QStringLiteral("isNewFile"))]
-            = local(isNewFile ? QStringLiteral("1") : QStringLiteral("0"));
-        arg.mapArgs[local(QStringLiteral("tabId"))] = local(QString::number(tabId));
-        arg.mapArgs[local(QStringLiteral("taskId"))] = local(uploadTaskId);
-        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
-            QGenericArgument("NotifyActionsMapArg", &arg), this,
-            QStringLiteral("onNotifyAllClientActionsMap"));
+        officeSaveCall.start([this, cachePath] {
+            orvix::nubo::NotifyActionsMapArg arg;
+            arg.nActionType = 1;
+            const auto local = [](const QString &text) { return text.toLocal8Bit().toStdString(); };
+            arg.mapArgs[local(QStringLiteral("currentFilePath"))] = local(path);
+            arg.mapArgs[local(QStringLiteral("fileCachePath"))] = local(cachePath);
+            arg.mapArgs[local(QStringLiteral("isNewFile"))]
+                = local(isNewFile ? QStringLiteral("1") : QStringLiteral("0"));
+            arg.mapArgs[local(QStringLiteral("tabId"))] = local(QString::number(tabId));
+            arg.mapArgs[local(QStringLiteral("taskId"))] = local(uploadTaskId);
+            return KNuboIpcClient::instance()->asyncCallEx(
+                QStringLiteral("notifyAllClientActionsMap"),
+                QGenericArgument("NotifyActionsMapArg", &arg), this,
+                QStringLiteral("onNotifyAllClientActionsMap"));
+        });
     } else {
-        orvix::nubo::CopyFileToCloudCacheArg arg;
-        arg.currentFilePath = qStringToUtf8(path);
-        arg.cacheFilePath = qStringToUtf8(result.fileCachePath);
-        arg.taskId = qStringToUtf8(uploadTaskId);
-        KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("copyFileToCloudCache"),
-            QGenericArgument("CopyFileToCloudCacheArg", &arg), this,
-            QStringLiteral("onCopyFileToCloudCache"));
+        cacheCopyCall.start([this, cachePath] {
+            orvix::nubo::CopyFileToCloudCacheArg arg;
+            arg.currentFilePath = qStringToUtf8(path);
+            arg.cacheFilePath = qStringToUtf8(cachePath);
+            arg.taskId = qStringToUtf8(uploadTaskId);
+            return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("copyFileToCloudCache"),
+                QGenericArgument("CopyFileToCloudCacheArg", &arg), this,
+                QStringLiteral("onCopyFileToCloudCache"));
+        });
     }
-    path = result.fileCachePath;
+    path = cachePath;
     fileStatePollTimer.start(firstFileStatePollMs);
-    takePendingTask(callId);
 }
 
-void KFileSharingLogic::onCopyFileToCloudCache(bool ok, QString, CopyFileToCloudCacheResult)
+// The host or the cloud process puts the document into the cache; the replies tell only
+// whether that failed, the poll follows the upload.
+void KFileSharingLogic::onCopyFileToCloudCache(bool ok, QString callId, CopyFileToCloudCacheResult)
 {
-    if (ok)
-        return;
-    fileStatePollTimer.stop();
-    onShareResult(false, 0, tr("notiy copy to upload path error,"), true);
+    if (cacheCopyCall.take(ok, callId) && !ok)
+        failUpload(tr("notiy copy to upload path error,"));
 }
 
 void KFileSharingLogic::onNotifyAllClientActionsMap(
-    bool ok, QString, NotifyAllClientActionsMapResult)
+    bool ok, QString callId, NotifyAllClientActionsMapResult)
 {
-    if (ok)
-        return;
-    fileStatePollTimer.stop();
-    onShareResult(false, 0, tr("notiy office save error,"), true);
+    if (officeSaveCall.take(ok, callId) && !ok)
+        failUpload(tr("notiy office save error,"));
 }
 
 void KFileSharingLogic::onGetFileStateTrigger()
@@ -949,15 +1045,18 @@ void KFileSharingLogic::onGetFileStateTrigger()
     const QString query
         = QStringList { path, QStringLiteral("false"), QStringLiteral("true"), uploadTaskId }.join(
             QLatin1Char('|'));
-    KNuboIpcClient::instance()->getFileState(QStringList { processIdText(), query },
-        QStringList { path }, this, QStringLiteral("onGetFileStateFinished"));
+    fileStateCall.start([this, query] {
+        return KNuboIpcClient::instance()->getFileState(QStringList { processIdText(), query },
+            QStringList { path }, this, QStringLiteral("onGetFileStateFinished"));
+    });
 }
 
-void KFileSharingLogic::onGetFileStateFinished(bool ok, QString, KRpcResponse reply)
+void KFileSharingLogic::onGetFileStateFinished(bool ok, QString callId, KRpcResponse reply)
 {
+    if (!fileStateCall.take(ok, callId))
+        return;
     if (!ok) {
-        fileStatePollTimer.stop();
-        onShareResult(false, 0, tr("onGetFileStateFinished ipc error,"), true);
+        failUpload(tr("onGetFileStateFinished ipc error,"));
         return;
     }
     KFileStateResult result(QStringList { path });
@@ -973,13 +1072,13 @@ void KFileSharingLogic::onUploadStateChange(QString statePath, StateData state)
     if (QDir(statePath) != QDir(path))
         return;
     if (state.state == StateData::Done) {
+        endUploadWait();
         onShareResult(true, 0, QString(), true);
         getLink();
         return;
     }
     if (state.state == StateData::SyncError) {
-        fileStatePollTimer.stop();
-        onShareResult(false, 0, tr("onUploadStateChange SYNC_ERROR,"), true);
+        failUpload(tr("onUploadStateChange SYNC_ERROR,"));
         return;
     }
     if (state.state == StateData::Uploading && state.progress >= 0) {

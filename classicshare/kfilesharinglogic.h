@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipc/kawaitedcall.h"
 #include "ipc/statedata.h"
 #include "nuboipc/krpcresponse.h"
 #include "nuboipc/nuboipcrecords.h"
@@ -48,6 +49,8 @@ public:
     QString link() const { return linkText; }
     QString driveLink() const { return driveLinkText; }
     QString permission() const { return linkPermission; }
+    // Tests shorten the bound of the road to the link.
+    void setLinkTimeout(int milliseconds);
 
     // Hand-offs of the link to outside programs.
     void shareToQQ();
@@ -125,6 +128,7 @@ private slots:
 private:
     void sendUploadRightNow();
     void requestFileIdByPath();
+    void sendMakeLink(bool reset);
     // Steps of the identity gate shared by the light link, the make-link event and the
     // identity re-check: the masked link or the link itself.
     void publishLinkOrMask();
@@ -137,7 +141,13 @@ private:
     void startUpload();
     void requestSaveTask(
         const QString &taskPath, const QString &taskName, bool newFile, bool forceUpload);
-    void takePendingTask(const QString &callId);
+    // A step of the road to the link ended without a reply: the time-out, or its failure.
+    void onLinkStepLost(KAwaitedCall::End end, const QString &failure);
+    // The road to the link ends: its bound stops and no step of it waits any more.
+    void endLinkWait();
+    // The upload ends: the poll stops and no step of it waits any more.
+    void endUploadWait();
+    void failUpload(const QString &message);
 
 protected:
     QString cloudFileId;
@@ -154,7 +164,6 @@ protected:
     bool newFileNamed = false;
     bool cloudFile = false;
     bool isNewFile = false;
-    QMap<QString, QObject *> pendingTasks;
     QString privateGroupId;
     QTimer fileStatePollTimer;
     QString uploadTaskId;
@@ -186,4 +195,23 @@ protected:
     bool useDriveDomain = false;
     // A closed link of the user's own was replaced once since the user last acted.
     bool closedLinkReset = false;
+
+private:
+    int linkWaitMs;
+    // The road to the link, bounded as a whole by linkTimer: the make-link result comes as an
+    // event, after or before the reply.
+    KAwaitedCall fileIdCall;
+    KAwaitedCall lightLinkCall;
+    KAwaitedCall makeLinkCall;
+    KAwaitedCall linkQuotaCall;
+    // Changes to the link shown.
+    KAwaitedCall changeSettingCall;
+    KAwaitedCall checkCodeCall;
+    // The upload before sharing, each step with the library's time-out.
+    KAwaitedCall testUploadCall;
+    KAwaitedCall privateInfoCall;
+    KAwaitedCall saveTaskCall;
+    KAwaitedCall officeSaveCall;
+    KAwaitedCall cacheCopyCall;
+    KAwaitedCall fileStateCall;
 };

@@ -3,6 +3,7 @@
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
 #include "core/stringhelpers.h"
+#include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
 #include "quill/kmemberuser.h"
 #include "services/telemetry/kinfocollectmanager.h"
@@ -36,6 +37,19 @@ bool isCloudAddress(const QString &address)
     KCoreApplication *application = KCoreApplication::instance();
     KDomainMgr *domains = application ? application->getDomainMgr() : nullptr;
     return domains && domains->isCloudUrl(QUrl(address));
+}
+
+// What the page hears of a request that ended without an answer.
+const char *lostMessage(KAwaitedCall::End end)
+{
+    switch (end) {
+    case KAwaitedCall::NotSent:
+        return "sendAuthHttpRequest not sent";
+    case KAwaitedCall::TimedOut:
+        return "sendAuthHttpRequest timed out";
+    default:
+        return "sendAuthHttpRequest failed, the cloud process is gone";
+    }
 }
 
 } // namespace
@@ -118,31 +132,35 @@ void KSettingWebViewBridge::httpCall(KxWebViewJSContext &context)
         context.result()["errormsg"] = "the address is not a cloud service address";
         return;
     }
-    const QString callId
-        = KNuboIpcClient::instance()->asyncCall(QStringLiteral("sendAuthHttpRequest"),
-            QStringList { type.toUpper(), urlbase, urlapi, data, contentType }, this,
-            QStringLiteral("onSendAuthHttpRequestCompleted"));
-    pendingCallbacks.insert(callId, context.getValue(QStringLiteral("callback")).toString());
+    const QString callback = context.getValue(QStringLiteral("callback")).toString();
+    const QStringList args { type.toUpper(), urlbase, urlapi, data, contentType };
+    KAwaitedCall::launch(
+        this, QStringLiteral("sendAuthHttpRequest"),
+        [this, args] {
+            return KNuboIpcClient::instance()->asyncCall(QStringLiteral("sendAuthHttpRequest"),
+                args, this, QStringLiteral("onSendAuthHttpRequestCompleted"));
+        },
+        // The call is a child of the bridge: it never ends after the bridge is gone.
+        [this, callback](KAwaitedCall::End end) { answerFailure(callback, lostMessage(end)); },
+        callback);
     context.result()["callstatus"] = "asyn";
 }
 
 void KSettingWebViewBridge::onSendAuthHttpRequestCompleted(
     bool ok, QString callId, KRpcResponse reply)
 {
-    if (!pendingCallbacks.contains(callId))
+    KAwaitedCall *call = KAwaitedCall::taking(this, ok, callId);
+    if (!call)
         return;
-    const QString callback = pendingCallbacks.value(callId);
-    pendingCallbacks.remove(callId);
+    const QString callback = call->context().toString();
+    if (!ok) {
+        // The page hears that the request failed instead of waiting for ever.
+        answerFailure(callback, "sendAuthHttpRequest failed");
+        return;
+    }
     if (callback.isEmpty())
         return;
     Json::Value answer(Json::objectValue);
-    if (!ok) {
-        // The page hears that the request failed instead of waiting for ever.
-        answer["callstatus"] = "error";
-        answer["errormsg"] = "sendAuthHttpRequest failed";
-        answerCallback(*this, callback, answer);
-        return;
-    }
     answer["callstatus"] = "ok";
     answer["http_code"] = qStringToUtf8(reply.values.value(QStringLiteral("statusCode")));
     const std::string content = qStringToUtf8(reply.values.value(QStringLiteral("contentData")));
@@ -153,6 +171,16 @@ void KSettingWebViewBridge::onSendAuthHttpRequestCompleted(
     if (!reader->parse(content.data(), content.data() + content.size(), &result, &errors))
         result = Json::Value();
     answer["result"] = result;
+    answerCallback(*this, callback, answer);
+}
+
+void KSettingWebViewBridge::answerFailure(const QString &callback, const char *message)
+{
+    if (callback.isEmpty())
+        return;
+    Json::Value answer(Json::objectValue);
+    answer["callstatus"] = "error";
+    answer["errormsg"] = message;
     answerCallback(*this, callback, answer);
 }
 

@@ -3,7 +3,6 @@
 #include "nuboipc/krpcresponse.h"
 #include "zeqlite/kxwebviewjsobject.h"
 
-#include <QMap>
 #include <QString>
 
 class KxWebViewContainer;
@@ -44,6 +43,8 @@ public slots:
     void onSendAuthHttpRequestCompleted(bool ok, QString callId, KRpcResponse reply);
 
 private:
+    // The page's callback hears that its request ended without an answer.
+    void answerFailure(const QString &callback, const char *message);
+
     QString fileId;
-    QMap<QString, QString> pendingCallbacks;
 };

@@ -5,6 +5,8 @@
 #include "classicshare/ksettingoptionwidget.h"
 
 #include "hux/kcmc.h"
+#include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 #include "ui/kit/kcheckboxbtn.h"
@@ -15,11 +17,15 @@
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
+#include "win/hosthome.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "nubo_types.h"
@@ -27,6 +33,49 @@
 namespace {
 
 using StringMap = QMap<QString, QString>;
+
+const int shortCallTimeoutMs = 300;
+// Past the time-out and what came late: nothing more may be shown by then.
+const int afterTheEndMs = shortCallTimeoutMs + 100;
+
+// How the close-link request goes: answered, never sent, or answered only after its time-out.
+enum class CloseRoad { Answered, NotSent, AnsweredLate };
+
+using Handler = FakeNuboPeer::Handler;
+
+// How a request of a road goes without its answer.
+enum class Loss { NotSent, TimedOut, CloudGone };
+// What the user does once the dialog is up: waits for the link, or changes the link shown.
+enum class Action { OpenOnly, AllowEditing, SetPassword };
+
+Handler answer(const StringMap &values)
+{
+    return
+        [values](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.replyRpc(r, true, values); };
+}
+
+// Answers, then leaves the IPC library absent, so that the road's next request is never sent.
+Handler thenCut(const Handler &handler)
+{
+    return [handler](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+        handler(p, r);
+    };
+}
+
+struct LostStep
+{
+    // A local document to upload first; else a cloud document with a file id.
+    bool local = false;
+    Action action = Action::OpenOnly;
+    // The steps before the lost one, answered.
+    QMap<QString, Handler> answers;
+    // The request that goes without an answer.
+    QString lostMethod;
+    Loss loss = Loss::NotSent;
+    // The description at the end: "text|link href".
+    QString description;
+};
 
 StringMap openLink(const QString &period)
 {
@@ -36,6 +85,9 @@ StringMap openLink(const QString &period)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CloseRoad)
+Q_DECLARE_METATYPE(LostStep)
 
 class TestFileSharingDlg : public QObject
 {
@@ -56,6 +108,8 @@ private slots:
     void closingUnderExec();
     void closeLinkReply_data();
     void closeLinkReply();
+    void roadsEndWithoutAnAnswer_data();
+    void roadsEndWithoutAnAnswer();
     void selectOptionByKey_data();
     void selectOptionByKey();
     void nativeSettingsPageSendsOnlyChoices();
@@ -67,13 +121,19 @@ private:
 
     std::unique_ptr<FakeNuboPeer> peer;
     QPointer<KFileSharingDlg> dialog;
+    QTemporaryDir dir;
 };
 
 void TestFileSharingDlg::init()
 {
     QVERIFY(SignedInHome::reset(QStringLiteral("sess-1")));
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
+    // The library is up, and answers: a row that timed out leaves it taken as not answering.
+    QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
+    peer->emitEvent("SocketConnected");
+    QCoreApplication::processEvents();
 }
 
 void TestFileSharingDlg::cleanup()
@@ -237,30 +297,43 @@ void TestFileSharingDlg::closingUnderExec()
 
 void TestFileSharingDlg::closeLinkReply_data()
 {
+    QTest::addColumn<CloseRoad>("road");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("closed") << true << "0" << true;
-    QTest::newRow("refused") << true << "2" << false;
-    QTest::newRow("ipc failed") << false << "" << false;
+    QTest::newRow("closed") << CloseRoad::Answered << true << "0" << true;
+    QTest::newRow("refused") << CloseRoad::Answered << true << "2" << false;
+    QTest::newRow("ipc failed") << CloseRoad::Answered << false << "" << false;
+    QTest::newRow("not sent") << CloseRoad::NotSent << true << "0" << false;
+    QTest::newRow("closed, but after the time-out")
+        << CloseRoad::AnsweredLate << true << "0" << false;
 }
 
 void TestFileSharingDlg::closeLinkReply()
 {
+    QFETCH(CloseRoad, road);
     QFETCH(bool, ok);
     QFETCH(QString, code);
     QFETCH(bool, closes);
-    peer->onMethod("closeLinkV3", [ok, code](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, ok, { { "code", code } });
-    });
+    QSettings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("nuboipc/callTimeoutMs"), shortCallTimeoutMs);
+    if (road == CloseRoad::Answered) {
+        peer->onMethod("closeLinkV3", [ok, code](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, ok, { { "code", code } });
+        });
+    }
     makeDialog("200001", "plan.docx", "notepad");
     dialog->show();
     QSignalSpy closing(dialog.data(), &KFileSharingDlg::sigCloseShareDialog);
     peer->clear();
+    if (road == CloseRoad::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
     dialog->onCloseShareBtnClicked();
-    QVERIFY(peer->waitForRequests(1));
-    QCOMPARE(peer->requests().first().method, QStringLiteral("closeLinkV3"));
-    QCOMPARE(peer->requests().first().args, QStringList { "200001" });
+    if (road != CloseRoad::NotSent) {
+        QVERIFY(peer->waitForRequests(1));
+        QCOMPARE(peer->requests().first().method, QStringLiteral("closeLinkV3"));
+        QCOMPARE(peer->requests().first().args, QStringList { "200001" });
+    }
     if (closes) {
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(closing.size(), 1);
@@ -268,8 +341,179 @@ void TestFileSharingDlg::closeLinkReply()
     }
     QTRY_COMPARE(dialog->form()->tipMsg->text(),
         QStringLiteral("Close the share link failed, please retry."));
+    if (road == CloseRoad::AnsweredLate) {
+        // The user was told it failed; a reply after that changes nothing.
+        peer->replyRpc(peer->requests().first(), ok, { { "code", code } });
+        QTest::qWait(shortCallTimeoutMs);
+    }
     QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->form()->closeBtn->isEnabled());
     QCOMPARE(closing.size(), 0);
+}
+
+void TestFileSharingDlg::roadsEndWithoutAnAnswer_data()
+{
+    QTest::addColumn<LostStep>("row");
+    const QString timeout = QStringLiteral("Get Cloud link timeout,|retry");
+    const QString cachePath = dir.filePath(QStringLiteral("cache/notes.txt"));
+    const QMap<QString, QString> failures {
+        { "getLightLink", "onGetLightLink ipc failed,|retry" },
+        { "makeLinkV3", "onMakeLinkV3 ipc failed,|retry" },
+        { "authHttpCall", "onGetUserLinkInfo failed,|retry" },
+        { "changeLinkSetting", "onChangeLinkSetting ipc failed,|retry" },
+        { "setLinkChkCode", "onSetLinkChkCode ipc failed,|retry" },
+        { "getFileIdByFilePath", "Get fileid ipc failed,|retry" },
+        { "testUpload", "onTestUploadCompleted ipc failed,|retry" },
+        { "private space", "onGetPrivateInfo ipc failed,|retry" },
+        { "newFileSaveTask", "onNewFileSaveTask ipc failed,|retry" },
+        { "copyFileToCloudCache", "notiy copy to upload path error,|retry" },
+        { "getFileState", "onGetFileStateFinished ipc error,|retry" },
+    };
+    // The link is made: the event carries no sid, and the account's link quota is asked.
+    const Handler madeWithoutSid = [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.emitEvent("signal_notifyActionsMapForShareFile",
+            { { "#method#", "makeLinkV3" }, { "fileId", "200001" }, { "code", "3" } });
+        p.reply(r, true, MakeLinkV3Result());
+    };
+    const Handler copied = [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.reply(r, true, CopyFileToCloudCacheResult());
+    };
+    // Uploaded; the record names no file id, so the link road asks for it by path.
+    const Handler uploaded = [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "logined", "true" }, { cachePath, "1|100|||||||||||" } });
+    };
+
+    struct Road
+    {
+        const char *name;
+        bool local;
+        Action action;
+        QStringList answered;
+        QString lost;
+        // The link road has one bound for all its steps; the other requests each their own.
+        bool linkBound;
+    };
+    const QList<Road> roads {
+        { "light link", false, Action::OpenOnly, {}, "getLightLink", true },
+        { "link creation", false, Action::OpenOnly, { "getLightLink" }, "makeLinkV3", true },
+        { "link quota", false, Action::OpenOnly, { "getLightLink", "makeLinkV3" }, "authHttpCall",
+            true },
+        { "edit permission", false, Action::AllowEditing, { "getLightLink" }, "changeLinkSetting",
+            false },
+        { "password", false, Action::SetPassword, { "getLightLink" }, "setLinkChkCode", false },
+        { "upload test", true, Action::OpenOnly, {}, "testUpload", false },
+        { "private space", true, Action::OpenOnly, { "testUpload" }, "private space", false },
+        { "save task", true, Action::OpenOnly, { "testUpload", "authHttpCall" }, "newFileSaveTask",
+            false },
+        { "copy to the cache", true, Action::OpenOnly,
+            { "testUpload", "authHttpCall", "newFileSaveTask" }, "copyFileToCloudCache", false },
+        { "upload state", true, Action::OpenOnly,
+            { "testUpload", "authHttpCall", "newFileSaveTask", "copyFileToCloudCache" },
+            "getFileState", false },
+        { "cloud id after the upload", true, Action::OpenOnly,
+            { "testUpload", "authHttpCall", "newFileSaveTask", "copyFileToCloudCache",
+                "getFileState" },
+            "getFileIdByFilePath", true },
+    };
+    const QMap<QString, Handler> handlers {
+        { "getLightLink",
+            answer({ { "code", "0" }, { "sid", "s700" }, { "status", "open" },
+                { "creatorId", "u-7" } }) },
+        { "testUpload", answer({ { "code", "0" } }) },
+        { "authHttpCall", answer({ { "response", R"({"group":{"groupid":"g200"}})" } }) },
+        { "newFileSaveTask", answer({ { "taskid", "t1" }, { "fileCachePath", cachePath } }) },
+        { "copyFileToCloudCache", copied },
+        { "getFileState", uploaded },
+    };
+    for (const Road &road : roads) {
+        for (const Loss loss : { Loss::NotSent, Loss::TimedOut, Loss::CloudGone }) {
+            // Cloud gone is the same end as a failed reply: two roads show it.
+            if (loss == Loss::CloudGone && road.lost != "getLightLink"
+                && road.lost != "newFileSaveTask")
+                continue;
+            LostStep row;
+            row.local = road.local;
+            row.action = road.action;
+            row.lostMethod = road.lost == "private space" ? "authHttpCall" : road.lost;
+            row.loss = loss;
+            for (const QString &method : road.answered) {
+                Handler handler = handlers.value(method);
+                if (method == "makeLinkV3")
+                    handler = madeWithoutSid;
+                else if (method == "getLightLink" && road.action == Action::OpenOnly)
+                    handler = answer({ { "code", "0" } });
+                // The cut comes with the answer before the lost request; an action's request
+                // is cut when the action is taken.
+                const bool last = method == road.answered.last();
+                row.answers.insert(method,
+                    loss == Loss::NotSent && last && road.action == Action::OpenOnly
+                        ? thenCut(handler)
+                        : handler);
+            }
+            row.description
+                = loss == Loss::TimedOut && road.linkBound ? timeout : failures.value(road.lost);
+            const char *lossName = loss == Loss::NotSent ? "not sent"
+                : loss == Loss::TimedOut                 ? "timed out"
+                                                         : "cloud gone";
+            QTest::addRow("%s, %s", road.name, lossName) << row;
+        }
+    }
+}
+
+void TestFileSharingDlg::roadsEndWithoutAnAnswer()
+{
+    QFETCH(LostStep, row);
+    QSettings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("nuboipc/callTimeoutMs"), shortCallTimeoutMs);
+    for (auto it = row.answers.cbegin(); it != row.answers.cend(); ++it)
+        peer->onMethod(it.key(), it.value());
+    QString path;
+    if (row.local) {
+        path = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("words") == 5);
+    }
+    makeDialog(row.local ? QString() : QStringLiteral("200001"), "notes.txt", "notepad", path);
+    KFileSharingLogic *logic = dialog->sharingLogic();
+    logic->setLinkTimeout(shortCallTimeoutMs);
+    QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
+    const auto failuresShown = [&shown] {
+        int count = 0;
+        for (const QList<QVariant> &call : shown)
+            count += call.first().toBool() ? 1 : 0;
+        return count;
+    };
+    const bool cutFirst = row.loss == Loss::NotSent && row.answers.isEmpty();
+    if (cutFirst)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    dialog->show();
+    if (row.action != Action::OpenOnly) {
+        QTRY_VERIFY(logic->lastResultOk());
+        if (row.loss == Loss::NotSent)
+            qputenv("MARLO_NUBOIPC_ABSENT", "1");
+        if (row.action == Action::AllowEditing)
+            dialog->onAccessCheckClicked(true);
+        else
+            dialog->onPasswordClicked();
+    }
+    if (row.loss != Loss::NotSent) {
+        QVERIFY(peer->waitForMethod(row.lostMethod));
+        if (row.loss == Loss::CloudGone)
+            QMetaObject::invokeMethod(NuboIpcEventObject(), "SocketDisconnected");
+    }
+    QTRY_COMPARE(failuresShown(), 1);
+    QCOMPARE(dialog->shownDescription() + '|' + dialog->shownDescriptionHref(), row.description);
+    QVERIFY(!dialog->form()->maskWidget->isVisible());
+    QVERIFY(dialog->form()->closeBtn->isEnabled());
+
+    // Whatever comes afterwards, the road has ended: nothing more is shown.
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    const QList<FakeNuboPeer::Request> lost = peer->requestsOf(row.lostMethod);
+    if (row.loss != Loss::NotSent && !lost.isEmpty())
+        peer->replyRpc(lost.last(), true, { { "code", "0" }, { "sid", "s701" } });
+    QTest::qWait(afterTheEndMs);
+    QCOMPARE(failuresShown(), 1);
+    QCOMPARE(dialog->shownDescription() + '|' + dialog->shownDescriptionHref(), row.description);
 }
 
 void TestFileSharingDlg::selectOptionByKey_data()

@@ -24,6 +24,9 @@ using StringMap = QMap<QString, QString>;
 
 const QString drivePrefix = QStringLiteral("https://drive.orvix.example/view/l/");
 const QString shareEvent = QStringLiteral("signal_notifyActionsMapForShareFile");
+// How long a test watches that nothing more comes: replies already sent, and one more poll.
+const int repliesSettleMs = 100;
+const int longerThanAPollMs = 700;
 
 // The texts of every uiShowUrlDescription seen: "text|linkHref".
 QStringList descriptions(const QSignalSpy &spy)
@@ -86,6 +89,7 @@ private slots:
     void closedOwnLinkIsResetOncePerAction();
     void resetAfterOpenLinkReportsOnce();
     void answersAfterTheTimeOutAreIgnored();
+    void repliesOfAnEarlierStartAreDropped();
     void identityGateKeepsPermissionAndPassword();
     void gateLiftedBeforeARetryLeavesTheLinkUsable();
     void linkQuota_data();
@@ -96,6 +100,7 @@ private slots:
     void testUploadCodes();
     void statusRecords_data();
     void statusRecords();
+    void aFailedCacheCopyEndsThePollInFlight();
     void constructorAsksForUploadTwice();
 
 private:
@@ -388,6 +393,24 @@ void TestFileSharingLogic::answersAfterTheTimeOutAreIgnored()
     QVERIFY(!logic->lastResultOk());
 }
 
+void TestFileSharingLogic::repliesOfAnEarlierStartAreDropped()
+{
+    KFileSharingLogic *logic = makeLogic("200001");
+    QSignalSpy description(logic, &KFileSharingLogic::uiShowUrlDescription);
+    logic->startShare();
+    logic->startShare();
+    QVERIFY(peer->waitForMethod("getLightLink", 2));
+    const QList<FakeNuboPeer::Request> asked = peer->requestsOf("getLightLink");
+    peer->replyRpc(asked.at(1), true, openLink("s701"));
+    QTRY_COMPARE(logic->link(), drivePrefix + "s701?f=110");
+    // The first start's answer belongs to a road that is gone.
+    peer->replyRpc(asked.at(0), true, openLink("s700"));
+    QTest::qWait(repliesSettleMs);
+    QCOMPARE(logic->link(), drivePrefix + "s701?f=110");
+    QVERIFY(logic->lastResultOk());
+    QCOMPARE(descriptions(description).filter("failed").size(), 0);
+}
+
 bool TestFileSharingLogic::requireVerification(const bool *verified)
 {
     hux::kcmc::setForTest("UserSecureIdentityVerify", "support", true);
@@ -674,6 +697,39 @@ void TestFileSharingLogic::statusRecords()
         QTest::qWait(600);
         QCOMPARE(polls, 1);
     }
+}
+
+void TestFileSharingLogic::aFailedCacheCopyEndsThePollInFlight()
+{
+    const QString path = dir.filePath("local.txt");
+    QVERIFY(writeDocument(path, "words"));
+    const QString cachePath = dir.filePath("cache/local.txt");
+    peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "code", "0" } });
+    });
+    peer->onMethod("authHttpCall", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "response", R"({"group":{"groupid":"g200"}})" } });
+    });
+    peer->onMethod("newFileSaveTask", [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "taskid", "t1" }, { "fileCachePath", cachePath } });
+    });
+    KFileSharingLogic *logic = makeLogic(QString(), path, "notepad");
+    QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
+    QSignalSpy mask(logic, &KFileSharingLogic::uiShowMaskWidget);
+    logic->startShare();
+    // The copy fails while the first state query is still out; that query then says
+    // "uploading".
+    QVERIFY(peer->waitForMethod("getFileState"));
+    peer->reply(
+        peer->requestsOf("copyFileToCloudCache").value(0), false, CopyFileToCloudCacheResult());
+    QTRY_COMPARE(
+        descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
+    peer->replyRpc(peer->requestsOf("getFileState").first(), true,
+        { { "logined", "true" }, { cachePath, "4|40|||||||||||" } });
+    QTest::qWait(longerThanAPollMs);
+    QCOMPARE(peer->requestsOf("getFileState").size(), 1);
+    QCOMPARE(mask.last().first().toBool(), false);
+    QCOMPARE(descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
 }
 
 void TestFileSharingLogic::constructorAsksForUploadTwice()

@@ -1,5 +1,7 @@
 #include "classicshare/ksettingwebviewbridge.h"
 
+#include "ipc/knuboipcclient.h"
+#include "nuboipc/nuboipc.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
@@ -7,8 +9,10 @@
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
+#include "win/hosthome.h"
 
 #include <QJsonDocument>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,8 +21,14 @@
 namespace {
 
 const QString bridgeName = QStringLiteral("settingLink");
+const int shortCallTimeoutMs = 300;
+
+// How a request of the page goes without its answer.
+enum class Loss { NotSent, TimedOut, CloudGone };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Loss)
 
 class TestSettingWebViewBridge : public QObject
 {
@@ -33,8 +43,17 @@ private slots:
     void httpCallForwardsToTheCloudProcess();
     void httpCallAnswers_data();
     void httpCallAnswers();
+    void httpCallEndsWithoutAnswer_data();
+    void httpCallEndsWithoutAnswer();
+    void requestsInFlightKeepTheirCallbacks();
 
 private:
+    QString callHttp() const
+    {
+        return container->fakePage()->call(bridgeName, "httpCall",
+            QJsonObject { { "params", QJsonObject { { "type", "get" }, { "urlapi", "/a" } } } });
+    }
+
     QJsonValue answerOf(const QString &callId) const
     {
         return PageFixtures::singleAnswer(container->fakePage(), callId);
@@ -48,6 +67,7 @@ private:
 void TestSettingWebViewBridge::init()
 {
     QVERIFY(SignedInHome::reset());
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
     bridge = nullptr;
     container.reset();
     peer.reset();
@@ -60,6 +80,11 @@ void TestSettingWebViewBridge::init()
         "https://cache.orvix.example/orvix_assets/app/orvix_webviews/orvix_cloud_disk/"
         "share_setting/v2/index.html?fileId=200001")));
     container->fakePage()->finishLoad(true);
+    // The library is up before a row takes it away, and answers (an earlier row may have
+    // left it taken as not answering).
+    QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
+    peer->emitEvent("SocketConnected");
+    QCoreApplication::processEvents();
 }
 
 void TestSettingWebViewBridge::pageCalls_data()
@@ -170,6 +195,55 @@ void TestSettingWebViewBridge::httpCallAnswers()
     QTRY_VERIFY(!answerOf(foreign).isUndefined());
     QCOMPARE(answerOf(foreign).toObject().value("callstatus"), QJsonValue("error"));
     QCOMPARE(peer->requests().size(), 0);
+}
+
+void TestSettingWebViewBridge::httpCallEndsWithoutAnswer_data()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("not sent")
+        << Loss::NotSent << R"({"callstatus":"error","errormsg":"sendAuthHttpRequest not sent"})";
+    QTest::newRow("no reply in time, then a late one")
+        << Loss::TimedOut << R"({"callstatus":"error","errormsg":"sendAuthHttpRequest timed out"})";
+    QTest::newRow("cloud process gone")
+        << Loss::CloudGone
+        << R"({"callstatus":"error","errormsg":"sendAuthHttpRequest failed, the cloud process is gone"})";
+}
+
+void TestSettingWebViewBridge::httpCallEndsWithoutAnswer()
+{
+    QFETCH(Loss, loss);
+    QFETCH(QString, answer);
+    QSettings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("nuboipc/callTimeoutMs"), shortCallTimeoutMs);
+    if (loss == Loss::NotSent)
+        qputenv("MARLO_NUBOIPC_ABSENT", "1");
+    const QString callId = callHttp();
+    if (loss == Loss::CloudGone) {
+        QVERIFY(peer->waitForRequests(1));
+        QMetaObject::invokeMethod(NuboIpcEventObject(), "SocketDisconnected");
+    }
+    QTRY_VERIFY(!answerOf(callId).isUndefined());
+    QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
+    QCOMPARE(peer->requests().size(), loss == Loss::NotSent ? 0 : 1);
+
+    // What comes afterwards is not the page's any more: one answer, the first.
+    if (loss != Loss::NotSent)
+        peer->replyRpc(peer->requests().first(), true, { { "statusCode", "200" } });
+    QTest::qWait(shortCallTimeoutMs);
+    QCOMPARE(container->fakePage()->answersTo(callId).size(), 1);
+}
+
+void TestSettingWebViewBridge::requestsInFlightKeepTheirCallbacks()
+{
+    const QString first = callHttp();
+    const QString second = callHttp();
+    QVERIFY(peer->waitForRequests(2));
+    peer->replyRpc(peer->requests().at(1), true, { { "statusCode", "201" } });
+    peer->replyRpc(peer->requests().at(0), false, {});
+    QTRY_VERIFY(!answerOf(first).isUndefined() && !answerOf(second).isUndefined());
+    QCOMPARE(answerOf(second).toObject().value("http_code"), QJsonValue("201"));
+    QCOMPARE(answerOf(first).toObject().value("callstatus"), QJsonValue("error"));
 }
 
 int main(int argc, char **argv)
