@@ -44,6 +44,7 @@ KFolderSharingLogic::KFolderSharingLogic(QObject *parent, const QString &groupId
     // An invite link that could not be asked for reads "Make link failed,".
     watchStep(linkCall, QString());
     watchStep(moveQueryCall, QStringLiteral("serverError"));
+    watchStep(moveCall, QStringLiteral("serverError"));
     setLinkTimeout(folderLinkTimeoutMs);
 }
 
@@ -52,7 +53,7 @@ KFolderSharingLogic::~KFolderSharingLogic() = default;
 void KFolderSharingLogic::setLinkTimeout(int milliseconds)
 {
     linkTimeoutMs = milliseconds;
-    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall })
+    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall, &moveCall })
         call->setTimeoutMs(linkTimeoutMs);
 }
 
@@ -82,7 +83,7 @@ void KFolderSharingLogic::onStepLost(KAwaitedCall::End end, const QString &notSe
 
 void KFolderSharingLogic::abandonRoad()
 {
-    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall })
+    for (KAwaitedCall *call : { &checkCall, &createCall, &linkCall, &moveQueryCall, &moveCall })
         call->abandon();
     moveProgressTimer.stop();
 }
@@ -382,9 +383,10 @@ void KFolderSharingLogic::describeFolderFailure(int code, const QString &message
 
 // The move of the folder's children into the new share folder; nothing starts it today.
 
-void KFolderSharingLogic::onBatchMoveChildToCompleted(bool ok, QString, BatchMoveChildResult result)
+void KFolderSharingLogic::onBatchMoveChildToCompleted(
+    bool ok, QString callId, BatchMoveChildResult result)
 {
-    if (linkTimedOut)
+    if (!moveCall.take(ok, callId) || linkTimedOut)
         return;
     if (succeeded(ok, result.code)) {
         moveTaskId = utf8ToQString(result.taskId);

@@ -79,4 +79,6 @@ private:
     KAwaitedCall createCall { QStringLiteral("createShareFolder"), this };
     KAwaitedCall linkCall { QStringLiteral("getGroupInviteLink"), this };
     KAwaitedCall moveQueryCall { QStringLiteral("queryBatchFileOpTask"), this };
+    // Nothing starts the move today, so any reply to it is dropped.
+    KAwaitedCall moveCall { QStringLiteral("batchMoveChildTo"), this };
 };
