@@ -58,7 +58,10 @@ public:
     QVariant context() const { return contextValue; }
 
     // An ended without a reply: not sent, timed out or cloud gone.
-    [[nodiscard]] static bool isLost(End end) { return end == NotSent || end == TimedOut || end == CloudGone; }
+    [[nodiscard]] static bool isLost(End end)
+    {
+        return end == NotSent || end == TimedOut || end == CloudGone;
+    }
     [[nodiscard]] static QString endText(End end);
 
     // A call of its own for each request of a kind that may have several in flight: a child

@@ -8,6 +8,8 @@
 #include "zeqlite/kxloggerlite.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
+#include <QPointer>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QUrl>
 
@@ -117,9 +119,23 @@ int KPreloadFileShareDlg::showDlg()
     if (firstShowPending) {
         firstShowPending = false;
         if (isFromVuviroHost())
-            exec();
+            runUntilReturned();
     }
     return 0;
+}
+
+void KPreloadFileShareDlg::runUntilReturned()
+{
+    QPointer<KPreloadFileShareDlg> guard(this);
+    exec();
+    // The modal run ends when the dialog is hidden for a sub-dialog; the show lasts until the
+    // use ends and the dialog goes back to its pool.
+    if (!guard || !inUse)
+        return;
+    QEventLoop loop;
+    connect(this, &KPreloadFileShareDlg::sigCloseDlg, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
 }
 
 void KPreloadFileShareDlg::notifyShown(bool shown)

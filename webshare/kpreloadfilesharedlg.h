@@ -55,6 +55,8 @@ private slots:
 private:
     // Reports the end of one use to the owner, once per show.
     void reportClose();
+    // The first show of an office host: modal until the use ends, across sub-dialogs.
+    void runUntilReturned();
 
     // The sub-dialogs, the locating of the document and the transfer notifications.
     KFileShareDocumentPanel panel;

@@ -207,8 +207,8 @@ void NuboIpcChannel::deliverEvent(const QString &name, const QByteArray &payload
         eventObject,
         [events = eventObject, name, payload] {
             if (!events->dispatch(name, payload))
-                qWarning("[nuboipc] event %s not delivered (unknown or undecodable)",
-                    qPrintable(name));
+                qWarning(
+                    "[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
         },
         Qt::QueuedConnection);
 }

@@ -45,6 +45,7 @@ private slots:
     void showAfterReadyHandsOverRecord();
     void execOnlyOnFirstShow_data();
     void execOnlyOnFirstShow();
+    void officeFirstShowLastsAcrossASubDialog();
     void everyEndIsReportedOnce_data();
     void everyEndIsReportedOnce();
     void crashedPageReloadsFullPage();
@@ -74,8 +75,8 @@ void TestPreloadFileShareDlg::prepare(bool ready)
     QVERIFY(dialog->bridge());
     page()->finishLoad(true);
     if (ready) {
-        page()->call(bridgeName, QStringLiteral("preloadStatus"),
-            QJsonObject { { "isfinished", true } });
+        page()->call(
+            bridgeName, QStringLiteral("preloadStatus"), QJsonObject { { "isfinished", true } });
     }
     QCOMPARE(dialog->reloadIfNeeded(), ready);
 }
@@ -146,9 +147,38 @@ void TestPreloadFileShareDlg::execOnlyOnFirstShow()
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(firedInsideShow, show == 0 && firstRunsLoop);
         // The pool hides it and the page reports ready again before the next use.
-        page()->call(bridgeName, QStringLiteral("preloadStatus"),
-            QJsonObject { { "isfinished", true } });
+        page()->call(
+            bridgeName, QStringLiteral("preloadStatus"), QJsonObject { { "isfinished", true } });
     }
+}
+
+void TestPreloadFileShareDlg::officeFirstShowLastsAcrossASubDialog()
+{
+    prepare(true);
+    dialog->setFileInfo(sampleRecord(QStringLiteral("orvix")));
+    QStringList steps;
+    bool returned = false;
+    // Inside the modal run: hidden for a sub-dialog, shown again, then closed from the page.
+    QTimer::singleShot(0, this, [&] {
+        steps << QStringLiteral("hidden");
+        dialog->setDlgVisible(false);
+        QTimer::singleShot(50, this, [&] {
+            steps << (returned ? QStringLiteral("back after return") : QStringLiteral("back"));
+            dialog->setDlgVisible(true);
+            QTimer::singleShot(50, this, [&] {
+                steps << (returned ? QStringLiteral("closed after return")
+                                   : QStringLiteral("closed"));
+                page()->call(bridgeName, QStringLiteral("closeDlg"));
+            });
+        });
+    });
+    QTimer::singleShot(5000, this, [&] {
+        if (!returned)
+            dialog->done(0);
+    });
+    QCOMPARE(dialog->showDlg(), 0);
+    returned = true;
+    QCOMPARE(steps, QStringList({ "hidden", "back", "closed" }));
 }
 
 void TestPreloadFileShareDlg::everyEndIsReportedOnce_data()
