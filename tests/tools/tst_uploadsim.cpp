@@ -26,9 +26,10 @@ namespace {
 const QString bridgeName = QStringLiteral("clientAPI");
 const QString uploadEvent = QStringLiteral("uploadRoamingFileEvent");
 
-// The cloud process's uploads at a quarter of their time and the bridge polling ten times as
-// often: the same order of states, reached in a fraction of the time.
-const QString uploadPacePercent = QStringLiteral("25");
+// The cloud process's uploads at half their time and the bridge polling ten times as often:
+// the same order of states, reached in a fraction of the time. The shortest state (waiting
+// before the queue) still lasts six polls, so a busy machine does not skip it.
+const QString uploadPacePercent = QStringLiteral("50");
 const int pollIntervalMs = 50;
 // Long enough for several polls: a state that should not come would have come.
 const int quietMs = 6 * pollIntervalMs;
