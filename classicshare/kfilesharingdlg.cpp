@@ -75,16 +75,17 @@ QPoint scaledPoint(const QPoint &point)
     return QPoint(scaled(point.x()), scaled(point.y()));
 }
 
+// The description's texts may be the server's own: shown as text, they can add no link.
 QString anchor(const QString &href, const QString &text)
 {
     return QStringLiteral("<a href = \"%1\" style=\"text-decoration:underline\"><font "
                           "color=\"#5087E5\">%2</font></a>")
-        .arg(href.isEmpty() ? QStringLiteral("#") : href, text);
+        .arg(href.isEmpty() ? QStringLiteral("#") : href.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 QString span(const QString &colour, const QString &text)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour, text);
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour, text.toHtmlEscaped());
 }
 
 struct LinkButtonColours

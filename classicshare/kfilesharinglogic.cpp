@@ -864,7 +864,9 @@ void KFileSharingLogic::startUpload()
     emit uiShowMaskWidget(true, tr("File is uploading ..."));
     if (isNewFile && !newFileNamed) {
         newFileNamed = true;
-        name = name + QLatin1Char('.') + targetSuffix;
+        // An app without a suffix of its own keeps the name as the user gave it.
+        if (!targetSuffix.isEmpty())
+            name = name + QLatin1Char('.') + targetSuffix;
         path = name;
         emit uiShowFileInfo(name, path);
     }

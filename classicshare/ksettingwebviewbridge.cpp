@@ -39,6 +39,28 @@ bool isCloudAddress(const QString &address)
     return domains && domains->isCloudUrl(QUrl(address));
 }
 
+// The cloud process joins base and path as text: only a plain absolute path keeps the request
+// on the base's host and under the service's own paths.
+bool isPlainApiPath(const QString &urlapi)
+{
+    if (!urlapi.startsWith(QLatin1Char('/')) || urlapi.startsWith(QLatin1String("//"))
+        || urlapi.contains(QLatin1Char('\\')))
+        return false;
+    const QString path = QUrl::fromPercentEncoding(
+        urlapi.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0).toUtf8());
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return !segments.contains(QLatin1String("..")) && !segments.contains(QLatin1String("."))
+        && !path.contains(QLatin1Char('\\'));
+}
+
+bool isCloudRequest(const QString &urlbase, const QString &urlapi)
+{
+    const QUrl base(urlbase);
+    const QUrl joined(urlbase + urlapi);
+    return isPlainApiPath(urlapi) && isCloudAddress(urlbase) && isCloudAddress(joined.toString())
+        && joined.host() == base.host() && joined.port() == base.port();
+}
+
 // What the page hears of a request that ended without an answer.
 const char *lostMessage(KAwaitedCall::End end)
 {
@@ -127,7 +149,7 @@ void KSettingWebViewBridge::httpCall(KxWebViewJSContext &context)
     const QString contentType = params.value(QStringLiteral("contentType")).toString();
     if (type.isEmpty() || urlapi.isEmpty())
         return;
-    if (!isCloudAddress(urlbase)) {
+    if (!isCloudRequest(urlbase, urlapi)) {
         context.result()["callstatus"] = "error";
         context.result()["errormsg"] = "the address is not a cloud service address";
         return;

@@ -193,6 +193,12 @@ void TestFileSharingDlg::descriptionHtml_data()
         << QStringList { "Failed,", "retry", "", "", "view", "viewFolder" } << true
         << R"(<span style="color:#333333">Failed,</span>)" + link.arg("#", "retry")
         << link.arg("viewFolder", "view");
+    // A server's message is text: its markup adds no link that triggers an action.
+    QTest::newRow("server markup stays text")
+        << QStringList { R"(<a href="upgradevip">Pay & go</a>,)", "please retry", "retry" } << true
+        << R"(<span style="color:#333333">&lt;a href=&quot;upgradevip&quot;&gt;Pay &amp; go&lt;/a&gt;,</span>)"
+            + link.arg("retry", "please retry")
+        << "";
 }
 
 void TestFileSharingDlg::descriptionHtml()

@@ -95,6 +95,8 @@ private slots:
     void linkQuota_data();
     void linkQuota();
     void uploadOfNewSpreadsheet();
+    void neverSavedDocumentIsNamedOnce_data();
+    void neverSavedDocumentIsNamedOnce();
     void emptyFileFailsWithoutRequest();
     void testUploadCodes_data();
     void testUploadCodes();
@@ -582,6 +584,43 @@ void TestFileSharingLogic::uploadOfNewSpreadsheet()
     QCOMPARE(requests.at(6).method, QStringLiteral("getLightLink"));
     QCOMPARE(requests.at(6).args, QStringList { "300017" });
     QVERIFY(progress.contains(QList<QVariant> { 40 }));
+}
+
+void TestFileSharingLogic::neverSavedDocumentIsNamedOnce_data()
+{
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("uploaded");
+    QTest::newRow("editor adds its suffix") << "tabo:newFileClose"
+                                            << "Book1"
+                                            << "Book1.xlsx";
+    QTest::newRow("app without a suffix keeps the name") << "notepad"
+                                                         << "plan.docx"
+                                                         << "plan.docx";
+}
+
+void TestFileSharingLogic::neverSavedDocumentIsNamedOnce()
+{
+    QFETCH(QString, app);
+    QFETCH(QString, given);
+    QFETCH(QString, uploaded);
+    peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "code", "7" } });
+    });
+    KFileSharingLogic *logic = makeLogic(QString(), given, app);
+    QSignalSpy fileInfo(logic, &KFileSharingLogic::uiShowFileInfo);
+    QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
+    // The retry after the failed test names the document no further.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        peer->clear();
+        shown.clear();
+        logic->startShare();
+        QVERIFY(peer->waitForMethod("testUpload"));
+        QTRY_VERIFY(descriptions(shown).contains(QStringLiteral("network error,|retry")));
+        QCOMPARE(peer->requests().first().method, QStringLiteral("testUpload"));
+        QCOMPARE(peer->requests().first().args, (QStringList { "", "", uploaded, "-1" }));
+    }
+    QCOMPARE(fileInfo.first().at(0).toString(), uploaded);
 }
 
 void TestFileSharingLogic::emptyFileFailsWithoutRequest()

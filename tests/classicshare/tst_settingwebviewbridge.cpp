@@ -43,6 +43,8 @@ private slots:
     void httpCallForwardsToTheCloudProcess();
     void httpCallAnswers_data();
     void httpCallAnswers();
+    void httpCallStaysOnTheCloudService_data();
+    void httpCallStaysOnTheCloudService();
     void httpCallEndsWithoutAnswer_data();
     void httpCallEndsWithoutAnswer();
     void requestsInFlightKeepTheirCallbacks();
@@ -194,6 +196,40 @@ void TestSettingWebViewBridge::httpCallAnswers()
                 { "urlbase", "https://collector.example.net" } } } });
     QTRY_VERIFY(!answerOf(foreign).isUndefined());
     QCOMPARE(answerOf(foreign).toObject().value("callstatus"), QJsonValue("error"));
+    QCOMPARE(peer->requests().size(), 0);
+}
+
+void TestSettingWebViewBridge::httpCallStaysOnTheCloudService_data()
+{
+    // The cloud process sends to base and path joined as text, with the user's session.
+    QTest::addColumn<QString>("urlapi");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("plain path with a query") << "/api/v3/links/200001?fields=range" << true;
+    QTest::newRow("address of its own") << "https://collector.example.net/a" << false;
+    QTest::newRow("host after a double slash") << "//collector.example.net/a" << false;
+    QTest::newRow("user part moves the host") << "@collector.example.net/a" << false;
+    QTest::newRow("no leading slash extends the host") << ".collector.example.net/a" << false;
+    QTest::newRow("another port") << ":8443/a" << false;
+    QTest::newRow("parent step") << "/api/../../oauth/token" << false;
+    QTest::newRow("encoded parent step") << "/api/%2e%2E/oauth/token" << false;
+    QTest::newRow("backslash") << "/\\collector.example.net/a" << false;
+}
+
+void TestSettingWebViewBridge::httpCallStaysOnTheCloudService()
+{
+    QFETCH(QString, urlapi);
+    QFETCH(bool, sent);
+    const QString callId = container->fakePage()->call(bridgeName, "httpCall",
+        QJsonObject { { "params", QJsonObject { { "type", "get" }, { "urlapi", urlapi } } } });
+    if (sent) {
+        QVERIFY(peer->waitForRequests(1));
+        QCOMPARE(peer->requests().first().args.at(2), urlapi);
+        return;
+    }
+    QTRY_VERIFY(!answerOf(callId).isUndefined());
+    QCOMPARE(answerOf(callId),
+        QJsonValue(PageFixtures::objectOf(
+            R"({"callstatus":"error","errormsg":"the address is not a cloud service address"})")));
     QCOMPARE(peer->requests().size(), 0);
 }
 
