@@ -1,6 +1,7 @@
 #include "webshare/kcreateenterprisesuccessdlg.h"
 
 #include "core/protocollinks.h"
+#include "ui/kit/kitnotices.h"
 #include "webshare/kcreateenterprisesuccessjshandler.h"
 #include "webshare/kenterprisepageparams.h"
 #include "webshare/websharelog.h"
@@ -16,6 +17,7 @@ using webshare::logTag;
 const QString businessFrom
     = QStringLiteral("marlo:: KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition");
 const qint64 noExpiry = 0;
+const int errorToast = 1;
 
 } // namespace
 
@@ -65,20 +67,34 @@ QString KCreateEnterpriseSuccessDlg::pageUrl()
 
 void KCreateEnterpriseSuccessDlg::onCloseDlg()
 {
-    onEnterEnterpriseEdition(paramValue(QStringLiteral("enterpriseId")), QString());
+    // The page asked to close: it closes even when the enterprise could not be entered.
+    enterEnterprise(paramValue(QStringLiteral("enterpriseId")), QString());
+    onCloseShareDlg();
 }
 
 void KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition(QString enterpriseId, QString groupId)
 {
-    setDlgVisible(false);
+    if (enterEnterprise(enterpriseId, groupId))
+        onCloseShareDlg();
+}
+
+bool KCreateEnterpriseSuccessDlg::enterEnterprise(
+    const QString &enterpriseId, const QString &groupId)
+{
     const QString link = KEnterprisePageParams::launchLink(enterpriseId, groupId);
-    if (link.isEmpty())
+    if (link.isEmpty()) {
         KxLoggerLite::writeError(
             logTag, QStringLiteral("%1: no enterprise launch token configured").arg(businessFrom));
+        showToast(errorToast,
+            tr("The enterprise edition cannot be opened: this installation has no launch token."),
+            0, 0);
+        return false;
+    }
+    setDlgVisible(false);
     // The tag has a blank; it travels percent-encoded so that the link stays one word.
-    else if (!openProtocolLink(appendCertToken(link, noExpiry),
-                 QString::fromLatin1(QUrl::toPercentEncoding(businessFrom, ":"))))
+    if (!openProtocolLink(appendCertToken(link, noExpiry),
+            QString::fromLatin1(QUrl::toPercentEncoding(businessFrom, ":"))))
         KxLoggerLite::writeError(
             logTag, QStringLiteral("%1: the enterprise edition did not open").arg(businessFrom));
-    onCloseShareDlg();
+    return true;
 }

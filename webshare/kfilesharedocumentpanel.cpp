@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -96,7 +97,10 @@ QString KFileShareDocumentPanel::mainPageUrl() const
     const KShareFileInfo info = record();
     return sharePageUrl(SharePageMain)
         + QStringLiteral("?fileId=%1&fileName=%2&isSharedFile=%3&shareType=%4")
-              .arg(info.fileId, QString::fromLatin1(info.fileName.toUtf8().toBase64()),
+              .arg(info.fileId,
+                  // Base64 holds "+", "/" and "=", which a query would read otherwise.
+                  QString::fromLatin1(QUrl::toPercentEncoding(
+                      QString::fromLatin1(info.fileName.toUtf8().toBase64()))),
                   QString::number(sharedFile ? 1 : 0), info.sharePageType);
 }
 

@@ -3,6 +3,7 @@
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
 #include "ipc/knuboipcclient.h"
+#include "ui/kit/kitnotices.h"
 #include "webshare/websharelog.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using webshare::logTag;
+
+const int errorToast = 1;
 
 enum UploadScene {
     SceneNonCloudFile = 1,
@@ -39,9 +42,10 @@ bool manualUploadEnabled()
     return enabled;
 }
 
-std::string local8Bit(const QString &text)
+// The editors read the action's texts as UTF-8, whatever the local code page.
+std::string utf8(const QString &text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toUtf8().toStdString();
 }
 
 } // namespace
@@ -161,8 +165,11 @@ void KNewFileShareUploader::onUploadLocalFileFinished(QString result)
         return;
     const QByteArray json = QByteArray::fromBase64(result.toUtf8());
     const QJsonObject object = QJsonDocument::fromJson(json).object();
-    if (object.value(QStringLiteral("result")).toVariant().toInt() != 0)
+    const int saveResult = object.value(QStringLiteral("result")).toVariant().toInt();
+    if (saveResult != 0) {
+        showSaveRefused(saveResult, object.value(QStringLiteral("msg")).toString());
         return;
+    }
     const QString fileId = object.value(QStringLiteral("fileId")).toVariant().toString();
     const QString filePath = object.value(QStringLiteral("filePath")).toVariant().toString();
     const QString cachePath = object.value(QStringLiteral("cachePath")).toVariant().toString();
@@ -182,6 +189,20 @@ void KNewFileShareUploader::onUploadLocalFileFinished(QString result)
     emit sigFileUploadFinished(fileInfo, dialogSize);
 }
 
+void KNewFileShareUploader::showSaveRefused(int saveResult, const QString &message)
+{
+    KxLoggerLite::writeError(logTag,
+        QStringLiteral("KNewFileShareUploader: the cloud did not save %1: result %2 %3")
+            .arg(fileInfo.filePath)
+            .arg(saveResult)
+            .arg(message));
+    // No share dialog opens; without a word the share would seem to do nothing.
+    const QString text = message == QLatin1String("fileNotExists")
+        ? tr("The document cannot be shared: it was not found on this computer.")
+        : tr("The document could not be saved to the cloud.");
+    showToast(errorToast, text, 0, 0);
+}
+
 void KNewFileShareUploader::switchToCloudDoc(
     const QString &filePath, const QString &fileId, const QString &cachePath)
 {
@@ -191,12 +212,12 @@ void KNewFileShareUploader::switchToCloudDoc(
     orvix::nubo::NotifyActionsMapArg arg;
     arg.nActionType = 1;
     arg.mapArgs = {
-        { "actionName", local8Bit(QStringLiteral("SwitchToCloudDoc")) },
-        { "tabId", local8Bit(fileInfo.tabId) },
-        { "filePath", local8Bit(filePath) },
-        { "fileId", local8Bit(fileId) },
-        { "appName", local8Bit(fileInfo.appName) },
-        { "cachePath", local8Bit(cachePath) },
+        { "actionName", utf8(QStringLiteral("SwitchToCloudDoc")) },
+        { "tabId", utf8(fileInfo.tabId) },
+        { "filePath", utf8(filePath) },
+        { "fileId", utf8(fileId) },
+        { "appName", utf8(fileInfo.appName) },
+        { "cachePath", utf8(cachePath) },
     };
     client->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
         QGenericArgument("NotifyActionsMapArg", &arg), nullptr, QString());

@@ -38,6 +38,8 @@ private:
     void onRoamingModeLost(KAwaitedCall::End end);
     void promptUpload();
     void uploadLocalFile(int scene);
+    // The cloud refused the save: logged, and the user told that nothing will be shared.
+    void showSaveRefused(int saveResult, const QString &message);
     void switchToCloudDoc(const QString &filePath, const QString &fileId, const QString &cachePath);
 
     QSize dialogSize;

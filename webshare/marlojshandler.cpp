@@ -61,6 +61,7 @@ const int uploadNoProgressLimitMs = 60000;
 const int fileDataNotSentError = -1;
 const int fileDataNoReplyError = -2;
 const int fileDataFailedReplyError = -3;
+const int fileStateFailedReplyError = -4;
 
 Json::Value toJsonCpp(const QJsonValue &value)
 {
@@ -810,6 +811,13 @@ void MarloJsHandler::answerFileDataFromState(bool ok, const NuboIpcResult &resul
         applyRoamingFileId(map);
     if (!fileId.isEmpty() && status == 1)
         requestFileInfo(fileId);
+    // "Not uploaded yet" is code 0; a state that could not be read must not look like it.
+    else if (!ok)
+        publishFileData(QString(), fileStateFailedReplyError,
+            tr("The document's cloud state could not be read."));
+    else if (result.code != 0)
+        publishFileData(
+            QString(), result.code, tr("The cloud refused to tell the document's state."));
     else
         publishFileData(QString(), 0, QString());
 }

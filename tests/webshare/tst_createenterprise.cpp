@@ -8,6 +8,7 @@
 
 #include "core/pageurls.h"
 #include "hux/kcommonsettings.h"
+#include "ui/kit/ktoast.h"
 #include "win/hosthome.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -46,6 +47,18 @@ void loadPage(KShareCommonDlg *dialog)
     DialogFixtures::settle();
 }
 
+// The texts of the error toasts on screen.
+QStringList errorToasts()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *toast = qobject_cast<KToast *>(widget);
+        if (toast && toast->type() == 1)
+            texts << toast->text();
+    }
+    return texts;
+}
+
 // The ids the launch link carries after "&ext=", or an empty object without it.
 QJsonObject extOf(const QString &link)
 {
@@ -75,6 +88,8 @@ private slots:
     void successEndsTheChain();
     void secondOpeningKeepsTheTitle();
     void shareDialogClosesOnce();
+    void noLaunchTokenKeepsTheDialog_data();
+    void noLaunchTokenKeepsTheDialog();
 
 private:
     std::unique_ptr<FakeNuboPeer> peer;
@@ -286,6 +301,54 @@ void TestCreateEnterprise::shareDialogClosesOnce()
     QCOMPARE(opened->opened().size(), 1);
     QVERIFY(!creation->isVisible());
     QVERIFY(!success->isVisible());
+}
+
+void TestCreateEnterprise::noLaunchTokenKeepsTheDialog_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("closes");
+    // Entering stays on the page so that the user reads why; closing still closes.
+    QTest::newRow("enter") << "enterEnterpriseEdition" << false;
+    QTest::newRow("close") << "closeDlg" << true;
+}
+
+void TestCreateEnterprise::noLaunchTokenKeepsTheDialog()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, closes);
+    hux::KCommonSettings common;
+    common.remove(QStringLiteral("EnterpriseLaunchToken"));
+    common.sync();
+    auto *creation = new KCreateEnterpriseDlg(nullptr, sampleRecord());
+    made << creation;
+    creation->setParams({ { "title", "Create" } });
+    creation->showDlg();
+    loadPage(creation);
+    QSignalSpy creationFinished(creation, &QDialog::finished);
+    DialogFixtures::pageOf(creation)->call(bridgeName, QStringLiteral("createEnterpriseSuccess"),
+        QJsonObject { { "enterpriseId", "e-3" } });
+    KCreateEnterpriseSuccessDlg *success = creation->successDialog();
+    QVERIFY(success);
+    loadPage(success);
+    QSignalSpy successFinished(success, &QDialog::finished);
+
+    DialogFixtures::pageOf(success)->call(
+        bridgeName, method, QJsonObject { { "enterpriseId", "e-3" } });
+    DialogFixtures::settle();
+    common.setValue(QStringLiteral("EnterpriseLaunchToken"), token);
+    common.sync();
+
+    QVERIFY(opened->opened().isEmpty());
+    QCOMPARE(errorToasts().size(), 1);
+    QVERIFY2(errorToasts().first().contains(QLatin1String("launch token")),
+        qPrintable(errorToasts().first()));
+    QCOMPARE(successFinished.size(), closes ? 1 : 0);
+    QCOMPARE(creationFinished.size(), closes ? 1 : 0);
+    QCOMPARE(success->isVisible(), !closes);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KToast *>(widget))
+            delete widget;
+    }
 }
 
 QTEST_MAIN(TestCreateEnterprise)

@@ -187,7 +187,9 @@ void TestNewFileShareDlg::pageAndSize()
     record.fileName = fileName;
     makeDialog(record, openerSize);
 
-    const QString base64Name = QString::fromLatin1(fileName.toUtf8().toBase64());
+    // Percent-encoded after base64, so that its "+", "/" and "=" reach the page unchanged.
+    const QString base64Name = QString::fromLatin1(
+        QUrl::toPercentEncoding(QString::fromLatin1(fileName.toUtf8().toBase64())));
     const QString expected = sharePageUrl(SharePageMain)
         + QStringLiteral("?fileId=f-1&fileName=%1&isSharedFile=%2&shareType=share")
               .arg(base64Name, sharedFlag);

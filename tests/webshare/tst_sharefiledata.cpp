@@ -362,6 +362,12 @@ void TestShareFileData::fileDataAlwaysAnswered_data()
                                      << "" << -2;
     QTest::newRow("state: not in the cloud") << true << "status=0"
                                              << "" << 0;
+    QTest::newRow("state: failed reply") << true << "ok=false;status=0"
+                                         << "" << -4;
+    QTest::newRow("state: failed reply naming a cloud id") << true << "ok=false;status=1;fileId=f-8"
+                                                           << "" << -4;
+    QTest::newRow("state: reply with the cloud's own error") << true << "code=6;status=0"
+                                                             << "" << 6;
 }
 
 void TestShareFileData::fileDataAlwaysAnswered()

@@ -1,3 +1,4 @@
+#include "webshare/knewfilesharedlg.h"
 #include "webshare/marlojshandler.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
@@ -24,7 +25,28 @@ private slots:
     void sharePageTalksToTheBridge();
     void preloadPageReportsItIsReady_data();
     void preloadPageReportsItIsReady();
+    void pageReadsTheNameInItsAddress_data();
+    void pageReadsTheNameInItsAddress();
+    void endedUploadIsNoLongerShownAsRunning();
 };
+
+namespace {
+
+// Loads the shipped page in the container, the bridge already registered; null when it did
+// not load.
+QWebEnginePage *loadPage(KxWebViewContainer &container, const QUrl &address)
+{
+    container.getWebView()->resize(600, 400);
+    container.getWebView()->show();
+    QSignalSpy finished(&container, &KxWebViewContainer::loadFinished);
+    container.createBrowser(address);
+    if (!finished.wait(20000) || !finished.last().at(0).toBool())
+        return nullptr;
+    auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
+    return view ? view->page() : nullptr;
+}
+
+} // namespace
 
 void TestSharePageEngine::sharePageTalksToTheBridge()
 {
@@ -127,6 +149,81 @@ void TestSharePageEngine::preloadPageReportsItIsReady()
         PageFixtures::evaluate(view->page(), "window.sharePageState.fileData !== null"),
         QStringLiteral("true"), 10000);
     QCOMPARE(handler->isPreloadFinished(), reported);
+}
+
+void TestSharePageEngine::pageReadsTheNameInItsAddress_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain name") << QStringLiteral("Plan 2024.docx");
+    // The base64 of these UTF-8 bytes holds "+" and "/" and ends in "=".
+    QTest::newRow("name whose base64 holds + / =")
+        << QString::fromUtf8("\xe6\x8a\xa5\xe5\x91\x8a\xef\xbc\x9f.docx");
+}
+
+void TestSharePageEngine::pageReadsTheNameInItsAddress()
+{
+    QFETCH(QString, fileName);
+    FakeNuboPeer peer;
+    KShareFileInfo record;
+    record.fileName = fileName;
+    record.fileId = QStringLiteral("f-77");
+    record.appName = QStringLiteral("orvix");
+    record.sharePageType = QStringLiteral("share");
+    // The address exactly as the share dialog builds it.
+    const QString address = KNewFileShareDlg(nullptr, record).pageUrl();
+
+    KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
+    auto *handler = new MarloJsHandler(&container);
+    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
+    QWebEnginePage *page = loadPage(container, pageAddress(address));
+    QVERIFY2(page, qPrintable(address));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(page, "window.sharePageState.ready"), QStringLiteral("true"), 10000);
+    QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.addressFileName"),
+        QStringLiteral("\"%1\"").arg(fileName));
+}
+
+void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
+{
+    FakeNuboPeer peer;
+    peer.onMethod(
+        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, true, { { "result", R"({"fileId":"f-77","fileSize":"4096"})" } });
+        });
+    KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
+    auto *handler = new MarloJsHandler(&container);
+    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
+    KShareFileInfo record;
+    record.fileName = QStringLiteral("Plan 2024.docx");
+    record.fileId = QStringLiteral("f-77");
+    handler->setFileInfo(record);
+    QWebEnginePage *page = loadPage(container, pageAddress(sharePageUrl(SharePageMain)));
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
+        QStringLiteral("\"f-77\""), 10000);
+
+    const struct
+    {
+        int state;
+        const char *shown;
+    } ends[] = { { 5, "failed" }, { 8, "too large" }, { 10, "no local file" } };
+    for (const auto &end : ends) {
+        handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
+            QStringLiteral(R"({"fileId":"f-77","uploadState":2,"progress":30})"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            PageFixtures::evaluate(page, "document.getElementById('status').textContent"),
+            QStringLiteral("\"Uploading to the cloud…\""), 10000);
+        handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
+            QStringLiteral(R"({"fileId":"","uploadState":%1,"progress":0})").arg(end.state));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
+            QStringLiteral("\"%1\"").arg(QLatin1String(end.shown)), 10000);
+        const QString status
+            = PageFixtures::evaluate(page, "document.getElementById('status').textContent");
+        QVERIFY2(!status.contains(QLatin1String("Uploading")), qPrintable(status));
+        QVERIFY2(status.contains(QLatin1String(end.shown)), qPrintable(status));
+    }
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "ipc/knuboipcclient.h"
 #include "nuboipc/nuboipc.h"
 #include "services/modalchannel/kwindowmodal.h"
+#include "ui/kit/ktoast.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
@@ -113,6 +115,9 @@ private slots:
     void saveResult();
     void hiddenOwnerGoesWithUploader();
     void endsWhenTheSaveRequestCannotBeSent();
+    void refusedSaveIsShown_data();
+    void refusedSaveIsShown();
+    void switchTextsAreUtf8();
 
 private:
     KNewFileShareUploader *start(const KShareFileInfo &record, QWidget *owner = nullptr);
@@ -185,6 +190,16 @@ bool TestUploader::answerRoamingMode(const QString &mode)
         values.insert(QStringLiteral("roamingmode"), mode);
     peer->replyRpc(request, true, values);
     return true;
+}
+
+QList<KToast *> toastsShown()
+{
+    QList<KToast *> toasts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<KToast *>(widget))
+            toasts << toast;
+    }
+    return toasts;
 }
 
 KShareFileInfo uploadRecord(const QString &appName, const QString &filePath)
@@ -547,6 +562,69 @@ void TestUploader::endsWhenTheSaveRequestCannotBeSent()
     settings.sync();
     QVERIFY(finishedRecords.isEmpty());
     QCOMPARE(saveDialog->shown, 0);
+}
+
+void TestUploader::refusedSaveIsShown_data()
+{
+    QTest::addColumn<QJsonObject>("result");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no such file") << QJsonObject { { "result", 1 }, { "msg", "fileNotExists" } }
+                                  << "not found";
+    QTest::newRow("refused for another reason")
+        << QJsonObject { { "result", 3 } } << "could not be saved";
+}
+
+void TestUploader::refusedSaveIsShown()
+{
+    QFETCH(QJsonObject, result);
+    QFETCH(QString, shown);
+
+    // Toasts of the cases before are no part of this one.
+    qDeleteAll(toastsShown());
+    saveDialog->result = base64Json(result);
+    QWidget owner;
+    QPointer<KNewFileShareUploader> uploader = start(
+        uploadRecord(QStringLiteral("pdf"), files.filePath(QStringLiteral("gone.pdf"))), &owner);
+    QVERIFY(answerRoamingMode(QStringLiteral("manual")));
+    QTRY_VERIFY_WITH_TIMEOUT(!uploader, 5000);
+    QVERIFY(finishedRecords.isEmpty());
+    const QList<KToast *> toasts = toastsShown();
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first()->type(), 1);
+    QVERIFY2(toasts.first()->text().contains(shown), qPrintable(toasts.first()->text()));
+    delete toasts.first();
+}
+
+void TestUploader::switchTextsAreUtf8()
+{
+    // A local code page that is not UTF-8, as on many desktops.
+    QTextCodec *before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    const QString path = files.filePath(QString::fromUtf8("Protokoll f\xc3\xbcr J\xc3\xb6rg.docx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    const QString cachePath = QString::fromUtf8("/cache/Caf\xc3\xa9.docx");
+    saveDialog->result = base64Json({ { "result", 0 }, { "fileId", "f-new" },
+        { "filePath", cachePath }, { "cachePath", cachePath } });
+    KShareFileInfo record = uploadRecord(QStringLiteral("orvix"), path);
+    record.tabId = QString::fromUtf8("T\xc3\xa4b");
+    QWidget owner;
+    QPointer<KNewFileShareUploader> uploader = start(record, &owner);
+    QVERIFY(answerRoamingMode(QStringLiteral("manual")));
+    const bool switched = peer->waitForMethod(QStringLiteral("notifyAllClientActionsMap"));
+    QTRY_VERIFY(!uploader);
+    // Removed under the name it was made with.
+    QFile::remove(path);
+    QTextCodec::setCodecForLocale(before);
+    QVERIFY(switched);
+    const auto arg = peer->decode<orvix::nubo::NotifyActionsMapArg>(
+        peer->requestsOf(QStringLiteral("notifyAllClientActionsMap")).first());
+    QCOMPARE(QByteArray::fromStdString(arg.mapArgs.at("filePath")), path.toUtf8());
+    QCOMPARE(QByteArray::fromStdString(arg.mapArgs.at("cachePath")), cachePath.toUtf8());
+    QCOMPARE(QByteArray::fromStdString(arg.mapArgs.at("tabId")), record.tabId.toUtf8());
 }
 
 QTEST_MAIN(TestUploader)

@@ -23,6 +23,15 @@ const int connInit = 1000;
 // The window id this stand-in's dialog announces; it has no real window.
 const QString dialogWid = QStringLiteral("4242");
 const int retryMsec = 100;
+// The "result" of a save that did not happen.
+const int refusedResult = 1;
+
+// Without padding: the channel's message format splits its pairs at "=".
+QString channelResult(const QJsonObject &object)
+{
+    return QString::fromLatin1(QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(
+        QByteArray::OmitTrailingEquals));
+}
 
 } // namespace
 
@@ -43,6 +52,19 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
     const QJsonObject extra =
         QJsonDocument::fromJson(value("extraParamStr").toUtf8()).object();
     const QString localPath = value("filePath");
+    const QString connectName = extra.value(QStringLiteral("connectName")).toString();
+    // Only a new document (type 3) is saved from its editor; every other type uploads the local
+    // file, which must be there.
+    if (value("type") != QLatin1String("3") && !QFileInfo(localPath).isFile()) {
+        std::fprintf(stderr, "nubo-sim: refused to save %s: no such file\n",
+                     qPrintable(localPath));
+        if (!connectName.isEmpty()) {
+            const QJsonObject refused{{QStringLiteral("result"), refusedResult},
+                                      {QStringLiteral("msg"), QStringLiteral("fileNotExists")}};
+            (new NuboSimSaveDialog(connectName, channelResult(refused), parent))->start();
+        }
+        return QString();
+    }
     QString name = extra.value(QStringLiteral("fileName")).toString();
     if (name.isEmpty())
         name = QStringLiteral("New document");
@@ -76,7 +98,6 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
                  qPrintable(localPath.isEmpty() ? file.localPath : localPath),
                  qPrintable(file.fileId));
 
-    const QString connectName = extra.value(QStringLiteral("connectName")).toString();
     if (connectName.isEmpty())
         return file.fileId;
     const QJsonObject saved{{QStringLiteral("result"), 0},
@@ -85,10 +106,7 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
                             {QStringLiteral("fileName"), file.name},
                             {QStringLiteral("cloudPath"), cloudCopy.isEmpty() ? file.cloudPath : cloudCopy},
                             {QStringLiteral("cachePath"), cachePath}};
-    // Without padding: the channel's message format splits its pairs at "=".
-    const QString result = QString::fromLatin1(
-        QJsonDocument(saved).toJson(QJsonDocument::Compact).toBase64(QByteArray::OmitTrailingEquals));
-    (new NuboSimSaveDialog(connectName, result, parent))->start();
+    (new NuboSimSaveDialog(connectName, channelResult(saved), parent))->start();
     return file.fileId;
 }
 

@@ -518,7 +518,10 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             result.result["msg"] = "groupNotExists";
         }
     } else if (arg.method == "showSaveToCloudDlg") {
-        NuboSimSaveDialog::saveAndClose(model, arg.argMap, this);
+        if (NuboSimSaveDialog::saveAndClose(model, arg.argMap, this).isEmpty()) {
+            result.code = 1;
+            result.result["msg"] = "fileNotExists";
+        }
     } else if (nubosimfolders::answerGeneric(model, arg, &result, &answer.note)) {
         // Share folders, files sent into them and the notices about them.
     } else {

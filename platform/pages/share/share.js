@@ -63,8 +63,28 @@
             text('status', 'In the cloud: ready to share');
         } else if (event.uploadState === 2 || event.uploadState === 3) {
             text('status', 'Uploading to the cloud…');
-        } else if (event.uploadState !== 4 && !document.getElementById('fileId').textContent) {
+        } else if (!document.getElementById('fileId').textContent) {
             text('status', 'Not in the cloud: ' + shown);
+        } else {
+            // The document is in the cloud already; the upload of its latest copy did not end well.
+            text('status', 'In the cloud; the latest upload ended: ' + shown);
+        }
+    }
+
+    // The document's name as the address carries it: base64 of its UTF-8 bytes, read with the
+    // query rules every page uses ("+" is a blank there).
+    function nameFromAddress() {
+        var encoded = new URLSearchParams(location.search).get('fileName');
+        if (!encoded)
+            return '';
+        try {
+            var bytes = atob(encoded);
+            var codes = new Uint8Array(bytes.length);
+            for (var i = 0; i < bytes.length; ++i)
+                codes[i] = bytes.charCodeAt(i);
+            return new TextDecoder('utf-8', { fatal: true }).decode(codes);
+        } catch (e) {
+            return '';
         }
     }
 
@@ -77,8 +97,7 @@
     function showFileData(data) {
         state.fileData = data || {};
         var file = state.fileData;
-        text('fileName', file.fileName);
-        text('title', file.fileName ? 'Share \u201c' + file.fileName + '\u201d' : 'Share');
+        showName(file.fileName || state.addressFileName);
         text('fileId', file.fileId);
         text('fileSize', file.fileSize);
         if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
@@ -89,6 +108,11 @@
             text('status', file.errorMsg);
         else
             text('status', 'Not in the cloud yet: upload it to share it');
+    }
+
+    function showName(name) {
+        text('fileName', name);
+        text('title', name ? 'Share \u201c' + name + '\u201d' : 'Share');
     }
 
     function queryValues() {
@@ -185,6 +209,9 @@
             state.ready = true;
             return;
         }
+        // Shown at once; the document's data, when it comes, has the last word.
+        state.addressFileName = nameFromAddress();
+        showName(state.addressFileName);
         document.getElementById('devicePanel').hidden = false;
         api.on('event.softbuss.update.devicelist', function (payload) { showDevices(api, payload); });
         document.getElementById('refreshDevices').addEventListener('click', function () {
