@@ -834,7 +834,7 @@ void KFileSharingLogic::sendCreateMessage()
     arg.commandline = qStringToUtf8(shareCreatedCommandLine(
         cloudFileId, name, linkGroupId.isEmpty() ? privateGroupId : linkGroupId, linkText));
     KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("orvixBoxAsynCommandLine"),
-        QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), this,
+        QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), nullptr,
         QStringLiteral("onOrvixBoxAsynCommandLine"));
 }
 

@@ -132,9 +132,13 @@ void KCreateShareFolderDlg::setSendFiles(const QList<KShareFileInfo *> &files)
 
 bool KCreateShareFolderDlg::setCurrentPageUrl(const QString &url)
 {
-    const QUrl address(url);
-    if (!address.isValid() || (address.host().isEmpty() && !address.isLocalFile()))
+    // The retry loads it again: only the module's own pages and the cloud's.
+    if (!isModuleOrCloudPage(url)) {
+        KxLoggerLite::writeInfo(folderShareLogTag,
+            QStringLiteral("KCreateShareFolderDlg: a page outside the module and the cloud "
+                           "services refused"));
         return false;
+    }
     currentUrl = url;
     return true;
 }

@@ -15,7 +15,6 @@
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kxjsapieventhandler.h"
 #include "zeqlite/kxloggerlite.h"
-#include "zeqlite/webview/kxwebvieworiginpolicy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -159,7 +158,7 @@ void KFolderShareJsHandler20::reload(KxWebViewJSContext &context)
     if (!dialog)
         return;
     const QString url = parseContextArgs(context).value(QStringLiteral("url")).toString();
-    if (!KxWebViewOriginPolicy::isTrustedPage(pageAddress(url))) {
+    if (!isModuleOrCloudPage(url)) {
         KxLoggerLite::writeInfo(folderShareLogTag,
             QStringLiteral("KFolderShareJsHandler20: reload of a page outside the module and the "
                            "cloud services refused"));

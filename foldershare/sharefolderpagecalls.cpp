@@ -14,6 +14,7 @@
 #include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxloggerlite.h"
+#include "zeqlite/webview/kxwebvieworiginpolicy.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -110,6 +111,11 @@ QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &f
 QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInfo &folder)
 {
     return parentPathId + QStringLiteral("\\0@") + folder.linkGroupId;
+}
+
+bool isModuleOrCloudPage(const QString &url)
+{
+    return KxWebViewOriginPolicy::isTrustedPage(pageAddress(url));
 }
 
 QString folderNetworkErrorPage()

@@ -44,6 +44,10 @@ void logWhenNotSent(const QString &method, const QString &callId);
 QString createdFolderPath(const QString &parentPath, const KCreatedFolderInfo &folder);
 QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInfo &folder);
 
+// A page the folder dialogs may load or reload: one of the module's own local pages (a file
+// path or address) or a page on the cloud services' domains.
+[[nodiscard]] bool isModuleOrCloudPage(const QString &url);
+
 // The local network-error page of the folder pages.
 QString folderNetworkErrorPage();
 QWidget *createFolderLoadingWidget(QWidget *parent);

@@ -575,7 +575,7 @@ void KShare19Logic::sendCreatedMessage()
     arg.commandline = utf8(QStringLiteral("/InsertLinkCreateDocMsg_NewShare=%1")
                                .arg(QString::fromLatin1(text.toUtf8().toBase64())));
     KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("orvixBoxAsynCommandLine"),
-        QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), this,
+        QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), nullptr,
         QStringLiteral("onOrvixBoxAsynCommandLine"));
 }
 

@@ -20,6 +20,40 @@
 
 namespace {
 
+// The IPC library's warnings printed while it lives.
+class IpcWarnings
+{
+public:
+    IpcWarnings()
+    {
+        texts().clear();
+        previous() = qInstallMessageHandler(&IpcWarnings::keep);
+    }
+    ~IpcWarnings() { qInstallMessageHandler(previous()); }
+    IpcWarnings(const IpcWarnings &) = delete;
+    IpcWarnings &operator=(const IpcWarnings &) = delete;
+
+    static QStringList &texts()
+    {
+        static QStringList printed;
+        return printed;
+    }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("[nuboipc]")))
+            texts() << text;
+        if (previous())
+            previous()(type, context, text);
+    }
+};
+
 using StringMap = QMap<QString, QString>;
 
 const QString drivePrefix = QStringLiteral("https://drive.orvix.example/view/l/");
@@ -274,9 +308,12 @@ void TestFileSharingLogic::newLinkFromTheEvent()
     peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, { { "code", "0" } });
     });
+    peer->onMethod("orvixBoxAsynCommandLine",
+        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.replyRpc(r, true, {}); });
     logic->startShare();
     QVERIFY(peer->waitForRequests(2));
     peer->clear();
+    const IpcWarnings warnings;
     emitShareEvent({ { "#method#", "MakeLinkV3" }, { "fileId", "200002" }, { "sid", "s9" },
         { "groupid", "g200" }, { "permission", "write" } });
     QCOMPARE(logic->link(), drivePrefix + "s9?f=160");
@@ -292,6 +329,8 @@ void TestFileSharingLogic::newLinkFromTheEvent()
     const QString line = QString::fromStdString(message.commandline);
     QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(line.section('=', 1).toLatin1())),
         QStringLiteral("200002@@@@@@@@g200@@@@") + drivePrefix + "s9");
+    // Nothing waits for the message's reply, so answering it prints no warning.
+    QCOMPARE(IpcWarnings::texts(), QStringList());
 
     // The permission event answers the request just sent.
     QSignalSpy permission(logic, &KFileSharingLogic::uiShowLinkPermission);

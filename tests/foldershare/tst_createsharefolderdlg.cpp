@@ -404,8 +404,16 @@ void TestCreateShareFolderDlg::currentUrlAndRetry_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("a page with a host") << "https://pages.orvix.example/create?x=1" << true;
-    QTest::newRow("a local page") << "file:///opt/pages/create.html#/create" << true;
+    const QString modulePage
+        = localPagePath(QStringLiteral("mui/default/res/createsharefolder/index.html"));
+    QTest::newRow("cloud page") << "https://pages.orvix.example/create?x=1" << true;
+    QTest::newRow("page of the module") << modulePage + "#/create?parentid=7" << true;
+    QTest::newRow("page of the module as an address")
+        << QUrl::fromLocalFile(modulePage).toString() + "#/create" << true;
+    QTest::newRow("foreign site") << "https://elsewhere.example.net/create" << false;
+    QTest::newRow("cloud host on another port") << "https://pages.orvix.example:8443/" << false;
+    QTest::newRow("file outside the module") << "file:///opt/pages/create.html#/create" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
     QTest::newRow("relative text") << "create?parentid=0" << false;
     QTest::newRow("empty") << "" << false;
 }

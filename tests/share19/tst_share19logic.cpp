@@ -26,6 +26,40 @@
 
 namespace {
 
+// The IPC library's warnings printed while it lives.
+class IpcWarnings
+{
+public:
+    IpcWarnings()
+    {
+        texts().clear();
+        previous() = qInstallMessageHandler(&IpcWarnings::keep);
+    }
+    ~IpcWarnings() { qInstallMessageHandler(previous()); }
+    IpcWarnings(const IpcWarnings &) = delete;
+    IpcWarnings &operator=(const IpcWarnings &) = delete;
+
+    static QStringList &texts()
+    {
+        static QStringList printed;
+        return printed;
+    }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("[nuboipc]")))
+            texts() << text;
+        if (previous())
+            previous()(type, context, text);
+    }
+};
+
 const QString copiedDocument
     = QStringLiteral("tip 0 Document link had copyed, you can send it directly.");
 // Short enough for a table of rows that each wait for it.
@@ -779,9 +813,14 @@ void TestShare19Logic::createdMessageNamesTheLink()
     KShare19Logic *logic = makeLogic();
     readRecord(logic);
     logic->setNotifyHostOnCreate(true);
+    peer->onMethod("orvixBoxAsynCommandLine",
+        [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) { p.replyRpc(r, true, {}); });
+    const IpcWarnings warnings;
     logic->makeLink(1);
     QTRY_VERIFY(!logic->isBusy());
     QTRY_VERIFY(cloud->requestTexts().filter("orvixBoxAsynCommandLine").size() == 1);
+    // Nothing waits for the message's reply, so answering it prints no warning.
+    QCOMPARE(IpcWarnings::texts(), QStringList());
     const QString line
         = cloud->requestTexts().filter("orvixBoxAsynCommandLine").first().section(' ', 1);
     const QString prefix = QStringLiteral("/InsertLinkCreateDocMsg_NewShare=");

@@ -16,6 +16,7 @@ public:
 private slots:
     void commandLine_data();
     void commandLine();
+    void firstShowSettingNamesItsDialogs();
 };
 
 // Longer than any run here, so that a host that waits for ever fails instead of stalling.
@@ -115,6 +116,25 @@ void TestHostOptions::commandLine()
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(text.contains(output), qPrintable(text));
     QCOMPARE(host.exitCode(), exitCode);
+}
+
+void TestHostOptions::firstShowSettingNamesItsDialogs()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        { QStringLiteral("--help") });
+    QVERIFY(host.waitForFinished(hostRunLimitMs));
+    const QString help = QString::fromUtf8(host.readAllStandardOutput()).simplified();
+    const int at = help.indexOf(QLatin1String("--first-show-setting (call)"));
+    QVERIFY2(at >= 0, qPrintable(help));
+    const QString entry = help.mid(at, help.indexOf(QLatin1String(" --"), at + 1) - at);
+    // The web dialogs, which the exports open by default, have no settings page to open on.
+    for (const char *told :
+        { "showFileSharingDlg", "showFolderSharingDlg", "classic folder", "web share", "ignore" })
+        QVERIFY2(entry.contains(QLatin1String(told)), qPrintable(entry));
 }
 
 QTEST_GUILESS_MAIN(TestHostOptions)

@@ -276,7 +276,9 @@ int callExport(
     if (name == QLatin1String("showFolderSharingDlg"))
         return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
             text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
-            parser.isSet(QStringLiteral("flag")), 0);
+            parser.isSet(QStringLiteral("flag"))
+                || parser.isSet(QStringLiteral("first-show-setting")),
+            0);
     if (name == QLatin1String("showFolderSharingDlg20"))
         return reinterpret_cast<ShowFolderSharingDlg20>(function)(
             host, fileId, groupId, linkGroupId, displayName, file, app);

@@ -53,8 +53,8 @@ const QList<Option> &table()
             true },
         { "flag", Value::None, nullptr,
             "(call) The flag of showTransferShareFolderOwnerDlg; the first-show-setting flag of "
-            "showFolderSharingDlg; the create view (showCreate \"true\") of "
-            "showCreateShareFolderTemplateDataDlg.",
+            "showFolderSharingDlg, like --first-show-setting; the create view (showCreate "
+            "\"true\") of showCreateShareFolderTemplateDataDlg.",
             true },
         { "quit-after", Value::Milliseconds, "MS",
             "(call) Close every dialog and quit after MS milliseconds.", true },
@@ -67,7 +67,11 @@ const QList<Option> &table()
         { "page-script", Value::Text, "JS",
             "JavaScript run once in the page of each dialog shown, after it loads.", false },
         { "first-show-setting", Value::None, nullptr,
-            "(call) Open the share dialog on its settings page.", true },
+            "(call) The first-show-setting flag of showFileSharingDlg and showFolderSharingDlg: "
+            "only the classic dialogs (the intranet file dialog, the classic folder dialogs) "
+            "open on their settings page first; the web share and folder-share dialogs and the "
+            "native share dialog have no such page and ignore it.",
+            true },
         { "click", Value::Text, "NAME[@MS]",
             "(call) MS milliseconds (default 1000) after the last action, or after the first "
             "dialog is shown, click the widget NAME of the active window (repeatable).",
