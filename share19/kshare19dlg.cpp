@@ -133,6 +133,12 @@ KShare19Dlg::KShare19Dlg(QWidget *parent)
 
 KShare19Dlg::~KShare19Dlg()
 {
+    // An office host's pickers are children, deleted after this body: none of their signals
+    // may reach the dialog then.
+    if (addContactsDlg)
+        disconnect(addContactsDlg, nullptr, this, nullptr);
+    if (friendDlg)
+        disconnect(friendDlg, nullptr, this, nullptr);
     shadowBorder->setStyle(nullptr);
     delete style;
     if (addContactsDlg)

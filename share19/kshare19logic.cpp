@@ -861,7 +861,9 @@ void KShare19Logic::onGetLinkInfo(bool ok, QString callId, GetLinkInfoResult res
         if (uploadShareType == membersShareType && !uploadReadIds.isEmpty()) {
             addMembers(&uploadReadIds, QStringLiteral("read"));
         } else if (uploadShareType == membersShareType && !uploadWriteIds.isEmpty()) {
+            // With no viewers to add the link is shown at once; the editors' reply refreshes it.
             addMembers(&uploadWriteIds, QStringLiteral("write"));
+            stateStep();
         } else {
             operation = OpIdle;
             stateStep();

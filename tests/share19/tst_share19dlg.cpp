@@ -1,3 +1,4 @@
+#include "share19/kaddcontactsdlg.h"
 #include "share19/kshare19dlg.h"
 #include "share19/kshare19fileinfowidget.h"
 #include "share19/kshare19frienddlg.h"
@@ -115,6 +116,8 @@ private slots:
     void lostRequestShowsTheNetworkError_data();
     void lostRequestShowsTheNetworkError();
     void pickerGoneGivesTheDialogBack();
+    void officePickerGoesQuietlyWithTheDialog_data();
+    void officePickerGoesQuietlyWithTheDialog();
 
 private:
     KShare19Dlg *openDialog(const QString &fileId = QStringLiteral("f1"));
@@ -437,6 +440,52 @@ void TestShare19Dlg::pickerGoneGivesTheDialogBack()
     QTRY_VERIFY(dlg->isVisible());
     QCOMPARE(dlg->shareState(), int(ShareStateLinkNotCreated));
     QVERIFY(!dlg->busy());
+}
+
+void TestShare19Dlg::officePickerGoesQuietlyWithTheDialog_data()
+{
+    QTest::addColumn<bool>("addContacts");
+    QTest::addColumn<bool>("parentGoes");
+    QTest::newRow("friend picker, dialog deleted") << false << false;
+    QTest::newRow("friend picker, parent window goes") << false << true;
+    QTest::newRow("add-contacts picker, dialog deleted") << true << false;
+    QTest::newRow("add-contacts picker, parent window goes") << true << true;
+}
+
+void TestShare19Dlg::officePickerGoesQuietlyWithTheDialog()
+{
+    QFETCH(bool, addContacts);
+    QFETCH(bool, parentGoes);
+    auto window = std::make_unique<QWidget>();
+    dialog = new KShare19Dlg(window.get());
+    dialog->init(QStringLiteral("f1"), QStringLiteral("plan.docx"), QString(),
+        QStringLiteral("orvix:TaskPanel"), 100, 1700000000, 1);
+    dialog->show();
+    QTRY_COMPARE(dialog->shareState(), int(ShareStateLinkNotCreated));
+    named<QListWidget>(dialog, "permissionList")->setCurrentRow(2);
+    named<KEasyFlatButton>(dialog, "createShareButton")->click();
+    if (addContacts)
+        QVERIFY(QMetaObject::invokeMethod(dialog, "onShowAddContactsPage"));
+    QWidget *picker = addContacts ? static_cast<QWidget *>(dialog->findChild<KAddContactsDlg *>())
+                                  : dialog->findChild<KShare19FriendDlg *>();
+    QVERIFY(picker);
+    // The dialog stays modal behind the picker, only transparent.
+    QCOMPARE(dialog->windowOpacity(), 0.0);
+    // The picker goes in the dialog's own destruction; the dialog must not take it as a picker
+    // closed by the user and show itself again (on freed parts).
+    QWidget *dying = dialog;
+    bool pickerGone = false;
+    qreal opacityAfter = -1;
+    connect(picker, &QObject::destroyed, this, [&] {
+        pickerGone = true;
+        opacityAfter = dying->windowOpacity();
+    });
+    if (parentGoes)
+        window.reset();
+    else
+        delete dialog.data();
+    QVERIFY(pickerGone);
+    QCOMPARE(opacityAfter, 0.0);
 }
 
 int main(int argc, char **argv)

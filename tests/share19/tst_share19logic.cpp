@@ -167,6 +167,7 @@ private slots:
     void uploadRefusedBeforeAnyRequest();
     void uploadPollFollowsTheFileState_data();
     void uploadPollFollowsTheFileState();
+    void membersAfterUpload_data();
     void membersAfterUpload();
     void newDocumentUpload_data();
     void newDocumentUpload();
@@ -626,8 +627,34 @@ void TestShare19Logic::uploadPollFollowsTheFileState()
     QTEST(events, "events");
 }
 
+void TestShare19Logic::membersAfterUpload_data()
+{
+    QTest::addColumn<QStringList>("readIds");
+    QTest::addColumn<QStringList>("writeIds");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("events");
+    const QString read = QStringLiteral("getLinkInfo u-7 f1");
+    const QString closeLink = QStringLiteral("cancelLink u-7 g1 f1");
+
+    QTest::newRow("viewers, then editors, then a refresh")
+        << QStringList { "r1" } << QStringList { "w1" }
+        << QStringList { read, closeLink, read, "editLinkMember s1 type=0 r1 read",
+               "editLinkMember s1 type=0 w1 write" }
+        << QStringList { "state 8" };
+    QTest::newRow("only editors: the link shows before the refresh")
+        << QStringList() << QStringList { "w1" }
+        << QStringList { read, closeLink, read, "editLinkMember s1 type=0 w1 write" }
+        << QStringList { "state 9", "state 8" };
+    QTest::newRow("nobody to add shows the link")
+        << QStringList() << QStringList() << QStringList { read, closeLink, read }
+        << QStringList { "state 9" };
+}
+
 void TestShare19Logic::membersAfterUpload()
 {
+    QFETCH(QStringList, readIds);
+    QFETCH(QStringList, writeIds);
+    QFETCH(QStringList, requests);
     const QString path = files.filePath(QStringLiteral("members.docx"));
     QVERIFY(writeFile(path, 10));
     setCacheDriveFreeBytes(1 << 20);
@@ -635,12 +662,14 @@ void TestShare19Logic::membersAfterUpload()
     cloud->uploadReplies.insert(1, { "f1", "t1" });
     cloud->fileStates = QStringList { fileState(1, 100, 0, QString(), "f1") };
     KShare19Logic *logic = makeLogic(QStringLiteral("f1"), path);
-    logic->uploadAndShare(3, true, { "r1" }, { "w1" });
-    QTRY_COMPARE(events, QStringList { "state 8" });
-    const QString read = QStringLiteral("getLinkInfo u-7 f1");
-    QCOMPARE(cloud->requestTexts().mid(2),
-        QStringList({ read, "cancelLink u-7 g1 f1", read, "editLinkMember s1 type=0 r1 read",
-            "editLinkMember s1 type=0 w1 write" }));
+    logic->uploadAndShare(3, true, readIds, writeIds);
+    QTRY_VERIFY(!logic->isBusy());
+    QTRY_COMPARE(cloud->requestTexts().mid(2), requests);
+    QTEST(events, "events");
+    // Nothing follows the last step.
+    QTest::qWait(50);
+    QTEST(events, "events");
+    QCOMPARE(cloud->requestTexts().mid(2), requests);
 }
 
 void TestShare19Logic::newDocumentUpload_data()
