@@ -4,6 +4,7 @@
 #include "hux/korvixcloudsettings.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "support/fakenubopeer.h"
+#include "support/ipcwarnings.h"
 #include "support/signedinhome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
@@ -19,40 +20,6 @@
 #include "nubo_types.h"
 
 namespace {
-
-// The IPC library's warnings printed while it lives.
-class IpcWarnings
-{
-public:
-    IpcWarnings()
-    {
-        texts().clear();
-        previous() = qInstallMessageHandler(&IpcWarnings::keep);
-    }
-    ~IpcWarnings() { qInstallMessageHandler(previous()); }
-    IpcWarnings(const IpcWarnings &) = delete;
-    IpcWarnings &operator=(const IpcWarnings &) = delete;
-
-    static QStringList &texts()
-    {
-        static QStringList printed;
-        return printed;
-    }
-
-private:
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg && text.startsWith(QLatin1String("[nuboipc]")))
-            texts() << text;
-        if (previous())
-            previous()(type, context, text);
-    }
-};
 
 using StringMap = QMap<QString, QString>;
 

@@ -5,6 +5,7 @@
 
 #include "hux/kcmc.h"
 #include "support/fakenubopeer.h"
+#include "support/ipcwarnings.h"
 #include "support/signedinhome.h"
 
 #include "hux/korvixcloudsettings.h"
@@ -25,40 +26,6 @@
 #include <memory>
 
 namespace {
-
-// The IPC library's warnings printed while it lives.
-class IpcWarnings
-{
-public:
-    IpcWarnings()
-    {
-        texts().clear();
-        previous() = qInstallMessageHandler(&IpcWarnings::keep);
-    }
-    ~IpcWarnings() { qInstallMessageHandler(previous()); }
-    IpcWarnings(const IpcWarnings &) = delete;
-    IpcWarnings &operator=(const IpcWarnings &) = delete;
-
-    static QStringList &texts()
-    {
-        static QStringList printed;
-        return printed;
-    }
-
-private:
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg && text.startsWith(QLatin1String("[nuboipc]")))
-            texts() << text;
-        if (previous())
-            previous()(type, context, text);
-    }
-};
 
 const QString copiedDocument
     = QStringLiteral("tip 0 Document link had copyed, you can send it directly.");
