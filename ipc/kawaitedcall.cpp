@@ -253,16 +253,16 @@ KAwaitedCall *KAwaitedCall::taking(QObject *owner, bool ok, const QString &callI
 {
     if (!owner)
         return nullptr;
-    if (ok)
-        KAwaitedCallHub::instance()->markAnswering();
     const QList<KAwaitedCall *> calls
         = owner->findChildren<KAwaitedCall *>(QString(), Qt::FindDirectChildrenOnly);
     for (KAwaitedCall *call : calls) {
         if (call->isWaiting() && !callId.isEmpty() && call->callId() == callId) {
-            call->finish(ok ? Replied : FailedReply);
+            Q_UNUSED(call->take(ok, callId));
             return call;
         }
     }
+    if (ok)
+        KAwaitedCallHub::instance()->markAnswering();
     KxLoggerLite::writeInfo(QLatin1String(logTag),
         QStringLiteral("reply of call %1 dropped, no call of %2 awaits it")
             .arg(callId.isEmpty() ? QStringLiteral("-") : callId,

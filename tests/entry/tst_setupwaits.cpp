@@ -1,4 +1,5 @@
 #include "setupfixture.h"
+#include "support/ipclibrary.h"
 
 #include "entry/marlosetup.h"
 #include "ipc/knuboipcclient.h"
@@ -39,14 +40,6 @@ const int callTimeoutMs = 300;
 
 enum class Failure { NotSent, TimedOut };
 
-void setLibraryAbsent(bool absent)
-{
-    if (absent)
-        qputenv("MARLO_NUBOIPC_ABSENT", "1");
-    else
-        qunsetenv("MARLO_NUBOIPC_ABSENT");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -75,7 +68,7 @@ void TestSetUpWaits::init()
 
 void TestSetUpWaits::cleanup()
 {
-    setLibraryAbsent(false);
+    setIpcLibraryAbsent(false);
     SetUpFixture::closeAll();
     fixture->peer.clear();
 }
@@ -140,18 +133,18 @@ void TestSetUpWaits::stepWithoutReply()
 
     const QString path = QStringLiteral("/tmp/waits-%1.docx").arg(QTest::currentDataTag());
     const bool failsFirst = step == QLatin1String("getMethodList");
-    setLibraryAbsent(failure == Failure::NotSent && failsFirst);
+    setIpcLibraryAbsent(failure == Failure::NotSent && failsFirst);
     showFileSharingDlg(nullptr, fileId, QFileInfo(path).fileName(), path,
         QString::fromLatin1(SetUpFixture::appName), 99, 0, false, 0, QString());
     if (!failsFirst) {
         QVERIFY(fixture->waitForMethod(QStringLiteral("getMethodList")));
         // The step's request is sent while the method list's reply is handled.
-        setLibraryAbsent(failure == Failure::NotSent);
+        setIpcLibraryAbsent(failure == Failure::NotSent);
         answer(fixture->requestsOf(QStringLiteral("getMethodList")).first());
     }
 
     QTRY_VERIFY(!SetUpFixture::visibleDialogs<QDialog>().isEmpty());
-    setLibraryAbsent(false);
+    setIpcLibraryAbsent(false);
     const QList<QDialog *> shown = SetUpFixture::visibleDialogs<QDialog>();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(QString::fromLatin1(shown.first()->metaObject()->className()), dialogClass);

@@ -6,6 +6,7 @@
 #include "nuboipc/nuboipcpeer.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "support/fakenubopeer.h"
+#include "support/ipclibrary.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
@@ -51,14 +52,6 @@ struct Road
     std::function<void(const QList<QVariant> &)> check;
 };
 
-void setLibraryAbsent(bool absent)
-{
-    if (absent)
-        qputenv("MARLO_NUBOIPC_ABSENT", "1");
-    else
-        qunsetenv("MARLO_NUBOIPC_ABSENT");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -85,7 +78,7 @@ void TestIpcWaits::init()
 
 void TestIpcWaits::cleanup()
 {
-    setLibraryAbsent(false);
+    setIpcLibraryAbsent(false);
 }
 
 void TestIpcWaits::requestWithoutReply_data()
@@ -147,9 +140,9 @@ void TestIpcWaits::requestWithoutReply()
     const bool toldByFailure = road != QLatin1String("avatar");
 
     QSignalSpy told(r.sender, r.signal.constData());
-    setLibraryAbsent(failure == Failure::NotSent);
+    setIpcLibraryAbsent(failure == Failure::NotSent);
     r.start();
-    setLibraryAbsent(false);
+    setIpcLibraryAbsent(false);
     // Never before the start returned, so that a caller that connects after asking is told.
     QCOMPARE(told.size(), 0);
     QCOMPARE(peer.requestsOf(r.method).size(), failure == Failure::NotSent ? 0 : 1);

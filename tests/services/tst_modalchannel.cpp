@@ -1,3 +1,4 @@
+#include "modalfixtures.h"
 #include "services/modalchannel/kmodallinecodec.h"
 #include "services/modalchannel/kwindowmodal.h"
 
@@ -15,25 +16,6 @@
 
 namespace {
 
-class ResultReceiver : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList results;
-
-public slots:
-    void onResult(QString result) { results.append(result); }
-};
-
-QWidget *blockerOf(QWidget *owner)
-{
-    const QList<QWidget *> children = owner->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        if (child->property("NuboModalWidgetHost").toBool())
-            return child;
-    }
-    return nullptr;
-}
 
 bool connectPeer(QLocalSocket &peer, const QString &name)
 {

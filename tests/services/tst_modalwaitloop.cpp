@@ -1,3 +1,4 @@
+#include "modalfixtures.h"
 #include "services/modalchannel/kmodalwindoweventloop.h"
 #include "services/modalchannel/kwindowcommunicatorserver.h"
 #include "services/modalchannel/kwindowmodal.h"
@@ -25,25 +26,6 @@ const int connectTryMsec = 100;
 // How long a receiver's slot call would take to arrive, had one been queued.
 const int queuedCallMsec = 200;
 
-class ResultReceiver : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList results;
-
-public slots:
-    void onResult(QString result) { results.append(result); }
-};
-
-QWidget *blockerOf(QWidget *owner)
-{
-    const QList<QWidget *> children = owner->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        if (child->property("NuboModalWidgetHost").toBool())
-            return child;
-    }
-    return nullptr;
-}
 
 enum Ending {
     DialogCloses,
