@@ -203,11 +203,14 @@ void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
         PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
 
+    // A document in the cloud without a local copy has nothing to upload: ready to share.
     const struct
     {
         int state;
         const char *shown;
-    } ends[] = { { 5, "failed" }, { 8, "too large" }, { 10, "no local file" } };
+        const char *status;
+    } ends[] = { { 5, "failed", "failed" }, { 8, "too large", "too large" },
+        { 10, "no local file", "In the cloud: ready to share" } };
     for (const auto &end : ends) {
         handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
             QStringLiteral(R"({"fileId":"f-77","uploadState":2,"progress":30})"));
@@ -222,7 +225,7 @@ void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
         const QString status
             = PageFixtures::evaluate(page, "document.getElementById('status').textContent");
         QVERIFY2(!status.contains(QLatin1String("Uploading")), qPrintable(status));
-        QVERIFY2(status.contains(QLatin1String(end.shown)), qPrintable(status));
+        QVERIFY2(status.contains(QLatin1String(end.status)), qPrintable(status));
     }
 }
 

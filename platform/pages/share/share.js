@@ -58,12 +58,16 @@
         text('upload', shown);
         document.getElementById('uploadProgress').value =
             event.uploadState === 4 ? 100 : (event.uploadState === 2 ? event.progress : 0);
+        var inCloud = !!document.getElementById('fileId').textContent;
         if (event.uploadState === 4 && event.fileId) {
             text('fileId', event.fileId);
             text('status', 'In the cloud: ready to share');
+        } else if (event.uploadState === 10 && inCloud) {
+            // Nothing local to upload: the cloud's copy is the document.
+            text('status', 'In the cloud: ready to share');
         } else if (event.uploadState === 2 || event.uploadState === 3) {
             text('status', 'Uploading to the cloud…');
-        } else if (!document.getElementById('fileId').textContent) {
+        } else if (!inCloud) {
             text('status', 'Not in the cloud: ' + shown);
         } else {
             // The document is in the cloud already; the upload of its latest copy did not end well.
