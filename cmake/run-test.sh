@@ -7,6 +7,9 @@ if [ "$MARLO_WEB_BACKEND" = webengine ]; then
     export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update ${QTWEBENGINE_CHROMIUM_FLAGS:-}"
     # Chromium's sandbox cannot run as root; only then is it turned off.
     if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+    # No session bus on the test display: the accessibility bridge of a window's first show
+    # would otherwise wait, without a bound, for a bus that is being started or never answers.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/marlo-test-bus
 fi
 status=0
 "$@" || status=$?
