@@ -1,6 +1,7 @@
 #include "webshare/marlojshandler.h"
 
 #include "webshare/kcrossaccountpluginprobe.h"
+#include "webshare/kdevicerecord.h"
 
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
@@ -43,7 +44,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <algorithm>
 
 #include "nubo_types.h"
 
@@ -1185,52 +1185,9 @@ void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString callId, Nu
     }
     if (localDeviceId.isEmpty())
         localDeviceId = KDcInfoCDetail::getHdid3();
-    const QJsonObject response
-        = QJsonDocument::fromJson(mapValue(result.result, "response").toUtf8()).object();
-    struct Device
-    {
-        QJsonObject json;
-        int status = 0;
-    };
-    QList<Device> devices;
-    const QJsonObject data = response.value(QStringLiteral("data")).toObject();
-    if (response.value(QStringLiteral("msg")).toString().toLower() == QLatin1String("success")
-        && !data.isEmpty()) {
-        for (const QJsonValue &item : data.value(QStringLiteral("devices")).toArray()) {
-            const QJsonObject device = item.toObject();
-            if (device.isEmpty())
-                continue;
-            const QJsonObject identity = device.value(QStringLiteral("identify_info")).toObject();
-            const QString deviceId = identity.value(QStringLiteral("device_id")).toString();
-            const int status = device.value(QStringLiteral("status")).toInt();
-            devices.append(
-                { QJsonObject {
-                      { "appId", identity.value(QStringLiteral("app_id")).toString() },
-                      { "userId", identity.value(QStringLiteral("user_id")).toString() },
-                      { "deviceId", deviceId },
-                      { "deviceName", identity.value(QStringLiteral("device_name")).toString() },
-                      { "deviceType",
-                          device.value(QStringLiteral("client_info"))
-                              .toObject()
-                              .value(QStringLiteral("type"))
-                              .toString() },
-                      { "osType",
-                          device.value(QStringLiteral("os_info"))
-                              .toObject()
-                              .value(QStringLiteral("type"))
-                              .toString() },
-                      { "status", status },
-                      { "currentDevice",
-                          deviceId.compare(localDeviceId, Qt::CaseInsensitive) == 0 },
-                  },
-                    status });
-        }
-    }
-    std::stable_sort(devices.begin(), devices.end(),
-        [](const Device &a, const Device &b) { return a.status < b.status; });
-    QJsonArray list;
-    for (const Device &device : devices)
-        list.append(device.json);
+    const QList<KDeviceRecord> devices
+        = KDeviceRecord::listFromResponse(mapValue(result.result, "response"), localDeviceId);
+    const QJsonArray list = KDeviceRecord::pageList(devices);
     pushEvent(
         QStringLiteral("event.softbuss.update.devicelist"), QJsonObject { { "result", list } });
 }

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The pictures are kept where the coordinator looks at them.
-const QString confirmPicture = QStringLiteral("/tmp/classicsim-confirm.png");
-const QString folderPicture = QStringLiteral("/tmp/classicsim-folder.png");
 // Dark pixels of text and lines that a dialog with something readable shows at least.
 const int readablePixels = 150;
 
@@ -135,6 +132,8 @@ QString TestClassicFolderHost::simLog(const QString &until)
 void TestClassicFolderHost::confirmedFolderSharedAndMembersChanged()
 {
     const QString qr = dir.filePath("qr.png");
+    const QString confirmPicture = dir.filePath("confirm.png");
+    const QString folderPicture = dir.filePath("folder.png");
     QFile::remove(confirmPicture);
     QFile::remove(folderPicture);
     // On the members page as a user: someone found by mail address and added, made read-only,
