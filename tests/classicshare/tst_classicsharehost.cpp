@@ -1,4 +1,5 @@
 #include "hux/huxdirs.h"
+#include "support/boundedwait.h"
 #include "support/fakeclientprogram.h"
 #include "support/qrpicture.h"
 #include "win/hosthome.h"
@@ -55,7 +56,7 @@ void TestClassicShareHost::initTestCase()
     sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim"),
         { "--command", "logintype:select" });
     QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile("nubo-sim.pid")), 10000);
+    MARLO_TRY_VERIFY(QFile::exists(win::hostHomeFile("nubo-sim.pid")), 10000);
 }
 
 void TestClassicShareHost::cleanupTestCase()
@@ -193,9 +194,11 @@ void TestClassicShareHost::handedToDingTalkAndFoxmail()
         "notepad", "--click", "sddBtn@2500", "--click", "smailBtn@500", "--quit-after", "5000" });
     qunsetenv("TMPDIR");
     QVERIFY2(output.contains("click sddBtn"), qPrintable(output));
-    QTRY_COMPARE(FakeClientProgram::arguments(dingTalk), QByteArray("\n"));
+    MARLO_TRY_COMPARE(
+        FakeClientProgram::arguments(dingTalk), QByteArray("\n"), BoundedWait::defaultTimeoutMs);
     const QString request = tmp + "/FMMapi.xml";
-    QTRY_COMPARE(FakeClientProgram::arguments(foxmail), "MAPI:\n" + request.toUtf8() + "\n");
+    MARLO_TRY_COMPARE(FakeClientProgram::arguments(foxmail), "MAPI:\n" + request.toUtf8() + "\n",
+        BoundedWait::defaultTimeoutMs);
     QFile mail(request);
     QVERIFY(mail.open(QIODevice::ReadOnly));
     QVERIFY(mail.readAll().contains("<![CDATA[figures.xlsx]]>"));

@@ -1,4 +1,5 @@
 #include "hux/kpluginssettings.h"
+#include "support/boundedwait.h"
 #include "support/qrpicture.h"
 #include "win/hosthome.h"
 
@@ -87,8 +88,8 @@ void TestClassicFolderHost::initTestCase()
     sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("nubo-sim"),
         { "--command", "logintype:select" });
     QVERIFY(sim.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile("nubo-sim.pid")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(win::hostHomeFile("login/logincache.ini")), 10000);
+    MARLO_TRY_VERIFY(QFile::exists(win::hostHomeFile("nubo-sim.pid")), 10000);
+    MARLO_TRY_VERIFY(QFile::exists(win::hostHomeFile("login/logincache.ini")), 10000);
 }
 
 void TestClassicFolderHost::cleanupTestCase()

@@ -1,4 +1,5 @@
 #include "foldershare/kfoldersharedlg20.h"
+#include "support/boundedwait.h"
 #include "support/fakenubopeer.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
@@ -116,7 +117,7 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     QWebEnginePage *page = PageFixtures::enginePage(dialog->webViewContainer());
     QVERIFY(page);
 
-    QTRY_COMPARE_WITH_TIMEOUT(
+    MARLO_TRY_COMPARE(
         shown(page, QStringLiteral("status")), QStringLiteral("\"ready\""), pageWaitMs);
     QCOMPARE(shown(page, QStringLiteral("route")), QStringLiteral("\"%1\"").arg(route));
     QCOMPARE(shown(page, QStringLiteral("folderId")), QStringLiteral("\"%1\"").arg(folderId));

@@ -1,5 +1,6 @@
-#include "webviewtestbridge.h"
+#include "support/boundedwait.h"
 #include "support/pagefixtures.h"
+#include "webviewtestbridge.h"
 
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -53,12 +54,12 @@ private slots:
         QCOMPARE(KxWebViewContainer::backendName(), QStringLiteral("webengine"));
         Fixture f;
         QVERIFY(f.load(QUrl(QStringLiteral("qrc:/tstpages/bridge.html"))));
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.answer"),
+        MARLO_TRY_COMPARE(f.evaluate("window.results.answer"),
             QStringLiteral("{\"argCount\":1,\"echo\":\"from page\"}"), 10000);
         QCOMPARE(f.bridge->echoCount, 1);
 
         f.bridge->eventHandler()->dispatchEvent("refreshPageListener", "{\"bOk\":true}");
-        QTRY_COMPARE_WITH_TIMEOUT(
+        MARLO_TRY_COMPARE(
             f.evaluate("window.results.event"), QStringLiteral("{\"bOk\":true}"), 10000);
 
         // An object registered after the page loaded reaches the page shown now.
@@ -66,7 +67,7 @@ private slots:
         f.container.setJavaScriptObject(QStringLiteral("share2019"), late);
         f.evaluate("window.share2019.call('echo', {text: 'late'}).then(function (a) { "
                    "window.results.late = a; })");
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.late"),
+        MARLO_TRY_COMPARE(f.evaluate("window.results.late"),
             QStringLiteral("{\"argCount\":1,\"echo\":\"late\"}"), 10000);
         QCOMPARE(late->echoCount, 1);
     }
@@ -75,7 +76,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.load(QUrl::fromLocalFile(QStringLiteral(WEBVIEW_TEST_PAGES "/foreign.html"))));
-        QTRY_VERIFY_WITH_TIMEOUT(
+        MARLO_TRY_VERIFY(
             f.evaluate("window.results.error").contains("\"callstatus\":\"error\""), 10000);
         QCOMPARE(f.evaluate("window.results.answer"), QStringLiteral("undefined"));
         QCOMPARE(f.bridge->echoCount, 0);
@@ -89,7 +90,7 @@ private slots:
             f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
         const QUrl page(QStringLiteral("qrc:/tstpages/bridge.html"));
         QVERIFY(f.load(page));
-        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->echoCount, 1, 10000);
+        MARLO_TRY_COMPARE(f.bridge->echoCount, 1, 10000);
         // As the dialogs do, the page is loaded again from within the crash report.
         QSignalSpy finished(&f.container, &KxWebViewContainer::loadFinished);
         connect(&f.container, &KxWebViewContainer::renderProcAbnormalTerminate, &f.container,
@@ -101,10 +102,10 @@ private slots:
         QCOMPARE(viewTerminated.size(), 1);
 
         // The new renderer's page calls the bridge again and gets its answer.
-        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+        MARLO_TRY_VERIFY(!finished.isEmpty(), 20000);
         QVERIFY(finished.last().at(0).toBool());
         QVERIFY(f.container.renderProcessPid() != pid);
-        QTRY_COMPARE_WITH_TIMEOUT(f.evaluate("window.results.answer"),
+        MARLO_TRY_COMPARE(f.evaluate("window.results.answer"),
             QStringLiteral("{\"argCount\":1,\"echo\":\"from page\"}"), 10000);
         QCOMPARE(f.bridge->echoCount, 2);
     }

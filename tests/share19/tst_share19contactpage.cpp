@@ -1,6 +1,7 @@
 #include "share19/kshare19frienddlg.h"
 #include "share19/kshare19friendwebwidget.h"
 #include "share19/ksharelinkinfo.h"
+#include "support/boundedwait.h"
 
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
@@ -46,8 +47,7 @@ void TestShare19ContactPage::pageReadsAndReports()
     QVERIFY(view);
     QWebEnginePage *page = view->page();
 
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "document.getElementById('title').textContent"),
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('title').textContent"),
         QStringLiteral("\"figures\""), 10000);
     QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('ok').textContent"),
         QStringLiteral("\"Create share\""));
@@ -55,7 +55,7 @@ void TestShare19ContactPage::pageReadsAndReports()
         "window.chooseContacts(['1004'], 'write'); "
         "document.querySelector('#contacts input[data-id=\"1002\"]').checked = false; "
         "document.getElementById('ok').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(ok.count(), 1, 10000);
+    MARLO_TRY_COMPARE(ok.count(), 1, 10000);
     QCOMPARE(ok.at(0).at(0).toStringList(), QStringList { "1002" });
     QCOMPARE(ok.at(0).at(1).toStringList(), QStringList());
     QCOMPARE(ok.at(0).at(2).toStringList(), QStringList { "1004" });

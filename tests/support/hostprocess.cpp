@@ -3,9 +3,29 @@
 #include <QDir>
 #include <QProcess>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 const int killWaitMs = 5000;
+
+// A process that leads a process group of its own, so that a run past its limit ends with
+// everything it started (xvfb-run's X server and host), not only its first process.
+class GroupProcess : public QProcess
+{
+public:
+    void killGroup()
+    {
+        const qint64 pid = processId();
+        if (pid > 0)
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        kill();
+    }
+
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
 
 QString hostProgram()
 {
@@ -14,14 +34,14 @@ QString hostProgram()
 
 HostProcess::Result runToEnd(const QString &program, const QStringList &arguments, int limitMs)
 {
-    QProcess host;
+    GroupProcess host;
     host.setProcessChannelMode(QProcess::SeparateChannels);
     host.start(program, arguments);
     HostProcess::Result result;
     result.finished = host.waitForFinished(limitMs);
     if (!result.finished) {
         result.error = host.errorString();
-        host.kill();
+        host.killGroup();
         host.waitForFinished(killWaitMs);
     }
     result.exitCode = host.exitCode();

@@ -1,3 +1,4 @@
+#include "support/boundedwait.h"
 #include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 
@@ -44,7 +45,7 @@ void TestDialogVisible::initTestCase()
         = sim.start({ QStringLiteral("--command"), QStringLiteral("logintype:select") });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     KNuboIpcLoginCache login;
-    QTRY_VERIFY(loadLoginCache(login) && login.isLogined);
+    MARLO_TRY_VERIFY(loadLoginCache(login) && login.isLogined, BoundedWait::defaultTimeoutMs);
 }
 
 void TestDialogVisible::pageIsOnScreen_data()

@@ -1,3 +1,4 @@
+#include "support/boundedwait.h"
 #include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 
@@ -90,8 +91,8 @@ void TestEnterpriseRoad::devicesThenEnterprise()
 
     // The road's last request may reach the cloud process's log after the host has gone.
     QString log;
-    QTRY_VERIFY2(
-        (log += sim.takeLog()).contains(QStringLiteral("metadata updated:")), qPrintable(log));
+    MARLO_TRY_VERIFY2((log += sim.takeLog()).contains(QStringLiteral("metadata updated:")),
+        qPrintable(log), BoundedWait::defaultTimeoutMs);
     QVERIFY2(log.contains(QStringLiteral("device list: 3 devices")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("sendFileByTransferHelper: ")), qPrintable(log));
     QCOMPARE(log.count(QStringLiteral("metadata updated:")), 1);

@@ -1,3 +1,4 @@
+#include "support/boundedwait.h"
 #include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 #include "support/signedincloud.h"
@@ -66,7 +67,8 @@ void TestIdentityHost::pageFinishesTheVerification()
     const QRegularExpression redirect(
         QStringLiteral(R"(redirect \[https://account\.orvix\.example/v1/realname\?cb=.*\] -> ok)"));
     QString simLog;
-    QTRY_VERIFY2((simLog += sim.takeLog()).contains(redirect), qPrintable(simLog));
+    MARLO_TRY_VERIFY2((simLog += sim.takeLog()).contains(redirect), qPrintable(simLog),
+        BoundedWait::defaultTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestIdentityHost)

@@ -1,3 +1,4 @@
+#include "support/boundedwait.h"
 #include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 
@@ -62,9 +63,9 @@ void TestSendToShareFolder::twoDocumentsArriveInTheNewFolder()
     // The cloud process writes down each request and what its model holds afterwards; the last
     // request may reach its log after the host has gone.
     QString log;
-    QTRY_VERIFY2(
+    MARLO_TRY_VERIFY2(
         (log += sim.takeLog()).contains(QStringLiteral("showHasBeenSentToShareFolderDlg -> ok")),
-        qPrintable(log));
+        qPrintable(log), BoundedWait::defaultTimeoutMs);
     const QRegularExpression created(
         QStringLiteral("createLinkFolder -> ok \\(share folder Field Team \\((\\w+)\\):\\s+in"));
     const QRegularExpressionMatch folder = created.match(log);

@@ -1,3 +1,4 @@
+#include "support/boundedwait.h"
 #include "support/hostprocess.h"
 #include "support/nubosimprocess.h"
 #include "support/sharefolderpageshome.h"
@@ -166,7 +167,7 @@ void TestShareFolderTemplate::pageCreatesTheFolder()
     // The page's request reaches the cloud process, which makes the folder and then opens it.
     const QRegularExpression made(QStringLiteral(
         "createLinkFolder -> ok \\(share folder Field Team \\((\\w+)\\):\\s+in g200\\)"));
-    QTRY_VERIFY2_WITH_TIMEOUT(made.match(simLog()).hasMatch(), qPrintable(simLog()), 10000);
+    MARLO_TRY_VERIFY2(made.match(simLog()).hasMatch(), qPrintable(simLog()), 10000);
     const QRegularExpressionMatch folder = made.match(simLog());
     const QString folderId = folder.captured(1);
     const int opened = simLog().indexOf(QStringLiteral("openNewShareFolder -> ok"));

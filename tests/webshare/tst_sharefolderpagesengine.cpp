@@ -1,9 +1,10 @@
-#include "webshare/kinvitememberdlg.h"
-#include "webshare/ksenttosharefolderdlg.h"
+#include "support/boundedwait.h"
 #include "support/fakenubopeer.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
+#include "webshare/kinvitememberdlg.h"
+#include "webshare/ksenttosharefolderdlg.h"
 
 #include "zeqlite/kxwebviewcontainer.h"
 
@@ -111,16 +112,15 @@ void TestShareFolderPagesEngine::pageShowsItsFolderAndCloses()
     QVERIFY(page);
 
     for (const auto &[id, text] : row.shown) {
-        QTRY_COMPARE_WITH_TIMEOUT(
-            PageFixtures::evaluate(
-                page, QStringLiteral("document.getElementById('%1').textContent").arg(id)),
+        MARLO_TRY_COMPARE(PageFixtures::evaluate(page,
+                              QStringLiteral("document.getElementById('%1').textContent").arg(id)),
             jsonText(text), pageWaitMs);
     }
 
     peer->clear();
     PageFixtures::evaluate(
         page, QStringLiteral("document.getElementById('%1').click()").arg(row.closeButton));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, pageWaitMs);
+    MARLO_TRY_COMPARE(finished.size(), 1, pageWaitMs);
     QCOMPARE(finished.first().first().toInt(), 1);
     QVERIFY(peer->waitForRequests(1));
     QCOMPARE(NuboRequestText::all(*peer),

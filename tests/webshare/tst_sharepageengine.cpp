@@ -1,7 +1,8 @@
-#include "webshare/knewfilesharedlg.h"
-#include "webshare/marlojshandler.h"
+#include "support/boundedwait.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
+#include "webshare/knewfilesharedlg.h"
+#include "webshare/marlojshandler.h"
 
 #include "core/ksharefileinfo.h"
 #include "core/pageurls.h"
@@ -80,8 +81,7 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QVERIFY(view);
     QWebEnginePage *page = view->page();
 
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
     QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('fileName').textContent"),
         QStringLiteral("\"Plan 2024.docx\""));
@@ -91,15 +91,15 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QCOMPARE(peer.requests().first().args, QStringList { R"({"fileId":"f-77"})" });
 
     PageFixtures::evaluate(page, "document.getElementById('larger').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(sizes.count(), 1, 10000);
+    MARLO_TRY_COMPARE(sizes.count(), 1, 10000);
     QCOMPARE(sizes.first(), (QList<QVariant> { 820, 620 }));
 
     handler->sendRefreshPage();
-    QTRY_COMPARE_WITH_TIMEOUT(PageFixtures::evaluate(page, "window.sharePageState.refreshed"),
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "window.sharePageState.refreshed"),
         QStringLiteral("{\"bOk\":true}"), 10000);
     handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
         QStringLiteral(R"({"fileId":"f-77","uploadState":4,"progress":0})"));
-    QTRY_COMPARE_WITH_TIMEOUT(
+    MARLO_TRY_COMPARE(
         PageFixtures::evaluate(
             page, "window.sharePageState.events.map(function (e) { return e.name; }).join()"),
         QStringLiteral("\"refreshPageListener,uploadRoamingFileEvent\""), 10000);
@@ -107,12 +107,11 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
         QStringLiteral("\"uploaded\""));
     // The page's upload button reaches the bridge; without a local copy it is told so at once.
     PageFixtures::evaluate(page, "document.getElementById('uploadFile').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
         QStringLiteral("\"no local file\""), 10000);
 
     PageFixtures::evaluate(page, "document.getElementById('close').click()");
-    QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
+    MARLO_TRY_COMPARE(closes.count(), 1, 10000);
     QCOMPARE(
         PageFixtures::evaluate(page, "window.sharePageState.errors.length"), QStringLiteral("0"));
 }
@@ -145,7 +144,7 @@ void TestSharePageEngine::preloadPageReportsItIsReady()
     QVERIFY(finished.last().at(0).toBool());
     // The page asks for the document's data after its preload report.
     auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
-    QTRY_COMPARE_WITH_TIMEOUT(
+    MARLO_TRY_COMPARE(
         PageFixtures::evaluate(view->page(), "window.sharePageState.fileData !== null"),
         QStringLiteral("true"), 10000);
     QCOMPARE(handler->isPreloadFinished(), reported);
@@ -177,7 +176,7 @@ void TestSharePageEngine::pageReadsTheNameInItsAddress()
     container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
     QWebEnginePage *page = loadPage(container, pageAddress(address));
     QVERIFY2(page, qPrintable(address));
-    QTRY_COMPARE_WITH_TIMEOUT(
+    MARLO_TRY_COMPARE(
         PageFixtures::evaluate(page, "window.sharePageState.ready"), QStringLiteral("true"), 10000);
     QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.addressFileName"),
         QStringLiteral("\"%1\"").arg(fileName));
@@ -199,8 +198,7 @@ void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
     handler->setFileInfo(record);
     QWebEnginePage *page = loadPage(container, pageAddress(sharePageUrl(SharePageMain)));
     QVERIFY(page);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
 
     // A document in the cloud without a local copy has nothing to upload: ready to share.
@@ -214,12 +212,12 @@ void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
     for (const auto &end : ends) {
         handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
             QStringLiteral(R"({"fileId":"f-77","uploadState":2,"progress":30})"));
-        QTRY_COMPARE_WITH_TIMEOUT(
+        MARLO_TRY_COMPARE(
             PageFixtures::evaluate(page, "document.getElementById('status').textContent"),
             QStringLiteral("\"Uploading to the cloud…\""), 10000);
         handler->onNotifyToWeb(QStringLiteral("uploadRoamingFileEvent"),
             QStringLiteral(R"({"fileId":"","uploadState":%1,"progress":0})").arg(end.state));
-        QTRY_COMPARE_WITH_TIMEOUT(
+        MARLO_TRY_COMPARE(
             PageFixtures::evaluate(page, "document.getElementById('upload').textContent"),
             QStringLiteral("\"%1\"").arg(QLatin1String(end.shown)), 10000);
         const QString status
