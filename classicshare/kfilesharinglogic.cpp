@@ -342,8 +342,7 @@ void KFileSharingLogic::onGetLightLink(bool ok, QString callId, KRpcResponse rep
         return;
     }
     KLightLinkResult result;
-    (void)result.parse(reply);
-    if (result.sid.isEmpty()) {
+    if (!result.parse(reply) || result.sid.isEmpty()) {
         if (result.code < 1) {
             makeLinkV3();
             return;
@@ -988,8 +987,7 @@ void KFileSharingLogic::onNewFileSaveTask(bool ok, QString callId, KRpcResponse 
         return;
     }
     KFileSaveTaskResult result;
-    (void)result.parse(reply);
-    if (result.taskId.isEmpty()) {
+    if (!result.parse(reply) || result.taskId.isEmpty()) {
         onShareResult(false, 0, tr("onNewFileSaveTask return format error,"), true);
         return;
     }
@@ -1062,8 +1060,8 @@ void KFileSharingLogic::onGetFileStateFinished(bool ok, QString callId, KRpcResp
         return;
     }
     KFileStateResult result(QStringList { path });
-    (void)result.parse(reply);
-    const QMap<QString, QString> fields = KFileStateRecord::parse(result.values.value(path));
+    const QString stateText = result.parse(reply) ? result.values.value(path) : QString();
+    const QMap<QString, QString> fields = KFileStateRecord::parse(stateText);
     const StateData state = StateData::fromFileStateFields(fields);
     cloudFileId = fields.value(QStringLiteral("fileId"));
     onUploadStateChange(path, state);

@@ -7,26 +7,21 @@
 class KShareFileInfo
 {
 public:
-    KShareFileInfo();
-    KShareFileInfo(const KShareFileInfo &other);
-    KShareFileInfo &operator=(const KShareFileInfo &other);
-    ~KShareFileInfo();
-
     QString fileName;
-    qint64 fileSize;
-    qint64 lastModifyTime;
+    qint64 fileSize = 0;
+    qint64 lastModifyTime = 0;
     QString fileId;
     QString groupId;
     QString linkGroupId;
     QString appName;
     QString filePath;
     QString source;
-    bool isLocalFile;
+    bool isLocalFile = false;
     QString tabId;
-    bool manualUpload;
+    bool manualUpload = false;
     QString extData;
     QString sharePageType;
-    bool extraFlag;
+    bool extraFlag = false;
 };
 
 Q_DECLARE_METATYPE(KShareFileInfo)

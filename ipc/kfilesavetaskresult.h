@@ -8,7 +8,7 @@
 class KFileSaveTaskResult
 {
 public:
-    bool parse(const KRpcResponse &reply);
+    [[nodiscard]] bool parse(const KRpcResponse &reply);
 
     int32_t errorCode = -1;
     bool canRetry = true;

@@ -19,7 +19,7 @@ public:
 
     explicit KFileStateResult(const QStringList &keys = QStringList());
 
-    bool parse(const KRpcResponse &reply);
+    [[nodiscard]] bool parse(const KRpcResponse &reply);
 
     QMap<QString, QString> values;
     QStringList keys;

@@ -8,7 +8,7 @@
 class KLightLinkResult
 {
 public:
-    bool parse(const KRpcResponse &reply);
+    [[nodiscard]] bool parse(const KRpcResponse &reply);
 
     int32_t code = 0;
     QString checkCode;

@@ -1206,8 +1206,8 @@ void KShare19Logic::onGetFileStateFinished(bool ok, QString callId, KRpcResponse
         return;
     }
     KFileStateResult state(QStringList { filePath });
-    (void)state.parse(result);
-    const QMap<QString, QString> record = KFileStateRecord::parse(state.values.value(filePath));
+    const QString stateText = state.parse(result) ? state.values.value(filePath) : QString();
+    const QMap<QString, QString> record = KFileStateRecord::parse(stateText);
     fileId = record.value(QStringLiteral("fileId"));
     const int errorCode = record.value(QStringLiteral("error_code")).toInt();
     const QString errorText = record.value(QStringLiteral("error_message"));
