@@ -1,5 +1,7 @@
 #include "core/jsonhelpers.h"
 
+#include <QJsonDocument>
+
 #include <json/writer.h>
 
 #include <cmath>
@@ -108,4 +110,9 @@ uint64_t jsonUInt64ByKey(const Json::Value &object, const QString &key, uint64_t
     if (!object.isMember(name))
         return defaultValue;
     return jsonValueToUInt64(object[name], defaultValue);
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

@@ -27,3 +27,9 @@ QString percentEncoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
+
+QString mapText(const std::map<std::string, std::string> &map, const char *key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? QString() : utf8ToQString(found->second);
+}

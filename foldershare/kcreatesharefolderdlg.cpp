@@ -1,7 +1,9 @@
 #include "foldershare/kcreatesharefolderdlg.h"
 
+#include "core/jsonhelpers.h"
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
+#include "core/stringhelpers.h"
 #include "core/suitelauncher.h"
 #include "foldershare/foldersharelog.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
@@ -26,33 +28,15 @@ namespace {
 const int maxFolderInfoRetries = 3;
 const int folderInfoRetryMsec = 500;
 
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
+// A request through the client; one that expects no reply is logged when it cannot be sent.
+QString callCloud(const QString &method, const std::map<std::string, std::string> &argMap,
     QObject *receiver, const QString &replySlot)
 {
-    orvix::nubo::NuboIpcArg arg;
-    arg.method = utf8(method);
-    arg.argMap = argMap;
-    const QString callId = KNuboIpcClient::instance()->asyncCallEx(
-        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
+    const QString callId
+        = KNuboIpcClient::instance()->nuboIpcCall(method, argMap, receiver, replySlot);
     if (!receiver)
         logWhenNotSent(method, callId);
     return callId;
-}
-
-QString mapText(const std::map<std::string, std::string> &map, const char *key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? QString() : QString::fromUtf8(found->second.c_str());
 }
 
 } // namespace
@@ -185,11 +169,15 @@ void KCreateShareFolderDlg::onCloseDlg(const QString &action, const QString &id)
     Q_UNUSED(id);
     if (action == QLatin1String("new") && KNuboIpcClient::instance()) {
         const KShareFileInfo folder = fileInfo();
-        nuboIpcCall(QStringLiteral("openNewShareFolder"),
-            { { "userId", utf8(currentUserId()) }, { "fileid", utf8(folder.fileId) },
-                { "groupid", utf8(folder.groupId) }, { "linkgroupid", utf8(folder.linkGroupId) },
-                { "name", utf8(folder.fileName) }, { "nseParentId", utf8(nseParent) },
-                { "nseGroupId", utf8(nseGroup) }, { "nseHwnd", utf8(nseWindow) } },
+        callCloud(QStringLiteral("openNewShareFolder"),
+            { { "userId", qStringToUtf8(currentUserId()) },
+                { "fileid", qStringToUtf8(folder.fileId) },
+                { "groupid", qStringToUtf8(folder.groupId) },
+                { "linkgroupid", qStringToUtf8(folder.linkGroupId) },
+                { "name", qStringToUtf8(folder.fileName) },
+                { "nseParentId", qStringToUtf8(nseParent) },
+                { "nseGroupId", qStringToUtf8(nseGroup) },
+                { "nseHwnd", qStringToUtf8(nseWindow) } },
             nullptr, QString());
     }
     currentUrl.clear();
@@ -199,9 +187,10 @@ void KCreateShareFolderDlg::onCloseDlg(const QString &action, const QString &id)
 void KCreateShareFolderDlg::onShareFolderUpload()
 {
     if (dialogMode != SendFilesMode) {
-        nuboIpcCall(QStringLiteral("refreshFileListPanel"),
-            { { "userId", utf8(currentUserId()) }, { "nseParentId", utf8(nseParent) },
-                { "nseGroupId", utf8(nseGroup) } },
+        callCloud(QStringLiteral("refreshFileListPanel"),
+            { { "userId", qStringToUtf8(currentUserId()) },
+                { "nseParentId", qStringToUtf8(nseParent) },
+                { "nseGroupId", qStringToUtf8(nseGroup) } },
             nullptr, QString());
         return;
     }
@@ -245,8 +234,8 @@ void KCreateShareFolderDlg::onHanldShareFolderInfoResult()
 {
     const KShareFileInfo folder = fileInfo();
     orvix::nubo::GetCloudFileInfoArg arg;
-    arg.groudId = utf8(folder.linkGroupId);
-    arg.fileId = utf8(folder.fileId);
+    arg.groudId = qStringToUtf8(folder.linkGroupId);
+    arg.fileId = qStringToUtf8(folder.fileId);
     arg.cacheOnly = false;
     arg.subFileInfo = false;
     folderInfoCall.start([this, &arg] {
@@ -296,17 +285,18 @@ void KCreateShareFolderDlg::sendNextFile()
     if (file.fileId.isEmpty()) {
         uploadedFiles.append(file);
         orvix::nubo::CreateFileArg arg;
-        arg.userId = utf8(currentUserId());
-        arg.groupId = utf8(folder.linkGroupId);
+        arg.userId = qStringToUtf8(currentUserId());
+        arg.groupId = qStringToUtf8(folder.linkGroupId);
         arg.parentId = "0";
-        arg.fileName = utf8(QStringLiteral("[副本]") + file.fileName);
-        arg.source = utf8(file.filePath);
+        arg.fileName = qStringToUtf8(QStringLiteral("[副本]") + file.fileName);
+        arg.source = qStringToUtf8(file.filePath);
         arg.createRoamingRecord = false;
         arg.fromHomePageCreate = false;
         const QJsonObject trigger { { QStringLiteral("Action"), trackingAction() },
             { QStringLiteral("From"), from } };
-        arg.extraParam = { { "triggerParam", utf8(compactJson(trigger)) },
-            { "callFrom", utf8(from) }, { "sourceFilePath", utf8(file.filePath) } };
+        arg.extraParam = { { "triggerParam", qStringToUtf8(compactJson(trigger)) },
+            { "callFrom", qStringToUtf8(from) },
+            { "sourceFilePath", qStringToUtf8(file.filePath) } };
         uploadCall.start([this, &arg] {
             return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("createFile"),
                 QGenericArgument("CreateFileArg", &arg), this,
@@ -315,14 +305,16 @@ void KCreateShareFolderDlg::sendNextFile()
     } else {
         copiedFiles.append(file);
         std::map<std::string, std::string> argMap { { "operation", "0" },
-            { "targetGroupId", utf8(folder.linkGroupId) }, { "targetParentId", "0" },
-            { "sourceFileId", utf8(file.fileId) }, { "sourceGroupId", utf8(file.groupId) },
-            { "fileName", utf8(QStringLiteral("[副本]") + file.fileName) },
-            { "callFrom", utf8(file.source) }, { "sourceFilePath", utf8(file.filePath) } };
+            { "targetGroupId", qStringToUtf8(folder.linkGroupId) }, { "targetParentId", "0" },
+            { "sourceFileId", qStringToUtf8(file.fileId) },
+            { "sourceGroupId", qStringToUtf8(file.groupId) },
+            { "fileName", qStringToUtf8(QStringLiteral("[副本]") + file.fileName) },
+            { "callFrom", qStringToUtf8(file.source) },
+            { "sourceFilePath", qStringToUtf8(file.filePath) } };
         if (cloudFiles > 1)
             argMap["showBubble"] = "false";
         copyCall.start([this, &argMap] {
-            return nuboIpcCall(QStringLiteral("operationFile"), argMap, this,
+            return callCloud(QStringLiteral("operationFile"), argMap, this,
                 QStringLiteral("onCopyToShareFolderFinished"));
         });
     }
@@ -411,28 +403,29 @@ void KCreateShareFolderDlg::showLimitBubble(const QString &limitType, const KSha
         { QStringLiteral("Action"), QStringLiteral("saveAs") },
         { QStringLiteral("From"), trackingFrom() }, { QStringLiteral("FailedCount"), copyFailures },
         { QStringLiteral("FileNoUpload"), true } };
-    nuboIpcCall(QStringLiteral("notifyShowLimitBubble"),
-        { { "param", utf8(compactJson(param)) }, { "limitType", utf8(limitType) } }, nullptr,
-        QString());
+    callCloud(QStringLiteral("notifyShowLimitBubble"),
+        { { "param", qStringToUtf8(compactJson(param)) },
+            { "limitType", qStringToUtf8(limitType) } },
+        nullptr, QString());
 }
 
 void KCreateShareFolderDlg::sendHasBeenSentRequest()
 {
     const KShareFileInfo folder = fileInfo();
-    std::map<std::string, std::string> argMap { { "fileid", utf8(folder.fileId) },
-        { "linkgroupid", utf8(folder.linkGroupId) }, { "name", utf8(folder.fileName) },
-        { "title", std::string() } };
+    std::map<std::string, std::string> argMap { { "fileid", qStringToUtf8(folder.fileId) },
+        { "linkgroupid", qStringToUtf8(folder.linkGroupId) },
+        { "name", qStringToUtf8(folder.fileName) }, { "title", std::string() } };
     if (!arrivedUploads.isEmpty()) {
         const KShareFileInfo &file = arrivedUploads.first();
-        argMap["sourceFileFilePath"] = utf8(file.filePath);
-        argMap["appName"] = utf8(file.appName);
+        argMap["sourceFileFilePath"] = qStringToUtf8(file.filePath);
+        argMap["appName"] = qStringToUtf8(file.appName);
     } else if (!arrivedCopies.isEmpty()) {
         const KShareFileInfo &file = arrivedCopies.first();
-        argMap["sourceFileFileId"] = utf8(file.fileId);
-        argMap["sourceFileFilePath"] = utf8(file.filePath);
-        argMap["appName"] = utf8(file.appName);
+        argMap["sourceFileFileId"] = qStringToUtf8(file.fileId);
+        argMap["sourceFileFilePath"] = qStringToUtf8(file.filePath);
+        argMap["appName"] = qStringToUtf8(file.appName);
     }
-    nuboIpcCall(QStringLiteral("showHasBeenSentToShareFolderDlg"), argMap, nullptr, QString());
+    callCloud(QStringLiteral("showHasBeenSentToShareFolderDlg"), argMap, nullptr, QString());
 }
 
 void KCreateShareFolderDlg::showSendFailure(int failedCount)

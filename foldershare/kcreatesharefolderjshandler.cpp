@@ -2,6 +2,7 @@
 
 #include "core/loginreaders.h"
 #include "core/pageurls.h"
+#include "core/stringhelpers.h"
 #include "core/uihelpers.h"
 #include "foldershare/kcreatesharefolderdlg.h"
 #include "foldershare/sharefolderpagecalls.h"
@@ -17,20 +18,7 @@
 
 #include "nubo_types.h"
 
-namespace {
-
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString mapText(const std::map<std::string, std::string> &map, const char *key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? QString() : QString::fromUtf8(found->second.c_str());
-}
-
-} // namespace
+namespace { } // namespace
 
 KCreateShareFolderJsHandler::KCreateShareFolderJsHandler(KxWebViewContainer *container)
     : KxWebViewAsynJSObject(container, container)
@@ -95,19 +83,19 @@ void KCreateShareFolderJsHandler::moveDlgToCenter(KxWebViewJSContext &)
 void KCreateShareFolderJsHandler::getErrorMsg(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["msgtext"] = utf8(dialog->errorMsg());
+        context.result()["msgtext"] = qStringToUtf8(dialog->errorMsg());
 }
 
 void KCreateShareFolderJsHandler::getSource(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["source"] = utf8(dialog->source);
+        context.result()["source"] = qStringToUtf8(dialog->source);
 }
 
 void KCreateShareFolderJsHandler::getName(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["name"] = utf8(dialog->name);
+        context.result()["name"] = qStringToUtf8(dialog->name);
 }
 
 void KCreateShareFolderJsHandler::setCurrentUrl(KxWebViewJSContext &context)
@@ -125,7 +113,7 @@ void KCreateShareFolderJsHandler::getAssociatedFileInfo(KxWebViewJSContext &cont
     Json::Value result(Json::objectValue);
     result["fileIcon"]
         = fileIconDataUrl(first.fileName, first.filePath, first.appName).toStdString();
-    result["fileName"] = utf8(first.fileName);
+    result["fileName"] = qStringToUtf8(first.fileName);
     result["fileCount"] = dialog->totalFileCount();
     context.result()["result"] = result;
 }
@@ -142,8 +130,8 @@ void KCreateShareFolderJsHandler::createLinkFolder(KxWebViewJSContext &context)
         return;
     orvix::nubo::NuboIpcArg arg;
     arg.method = "createLinkFolder";
-    arg.argMap = { { "userId", utf8(currentUserId()) }, { "groupid", std::string() },
-        { "parentId", utf8(dialog->parentId) }, { "name", utf8(folderName) } };
+    arg.argMap = { { "userId", qStringToUtf8(currentUserId()) }, { "groupid", std::string() },
+        { "parentId", qStringToUtf8(dialog->parentId) }, { "name", qStringToUtf8(folderName) } };
     createCall.start([this, &arg] {
         return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("nuboIpcCall"),
             QGenericArgument("NuboIpcArg", &arg), this,

@@ -28,12 +28,6 @@ namespace {
 
 const int crashReloadLimit = 6;
 
-QString mapText(const std::map<std::string, std::string> &map, const char *key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? QString() : utf8ToQString(found->second);
-}
-
 } // namespace
 
 void fillUserLoginInfo(Json::Value &result)

@@ -1,6 +1,7 @@
 #include "ipc/kfiledownloadprocessmonitor.h"
 
 #include "core/loginreaders.h"
+#include "core/stringhelpers.h"
 #include "ipc/knuboipcclient.h"
 
 #include <QJsonArray>
@@ -13,11 +14,6 @@
 #include "nubo_types.h"
 
 namespace {
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
 
 // The notification kinds by their type text; 0 for anything else.
 int kindOfType(const QString &type)
@@ -111,10 +107,10 @@ bool KFileDownloadProcessMonitor::subscribeTransNotify(bool on)
     arg.nameSpace = std::string();
     arg.method = "subscribeTransNotify";
     arg.argMap = {
-        { "userID", utf8(currentUserId()) },
+        { "userID", qStringToUtf8(currentUserId()) },
         { "taskIDs", "0" },
         { "subscribe", on ? "true" : "false" },
-        { "callFrom", utf8(callFrom) },
+        { "callFrom", qStringToUtf8(callFrom) },
     };
     const QGenericArgument generic("NuboIpcArg", &arg);
     if (!on) {

@@ -1,6 +1,8 @@
 #include "ipc/knuboipcclient.h"
 
+#include "core/jsonhelpers.h"
 #include "core/loginreaders.h"
+#include "core/stringhelpers.h"
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
 #include "ipc/knuboclientcloudsvr.h"
@@ -34,11 +36,6 @@ const char cloudProcessStartLock[] = "__#_NUBO_START_KEY_#__";
 // Longer than a start of the cloud process takes; a host waits at most this long for another.
 const int cloudProcessStartLockWaitMs = 10000;
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 QString flagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
@@ -69,11 +66,6 @@ QString withTrailingSeparator(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder.append(QLatin1Char('/'));
     return folder;
-}
-
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject parseJsonObject(const QString &text)
@@ -157,7 +149,7 @@ QString KNuboIpcClient::nuboIpcCall(const QString &method,
 {
     orvix::nubo::NuboIpcArg arg;
     arg.nameSpace = std::string();
-    arg.method = utf8(method);
+    arg.method = qStringToUtf8(method);
     arg.argMap = argMap;
     return asyncCallEx(
         QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
@@ -199,8 +191,8 @@ QString KNuboIpcClient::getCloudFileInfo(const QString &fileId, const QString &g
         this, QStringLiteral("getCloudFileInfo"),
         [this, &fileId, &groupId] {
             orvix::nubo::GetCloudFileInfoArg arg;
-            arg.groudId = utf8(groupId);
-            arg.fileId = utf8(fileId);
+            arg.groudId = qStringToUtf8(groupId);
+            arg.fileId = qStringToUtf8(fileId);
             arg.cacheOnly = false;
             arg.subFileInfo = false;
             return asyncCallEx(QStringLiteral("getCloudFileInfo"),
@@ -385,8 +377,8 @@ void KNuboIpcClient::showUpgradeVip(const QString &payParams, int)
 void KNuboIpcClient::openCloudDisk(const QString &fileId, const QString &groupId)
 {
     orvix::nubo::OpenCloudDiskArg arg;
-    arg.fileId = utf8(fileId);
-    arg.groupId = utf8(groupId);
+    arg.fileId = qStringToUtf8(fileId);
+    arg.groupId = qStringToUtf8(groupId);
     arg.openFrom = "newshare";
     asyncCallEx(QStringLiteral("openCloudDisk"), QGenericArgument("OpenCloudDiskArg", &arg),
         nullptr, QString());
@@ -396,8 +388,8 @@ void KNuboIpcClient::refreshFolderItem(
     const QString &type, const QString &fileId, const QString &linkGroupId)
 {
     nuboIpcCall(QStringLiteral("refreshFolderItem"),
-        { { "type", utf8(type) }, { "fileId", utf8(fileId) },
-            { "linkGroupId", utf8(linkGroupId) } },
+        { { "type", qStringToUtf8(type) }, { "fileId", qStringToUtf8(fileId) },
+            { "linkGroupId", qStringToUtf8(linkGroupId) } },
         nullptr, QString());
 }
 
@@ -453,14 +445,14 @@ QString KNuboIpcClient::showSaveToCloudDlg(QWidget *owner, int type, const QStri
             QStringLiteral("Action"), extra.value(QStringLiteral("Action")).toVariant().toString());
 
     const std::map<std::string, std::string> argMap {
-        { "userId", utf8(currentUserId()) },
-        { "fileId", utf8(fileId) },
-        { "groupId", utf8(groupId) },
-        { "filePath", utf8(filePath) },
-        { "type", utf8(QString::number(type)) },
-        { "version", utf8(QString::number(version)) },
+        { "userId", qStringToUtf8(currentUserId()) },
+        { "fileId", qStringToUtf8(fileId) },
+        { "groupId", qStringToUtf8(groupId) },
+        { "filePath", qStringToUtf8(filePath) },
+        { "type", qStringToUtf8(QString::number(type)) },
+        { "version", qStringToUtf8(QString::number(version)) },
         { "base64Result", "true" },
-        { "extraParamStr", utf8(compactJson(extraParams)) },
+        { "extraParamStr", qStringToUtf8(compactJson(extraParams)) },
     };
     return nuboIpcCall(QStringLiteral("showSaveToCloudDlg"), argMap, nullptr, QString());
 }

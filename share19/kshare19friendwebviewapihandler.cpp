@@ -1,6 +1,7 @@
 #include "share19/kshare19friendwebviewapihandler.h"
 
 #include "core/settingsreaders.h"
+#include "core/stringhelpers.h"
 #include "core/uihelpers.h"
 #include "ipc/knuboipcclient.h"
 #include "share19/kshare19friendwebwidget.h"
@@ -16,11 +17,6 @@
 #include <json/json.h>
 
 namespace {
-
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
 
 const QString &teamAvatarDataUrl()
 {
@@ -68,16 +64,16 @@ void KShare19FriendWebViewApiHandler::getCurrentFriendInfo(KxWebViewJSContext &c
         result["userId"] = Json::Int64(login.userId.toLongLong());
     if (webWidget) {
         if (!webWidget->okText().isEmpty())
-            result["ok_btn_text"] = utf8(webWidget->okText());
-        result["title"] = utf8(webWidget->title());
-        result["subTitle"] = utf8(webWidget->subTitle());
-        result["picData"] = utf8(webWidget->picData());
+            result["ok_btn_text"] = qStringToUtf8(webWidget->okText());
+        result["title"] = qStringToUtf8(webWidget->title());
+        result["subTitle"] = qStringToUtf8(webWidget->subTitle());
+        result["picData"] = qStringToUtf8(webWidget->picData());
     }
     const KShareLinkInfo record = webWidget ? webWidget->linkInfo() : KShareLinkInfo();
     if (isGroupLink(record)) {
-        result["teamName"] = utf8(record.groupName);
-        result["teamPicData"] = utf8(teamAvatarDataUrl());
-        result["groupId"] = utf8(record.groupId);
+        result["teamName"] = qStringToUtf8(record.groupName);
+        result["teamPicData"] = qStringToUtf8(teamAvatarDataUrl());
+        result["groupId"] = qStringToUtf8(record.groupId);
     }
     QJsonArray members;
     const QString ownId = login.isLogined ? login.userId : QString();

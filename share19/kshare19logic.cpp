@@ -60,16 +60,11 @@ enum Operation {
 
 const int membersShareType = 3;
 
-std::string utf8(const QString &text)
-{
-    return qStringToUtf8(text);
-}
-
 std::vector<std::string> utf8List(const QStringList &list)
 {
     std::vector<std::string> result;
     for (const QString &text : list)
-        result.push_back(utf8(text));
+        result.push_back(qStringToUtf8(text));
     return result;
 }
 
@@ -361,12 +356,12 @@ void KShare19Logic::sendToDevice(const QString &fileName)
 {
     orvix::nubo::SendToFileTransferArg arg;
     arg.isLocal = !isCloudDocument;
-    arg.localFilePath = utf8(filePath);
+    arg.localFilePath = qStringToUtf8(filePath);
     arg.appId = 1;
     arg.srcTerminal = 1;
     arg.notifyType = 1;
-    arg.fileId = utf8(fileId);
-    arg.fileName = utf8(fileName);
+    arg.fileId = qStringToUtf8(fileId);
+    arg.fileName = qStringToUtf8(fileName);
     arg.fileVersion = 0;
     arg.fileSize = this->fileSize;
     arg.fileMtime = lastModifyTime;
@@ -572,8 +567,8 @@ void KShare19Logic::sendCreatedMessage()
         = QStringLiteral("%1@@@@%2@@@@%3@@@@%4")
               .arg(fileId, linkRecord->fileName, linkRecord->groupId, linkRecord->url);
     orvix::nubo::OrvixBoxAsynCommandLineArg arg;
-    arg.commandline = utf8(QStringLiteral("/InsertLinkCreateDocMsg_NewShare=%1")
-                               .arg(QString::fromLatin1(text.toUtf8().toBase64())));
+    arg.commandline = qStringToUtf8(QStringLiteral("/InsertLinkCreateDocMsg_NewShare=%1")
+                                        .arg(QString::fromLatin1(text.toUtf8().toBase64())));
     KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("orvixBoxAsynCommandLine"),
         QGenericArgument("OrvixBoxAsynCommandLineArg", &arg), nullptr,
         QStringLiteral("onOrvixBoxAsynCommandLine"));
@@ -584,7 +579,7 @@ void KShare19Logic::sendCreatedMessage()
 void KShare19Logic::queryFileIdOfPath()
 {
     orvix::nubo::GetFileIdByFilePathArg arg;
-    arg.currentFilePath = utf8(filePath);
+    arg.currentFilePath = qStringToUtf8(filePath);
     sendAwaited(fileIdCall, QStringLiteral("getFileIdByFilePath"),
         QGenericArgument("GetFileIdByFilePathArg", &arg), QStringLiteral("onGetFileIdByFilePath"));
 }
@@ -622,8 +617,8 @@ KCloudSvrProxy *KShare19Logic::proxy() const
 void KShare19Logic::queryRecord(const QString &forFileId)
 {
     orvix::nubo::GetLinkInfoArg arg;
-    arg.userId = utf8(currentUserId());
-    arg.fileId = utf8(forFileId);
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.fileId = qStringToUtf8(forFileId);
     sendAwaited(linkInfoCall, QStringLiteral("getLinkInfo"),
         QGenericArgument("GetLinkInfoArg", &arg), QStringLiteral("onGetLinkInfo"));
 }
@@ -632,7 +627,7 @@ void KShare19Logic::sendMakeLink(const QString &forFileId, bool reset)
 {
     orvix::nubo::MakeLinkV3Arg arg;
     arg.filePath = std::string();
-    arg.fileId = utf8(forFileId);
+    arg.fileId = qStringToUtf8(forFileId);
     arg.bReset = reset;
     arg.linkType = std::string();
     sendAwaited(makeLinkCall, QStringLiteral("makeLinkV3"), QGenericArgument("MakeLinkV3Arg", &arg),
@@ -646,7 +641,7 @@ void KShare19Logic::sendShareType(int shareType)
         return;
     }
     orvix::nubo::ChangeLinkSettingArg arg;
-    arg.linkSid = utf8(linkRecord->sid);
+    arg.linkSid = qStringToUtf8(linkRecord->sid);
     arg.range = shareType == 4 || shareType == 5 ? "company" : "anyone";
     arg.permission = shareType == 2 || shareType == 5 ? "write" : "read";
     arg.period = std::string();
@@ -662,8 +657,8 @@ void KShare19Logic::sendPeriod(int expiresId)
         return;
     }
     orvix::nubo::ChangeLinkSettingArg arg;
-    arg.linkSid = utf8(linkRecord->sid);
-    arg.period = utf8(QString::number(seconds));
+    arg.linkSid = qStringToUtf8(linkRecord->sid);
+    arg.period = qStringToUtf8(QString::number(seconds));
     sendAwaited(linkSettingCall, QStringLiteral("changeLinkSetting"),
         QGenericArgument("ChangeLinkSettingArg", &arg), QStringLiteral("onChangeLinkSetting"));
 }
@@ -671,7 +666,7 @@ void KShare19Logic::sendPeriod(int expiresId)
 void KShare19Logic::sendCheckCode(bool on)
 {
     orvix::nubo::SetLinkChkCodeArg arg;
-    arg.linkSid = utf8(linkRecord->sid);
+    arg.linkSid = qStringToUtf8(linkRecord->sid);
     arg.bChkCode = on;
     checkCodeCall.start([&] {
         return KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("setLinkChkCode"),
@@ -686,9 +681,9 @@ void KShare19Logic::sendCancelLink()
         return;
     }
     orvix::nubo::CancelLinkArg arg;
-    arg.userId = utf8(currentUserId());
-    arg.groupId = utf8(linkRecord->groupId);
-    arg.fileId = utf8(linkRecord->fileId);
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(linkRecord->groupId);
+    arg.fileId = qStringToUtf8(linkRecord->fileId);
     arg.linkType = std::string();
     sendAwaited(cancelLinkCall, QStringLiteral("cancelLink"),
         QGenericArgument("CancelLinkArg", &arg), QStringLiteral("onCancelLink"));
@@ -701,11 +696,11 @@ void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QStri
         return;
     }
     orvix::nubo::EditLinkMemberArg arg;
-    arg.userId = utf8(currentUserId());
+    arg.userId = qStringToUtf8(currentUserId());
     arg.type = type;
-    arg.sid = utf8(linkRecord->sid);
+    arg.sid = qStringToUtf8(linkRecord->sid);
     arg.idList = utf8List(ids);
-    arg.permission = utf8(permission);
+    arg.permission = qStringToUtf8(permission);
     sendAwaited(editMemberCall, QStringLiteral("editLinkMember"),
         QGenericArgument("EditLinkMemberArg", &arg), QStringLiteral("onEditLinkMember"));
 }
@@ -713,9 +708,9 @@ void KShare19Logic::sendEditMember(int type, const QStringList &ids, const QStri
 void KShare19Logic::sendCancelFileShare()
 {
     orvix::nubo::CancelFileShareArg arg;
-    arg.userId = utf8(currentUserId());
-    arg.groupId = utf8(linkRecord->groupId);
-    arg.fileId = utf8(linkRecord->fileId);
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(linkRecord->groupId);
+    arg.fileId = qStringToUtf8(linkRecord->fileId);
     sendAwaited(cancelShareCall, QStringLiteral("cancelFileShare"),
         QGenericArgument("CancelFileShareArg", &arg), QStringLiteral("onCancelFileShare"));
 }
@@ -723,8 +718,8 @@ void KShare19Logic::sendCancelFileShare()
 void KShare19Logic::sendGroupMembers()
 {
     orvix::nubo::GetGroupMembersArg arg;
-    arg.userId = utf8(currentUserId());
-    arg.groupId = utf8(linkRecord->groupId);
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.groupId = qStringToUtf8(linkRecord->groupId);
     sendAwaited(groupMembersCall, QStringLiteral("getGroupMembers"),
         QGenericArgument("GetGroupMembersArg", &arg), QStringLiteral("onGetGroupMembers"));
 }
@@ -752,12 +747,12 @@ QString KShare19Logic::sendUploadStep(int step, bool viewOnly, qint64 size)
         return QString();
     orvix::nubo::UploadShareFileArg arg;
     arg.step = step;
-    arg.userId = utf8(currentUserId());
-    arg.filePath = utf8(filePath);
+    arg.userId = qStringToUtf8(currentUserId());
+    arg.filePath = qStringToUtf8(filePath);
     arg.fileSize = size;
     arg.linkViewonly = viewOnly;
-    arg.processId
-        = step == 2 ? utf8(QString::number(QCoreApplication::applicationPid())) : std::string();
+    arg.processId = step == 2 ? qStringToUtf8(QString::number(QCoreApplication::applicationPid()))
+                              : std::string();
     return cloud->asynCallEx(QStringLiteral("uploadShareFile"),
         QGenericArgument("UploadShareFileArg", &arg), this, QStringLiteral("onUploadShareFile"));
 }
@@ -1142,11 +1137,11 @@ void KShare19Logic::onUploadShareFile(bool ok, QString callId, UploadShareFileRe
         const QString cachePath = utf8ToQString(result.fileCachePath);
         orvix::nubo::NotifyActionsMapArg arg;
         arg.nActionType = 1;
-        arg.mapArgs["currentFilePath"] = utf8(filePath);
-        arg.mapArgs["fileCachePath"] = utf8(cachePath);
+        arg.mapArgs["currentFilePath"] = qStringToUtf8(filePath);
+        arg.mapArgs["fileCachePath"] = qStringToUtf8(cachePath);
         arg.mapArgs["isNewFile"] = "1";
-        arg.mapArgs["tabId"] = utf8(QString::number(tabId));
-        arg.mapArgs["taskId"] = utf8(taskId);
+        arg.mapArgs["tabId"] = qStringToUtf8(QString::number(tabId));
+        arg.mapArgs["taskId"] = qStringToUtf8(taskId);
         KNuboIpcClient::instance()->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
             QGenericArgument("NotifyActionsMapArg", &arg), this,
             QStringLiteral("onNotifyAllClientActionsMap"));

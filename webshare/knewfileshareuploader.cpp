@@ -2,6 +2,7 @@
 
 #include "core/hostapphelpers.h"
 #include "core/loginreaders.h"
+#include "core/stringhelpers.h"
 #include "ipc/knuboipcclient.h"
 #include "ui/kit/kitnotices.h"
 #include "webshare/websharelog.h"
@@ -43,11 +44,6 @@ bool manualUploadEnabled()
 }
 
 // The editors read the action's texts as UTF-8, whatever the local code page.
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-
 } // namespace
 
 KNewFileShareUploader::KNewFileShareUploader(
@@ -212,12 +208,12 @@ void KNewFileShareUploader::switchToCloudDoc(
     orvix::nubo::NotifyActionsMapArg arg;
     arg.nActionType = 1;
     arg.mapArgs = {
-        { "actionName", utf8(QStringLiteral("SwitchToCloudDoc")) },
-        { "tabId", utf8(fileInfo.tabId) },
-        { "filePath", utf8(filePath) },
-        { "fileId", utf8(fileId) },
-        { "appName", utf8(fileInfo.appName) },
-        { "cachePath", utf8(cachePath) },
+        { "actionName", qStringToUtf8(QStringLiteral("SwitchToCloudDoc")) },
+        { "tabId", qStringToUtf8(fileInfo.tabId) },
+        { "filePath", qStringToUtf8(filePath) },
+        { "fileId", qStringToUtf8(fileId) },
+        { "appName", qStringToUtf8(fileInfo.appName) },
+        { "cachePath", qStringToUtf8(cachePath) },
     };
     client->asyncCallEx(QStringLiteral("notifyAllClientActionsMap"),
         QGenericArgument("NotifyActionsMapArg", &arg), nullptr, QString());

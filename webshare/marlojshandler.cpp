@@ -1,5 +1,7 @@
 #include "webshare/marlojshandler.h"
 
+#include "core/jsonhelpers.h"
+#include "core/stringhelpers.h"
 #include "webshare/kcrossaccountpluginprobe.h"
 #include "webshare/kdevicerecord.h"
 
@@ -43,7 +45,6 @@
 #include <QMetaMethod>
 #include <QSettings>
 #include <QUrl>
-
 
 #include "nubo_types.h"
 
@@ -95,11 +96,6 @@ Json::Value toJsonCpp(const QJsonValue &value)
     }
 }
 
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 void setResultObject(KxWebViewJSContext &context, const QJsonObject &object)
 {
     context.result()["result"] = toJsonCpp(object);
@@ -108,12 +104,6 @@ void setResultObject(KxWebViewJSContext &context, const QJsonObject &object)
 QString flagDigit(bool flag)
 {
     return flag ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString mapValue(const std::map<std::string, std::string> &map, const char *key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? QString() : QString::fromStdString(found->second);
 }
 
 bool pluginEntrySetting(const QString &key)
@@ -149,17 +139,6 @@ std::map<std::string, std::string> transferArgMap(const QVariantMap &file, const
             QString::number(file.value(QStringLiteral("file_size")).toLongLong()).toStdString() },
         { "src", source.toStdString() },
     };
-}
-
-QString nuboIpcCall(const QString &method, const std::map<std::string, std::string> &argMap,
-    QObject *receiver, const QString &replySlot)
-{
-    orvix::nubo::NuboIpcArg arg;
-    arg.nameSpace = std::string();
-    arg.method = method.toStdString();
-    arg.argMap = argMap;
-    return KNuboIpcClient::instance()->asyncCallEx(
-        QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), receiver, replySlot);
 }
 
 // The host of this installation has no plugin manager, so the transfer plugin is never found.
@@ -781,7 +760,7 @@ void MarloJsHandler::requestRoamingFileStateEx()
 
 QString MarloJsHandler::sendRoamingFileStateQuery()
 {
-    return nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
+    return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("getRoamingFileStateEx"),
         {
             { "filePath", fileInfo.filePath.toStdString() },
             { "processId", QString::number(QCoreApplication::applicationPid()).toStdString() },
@@ -795,18 +774,18 @@ void MarloJsHandler::applyRoamingFileId(const std::map<std::string, std::string>
 {
     if (map.empty())
         return;
-    fileInfo.fileId = mapValue(map, "fileId");
-    fileInfo.fileSize = mapValue(map, "fileSize").toLongLong();
-    fileInfo.lastModifyTime = mapValue(map, "lastModify").toLongLong();
-    fileInfo.groupId = mapValue(map, "groupID");
+    fileInfo.fileId = mapText(map, "fileId");
+    fileInfo.fileSize = mapText(map, "fileSize").toLongLong();
+    fileInfo.lastModifyTime = mapText(map, "lastModify").toLongLong();
+    fileInfo.groupId = mapText(map, "groupID");
     emit sigUpdateFileInfo(fileInfo);
 }
 
 void MarloJsHandler::answerFileDataFromState(bool ok, const NuboIpcResult &result)
 {
     const std::map<std::string, std::string> &map = result.result;
-    const int status = mapValue(map, "status").toInt();
-    const QString fileId = mapValue(map, "fileId");
+    const int status = mapText(map, "status").toInt();
+    const QString fileId = mapText(map, "fileId");
     if (ok && status == 1 && result.code == 0)
         applyRoamingFileId(map);
     if (!fileId.isEmpty() && status == 1)
@@ -832,8 +811,8 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
     if (call != &pollCall)
         return;
     const std::map<std::string, std::string> &map = result.result;
-    const int status = mapValue(map, "status").toInt();
-    const QString fileId = mapValue(map, "fileId");
+    const int status = mapText(map, "status").toInt();
+    const QString fileId = mapText(map, "fileId");
     if (ok && status == 1 && result.code == 0)
         applyRoamingFileId(map);
 
@@ -845,11 +824,11 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
     pollProgressClock.restart();
     switch (status) {
     case 0:
-        if (mapValue(map, "error").toInt() == -2) {
+        if (mapText(map, "error").toInt() == -2) {
             stopPolling();
             sendUploadState(UploadFailed);
         }
-        if (mapValue(map, "error_code").toInt() == -2)
+        if (mapText(map, "error_code").toInt() == -2)
             sendUploadState(UploadNotStarted);
         queuedPollCount = 0;
         break;
@@ -865,18 +844,18 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
         if (uploadFailureTolerated())
             break;
         stopPolling();
-        mapUploadError(mapValue(map, "error").toInt(), mapValue(map, "description"));
+        mapUploadError(mapText(map, "error").toInt(), mapText(map, "description"));
         queuedPollCount = 0;
         break;
     case 3:
-        sendUploadState(UploadRunning, fileId, mapValue(map, "progress").toInt());
+        sendUploadState(UploadRunning, fileId, mapText(map, "progress").toInt());
         queuedPollCount = 0;
         break;
     case 4: {
         sendUploadState(UploadQueued, fileId);
         if (++queuedPollCount > 10) {
             queuedPollCount = 0;
-            const QString taskId = mapValue(map, "taskId");
+            const QString taskId = mapText(map, "taskId");
             const QString path = fileInfo.filePath;
             // A task that stays queued this long is pushed to the front.
             if (!taskId.isEmpty() && !path.isEmpty())
@@ -993,8 +972,8 @@ void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
         { "appName", appName.toStdString() },
     };
     uploadCall.start([this, &argMap] {
-        return nuboIpcCall(QStringLiteral("uploadRoamingFile"), argMap, this,
-            QStringLiteral("onUploadRoamingFile"));
+        return KNuboIpcClient::instance()->nuboIpcCall(QStringLiteral("uploadRoamingFile"), argMap,
+            this, QStringLiteral("onUploadRoamingFile"));
     });
 }
 
@@ -1006,7 +985,7 @@ void MarloJsHandler::onUploadRoamingFile(bool ok, QString callId, NuboIpcResult 
         sendUploadState(UploadFailed);
         return;
     }
-    if (mapValue(result.result, "bLocalFileExists") == QLatin1String("true"))
+    if (mapText(result.result, "bLocalFileExists") == QLatin1String("true"))
         startPolling();
     else
         sendUploadState(UploadNoLocalFile);
@@ -1186,7 +1165,7 @@ void MarloJsHandler::onGetSoftBussDeviceListCallBack(bool ok, QString callId, Nu
     if (localDeviceId.isEmpty())
         localDeviceId = KDcInfoCDetail::getHdid3();
     const QList<KDeviceRecord> devices
-        = KDeviceRecord::listFromResponse(mapValue(result.result, "response"), localDeviceId);
+        = KDeviceRecord::listFromResponse(mapText(result.result, "response"), localDeviceId);
     const QJsonArray list = KDeviceRecord::pageList(devices);
     pushEvent(
         QStringLiteral("event.softbuss.update.devicelist"), QJsonObject { { "result", list } });
@@ -1204,7 +1183,7 @@ void MarloJsHandler::isTransferHelperEnable(KxWebViewJSContext &context)
 void MarloJsHandler::showTransferHelper(KxWebViewJSContext &context)
 {
     context.result()["result"] = false;
-    nuboIpcCall(
+    KNuboIpcClient::instance()->nuboIpcCall(
         QStringLiteral("showTransferHelperDlg"), { { "src", "sharefile" } }, nullptr, QString());
     context.result()["result"] = true;
 }
@@ -1217,7 +1196,11 @@ void MarloJsHandler::sendTransferRequest(KxWebViewJSContext &context, const QStr
                                  .toMap();
     KAwaitedCall::launch(
         this, method,
-        [&] { return nuboIpcCall(method, transferArgMap(file, source), this, replySlot); }, onLost);
+        [&] {
+            return KNuboIpcClient::instance()->nuboIpcCall(
+                method, transferArgMap(file, source), this, replySlot);
+        },
+        onLost);
 }
 
 void MarloJsHandler::transferFile(KxWebViewJSContext &context)

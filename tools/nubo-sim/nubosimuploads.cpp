@@ -1,5 +1,7 @@
 #include "nubosimuploads.h"
 
+#include "nubosimtext.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
@@ -29,11 +31,6 @@ QString scenarioOf(const QString &localPath)
             return QString::fromLatin1(scenario);
     }
     return QString();
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
 }
 
 } // namespace
@@ -160,7 +157,7 @@ std::map<std::string, std::string> NuboSimUploads::roamingState(const QString &l
     auto it = uploads.find(localPath);
     if (it != uploads.end() && !it->cloudCache) {
         const Now now = stateOf(localPath, *it);
-        map["taskId"] = utf8(it->taskId);
+        map["taskId"] = nubosimtext::utf8(it->taskId);
         map["progress"] = std::to_string(now.progress);
         switch (now.phase) {
         case Phase::NotStarted:
@@ -176,7 +173,7 @@ std::map<std::string, std::string> NuboSimUploads::roamingState(const QString &l
         case Phase::Failed:
             status = 2;
             map["error"] = std::to_string(now.error);
-            map["description"] = utf8(now.description);
+            map["description"] = nubosimtext::utf8(now.description);
             break;
         case Phase::Done:
             status = 1;
@@ -186,8 +183,8 @@ std::map<std::string, std::string> NuboSimUploads::roamingState(const QString &l
     }
     map["status"] = std::to_string(status);
     if (file && status != 0) {
-        map["fileId"] = utf8(file->fileId);
-        map["groupID"] = utf8(file->groupId);
+        map["fileId"] = nubosimtext::utf8(file->fileId);
+        map["groupID"] = nubosimtext::utf8(file->groupId);
         map["fileSize"] = std::to_string(file->size);
         map["lastModify"] = std::to_string(file->mtime);
     }
