@@ -21,6 +21,8 @@ namespace {
 
 const QDate today(2024, 3, 18);
 const qint64 initMs = 1710720000000;
+// How often a child tries one save whose lock wait ran out.
+const int lockTriesPerSave = 30;
 
 // Child process: saves `count` runs, each with its own request and load sample, once "go" exists.
 int childSave(const QString &dataDir, int count, int firstSample)
@@ -34,7 +36,15 @@ int childSave(const QString &dataDir, int count, int firstSample)
         run.initTimeMs = initMs;
         run.firstRequestTimeMs = initMs + firstSample + i;
         run.loadIntervals = { firstSample + i };
-        if (file.save({ run }, 15, today) != KPreloadStatisticFile::SaveResult::Saved)
+        // On a busy machine a holder can keep the lock past the bounded wait; the save is
+        // then given up as designed and tried again, so only a lost update loses a sample.
+        KPreloadStatisticFile::SaveResult result;
+        int tries = 0;
+        do {
+            result = file.save({ run }, 15, today);
+        } while (result == KPreloadStatisticFile::SaveResult::LockFailed
+            && ++tries < lockTriesPerSave);
+        if (result != KPreloadStatisticFile::SaveResult::Saved)
             return 1;
     }
     return 0;
