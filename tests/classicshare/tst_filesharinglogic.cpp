@@ -4,6 +4,7 @@
 #include "hux/korvixcloudsettings.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "support/fakenubopeer.h"
+#include "support/identitygate.h"
 #include "support/ipcwarnings.h"
 #include "support/signedinhome.h"
 #include "zeqlite/kcoreapplication.h"
@@ -110,7 +111,6 @@ private:
     KFileSharingLogic *makeLogic(const QString &fileId, const QString &path = QString(),
         const QString &app = QStringLiteral("orvix:TaskPanel"), const QString &name = QString());
     void emitShareEvent(const StringMap &event);
-    bool requireVerification(const bool *verified);
 
     QTemporaryDir dir;
     std::unique_ptr<FakeNuboPeer> peer;
@@ -419,27 +419,11 @@ void TestFileSharingLogic::repliesOfAnEarlierStartAreDropped()
     QCOMPARE(descriptions(description).filter("failed").size(), 0);
 }
 
-bool TestFileSharingLogic::requireVerification(const bool *verified)
-{
-    hux::kcmc::setForTest("UserSecureIdentityVerify", "support", true);
-    hux::KOrvixCloudSettings().setValue("identity_level", "0");
-    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    peer->onMethod(
-        "getUserIdentityInfo", [verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.replyRpc(r, true,
-                { { "userid", "u-7" }, { "need_verify", "1" },
-                    { "verify_result", *verified ? "1" : "0" } });
-        });
-    QSignalSpy updated(identity, &KUserSecureIdentityService::sigIdentityStateUpdated);
-    identity->requestIdentityState();
-    return updated.wait() && identity->needVerify();
-}
-
 void TestFileSharingLogic::identityGateKeepsPermissionAndPassword()
 {
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
     bool verified = false;
-    QVERIFY(requireVerification(&verified));
+    QVERIFY(IdentityGate::requireVerification(*peer, "identity_level", &verified));
 
     peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, openLink("s700"));
@@ -468,7 +452,7 @@ void TestFileSharingLogic::identityGateKeepsPermissionAndPassword()
 void TestFileSharingLogic::gateLiftedBeforeARetryLeavesTheLinkUsable()
 {
     const bool verified = false;
-    QVERIFY(requireVerification(&verified));
+    QVERIFY(IdentityGate::requireVerification(*peer, "identity_level", &verified));
     peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         p.replyRpc(r, true, openLink("s700"));
     });

@@ -1,4 +1,6 @@
 #include "foldershare/kcreatesharefolderdlg.h"
+#include "support/dialogfixtures.h"
+#include "support/nuborequesttext.h"
 
 #include "cloudwaits.h"
 #include "foldershare/kcreatesharefolderjshandler.h"
@@ -35,21 +37,6 @@ QString compact(const QJsonValue &value)
 }
 
 // A generic request as the cloud process sees it: "method k=v;k=v" in key order.
-QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &request)
-{
-    const auto arg = peer.decode<orvix::nubo::NuboIpcArg>(request);
-    QStringList entries;
-    for (const auto &entry : arg.argMap)
-        entries << QString::fromStdString(entry.first + "=" + entry.second);
-    return request.ipcMethod() + QLatin1Char(' ') + entries.join(QLatin1Char(';'));
-}
-
-void deferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestCreateShareFolderDlg : public QObject
@@ -97,7 +84,7 @@ void TestCreateShareFolderDlg::init()
 void TestCreateShareFolderDlg::cleanup()
 {
     delete dialog.data();
-    deferredDeletes();
+    DialogFixtures::runDeferredDeletes();
     peer.reset();
     KLiteStyle::setDpiScaleForTest(0);
 }
@@ -228,7 +215,7 @@ void TestCreateShareFolderDlg::createLinkFolderRequest()
     }
     QVERIFY(peer->waitForRequests(1));
     QCOMPARE(peer->requests().first().replySlot, QStringLiteral("onCreateLinkFolderFinishes"));
-    QCOMPARE(requestText(*peer, peer->requests().first()), sent);
+    QCOMPARE(NuboRequestText::of(*peer, peer->requests().first()), sent);
 }
 
 void TestCreateShareFolderDlg::createLinkFolderReply_data()
@@ -351,7 +338,7 @@ void TestCreateShareFolderDlg::folderReportAndRefresh()
         QVERIFY(!peer->waitForRequests(1, 200));
     } else {
         QVERIFY(peer->waitForRequests(1));
-        QCOMPARE(requestText(*peer, peer->requests().first()), sent);
+        QCOMPARE(NuboRequestText::of(*peer, peer->requests().first()), sent);
         QVERIFY(peer->requests().first().replySlot.isEmpty());
     }
     // Plain creation keeps the dialog open until the page closes it.
@@ -389,14 +376,14 @@ void TestCreateShareFolderDlg::closeDlg()
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->currentPageUrl(), QString());
-    deferredDeletes();
+    DialogFixtures::runDeferredDeletes();
     QVERIFY(!dialog);
     if (sent.isEmpty()) {
         QVERIFY(!peer->waitForRequests(1, 200));
         return;
     }
     QVERIFY(peer->waitForRequests(1));
-    QCOMPARE(requestText(*peer, peer->requests().first()), sent);
+    QCOMPARE(NuboRequestText::of(*peer, peer->requests().first()), sent);
 }
 
 void TestCreateShareFolderDlg::currentUrlAndRetry_data()

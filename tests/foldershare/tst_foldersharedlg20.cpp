@@ -1,7 +1,8 @@
 #include "foldershare/kfoldersharedlg20.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
-#include "support/signedinhome.h"
 #include "support/nuborequesttext.h"
+#include "support/signedinhome.h"
 
 #include "core/pageurls.h"
 #include "hux/kcmc.h"
@@ -91,12 +92,6 @@ void closeToasts()
     }
 }
 
-void deferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestFolderShareDlg20 : public QObject
@@ -152,7 +147,7 @@ void TestFolderShareDlg20::cleanup()
 {
     delete dialog.data();
     closeToasts();
-    deferredDeletes();
+    DialogFixtures::runDeferredDeletes();
     peer.reset();
     KLiteStyle::setDpiScaleForTest(0);
 }

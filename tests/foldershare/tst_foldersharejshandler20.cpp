@@ -1,10 +1,11 @@
-#include "foldershare/kfoldersharejshandler20.h"
 #include "foldershare/kfoldersharedlg20.h"
+#include "foldershare/kfoldersharejshandler20.h"
 #include "foldershare/kfoldersharewebwidget20.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
-#include "support/signedinhome.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
+#include "support/signedinhome.h"
 
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
@@ -73,12 +74,6 @@ QString launcherText(const QStringList &arguments)
         }
     }
     return parts.join(QLatin1Char('\t'));
-}
-
-void deferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -187,7 +182,7 @@ void TestFolderShareJsHandler20::cleanup()
         if (qobject_cast<KToast *>(widget))
             widget->close();
     }
-    deferredDeletes();
+    DialogFixtures::runDeferredDeletes();
     peer.reset();
     KLiteStyle::setDpiScaleForTest(0);
 }

@@ -6,6 +6,7 @@
 #include "hux/korvixcloudsettings.h"
 #include "ipc/kusersecureidentityservice.h"
 #include "support/fakenubopeer.h"
+#include "support/identitygate.h"
 #include "support/signedinhome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
@@ -114,7 +115,6 @@ private slots:
     void gateLiftedBeforeARetryLeavesTheLinkUsable();
 
 private:
-    bool requireVerification(const bool *verified);
     KFolderSharingLogic *makeLogic(const QString &fileId);
     QStringList methods() const;
 
@@ -390,27 +390,11 @@ void TestFolderSharingLogic::requestsCarryTheFolder()
     QCOMPARE(logic->fileId(), QStringLiteral("0"));
 }
 
-bool TestFolderSharingLogic::requireVerification(const bool *verified)
-{
-    hux::kcmc::setForTest("UserSecureIdentityVerify", "support", true);
-    hux::KOrvixCloudSettings().setValue("identity_level_folder", "0");
-    KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
-    peer->onMethod(
-        "getUserIdentityInfo", [verified](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.replyRpc(r, true,
-                { { "userid", "u-7" }, { "need_verify", "1" },
-                    { "verify_result", *verified ? "1" : "0" } });
-        });
-    QSignalSpy updated(identity, &KUserSecureIdentityService::sigIdentityStateUpdated);
-    identity->requestIdentityState();
-    return updated.wait() && identity->needVerify();
-}
-
 void TestFolderSharingLogic::identityGateMasksTheLinkUntilVerified()
 {
     KUserSecureIdentityService *identity = KUserSecureIdentityService::instance();
     bool verified = false;
-    QVERIFY(requireVerification(&verified));
+    QVERIFY(IdentityGate::requireVerification(*peer, "identity_level_folder", &verified));
 
     peer->onMethod("getGroupInviteLink", linkReply(true, qPrintable(inviteUrl)));
     KFolderSharingLogic *logic = makeLogic(QStringLiteral("0"));
@@ -435,7 +419,7 @@ void TestFolderSharingLogic::identityGateMasksTheLinkUntilVerified()
 void TestFolderSharingLogic::gateLiftedBeforeARetryLeavesTheLinkUsable()
 {
     const bool verified = false;
-    QVERIFY(requireVerification(&verified));
+    QVERIFY(IdentityGate::requireVerification(*peer, "identity_level_folder", &verified));
     peer->onMethod("getGroupInviteLink", linkReply(true, qPrintable(inviteUrl)));
     KFolderSharingLogic *logic = makeLogic(QStringLiteral("0"));
     logic->startShare();

@@ -17,6 +17,12 @@ void DialogFixtures::settle()
         QCoreApplication::processEvents();
 }
 
+void DialogFixtures::runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 KxFakeWebPage *DialogFixtures::pageOf(KShareCommonDlg *dialog)
 {
     return dialog->webViewContainer()->fakePage();

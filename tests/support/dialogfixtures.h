@@ -14,6 +14,8 @@ class DialogFixtures
 public:
     // Lets queued work of the dialog and its page run.
     static void settle();
+    // Deletes what was handed to deleteLater, then lets the work that follows run.
+    static void runDeferredDeletes();
     // The page of a dialog's container.
     static KxFakeWebPage *pageOf(KShareCommonDlg *dialog);
     // The top-level web dialogs with that object name.
