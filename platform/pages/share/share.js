@@ -33,8 +33,25 @@
     // What the page has seen, for whoever drives it from outside.
     var state = window.sharePageState = { fileData: null, events: [], errors: [], ready: false };
 
+    var SIZE_UNITS = ['KB', 'MB', 'GB', 'TB'];
+
     function text(id, value) {
         document.getElementById(id).textContent = value === undefined || value === null ? '' : String(value);
+    }
+
+    // A byte count as a person reads it ("4 KB", "1.5 MB"); empty when there is none.
+    function sizeText(bytes) {
+        var value = Number(bytes);
+        if (bytes === '' || bytes === null || bytes === undefined || !isFinite(value) || value < 0)
+            return '';
+        if (value < 1024)
+            return value + (value === 1 ? ' byte' : ' bytes');
+        var unit = -1;
+        do {
+            value /= 1024;
+            ++unit;
+        } while (value >= 1024 && unit < SIZE_UNITS.length - 1);
+        return (value < 10 ? Math.round(value * 10) / 10 : Math.round(value)) + ' ' + SIZE_UNITS[unit];
     }
 
     function logEvent(name, payload) {
@@ -47,6 +64,7 @@
     function fail(what, error) {
         state.errors.push({ what: what, error: error });
         text('status', 'The add-on did not answer (' + what + ')');
+        document.getElementById('status').classList.add('error');
     }
 
     function showUpload(payload) {
@@ -103,7 +121,7 @@
         var file = state.fileData;
         showName(file.fileName || state.addressFileName);
         text('fileId', file.fileId);
-        text('fileSize', file.fileSize);
+        text('fileSize', sizeText(file.fileSize));
         if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
             document.getElementById('icon').src = file.fileIcon;
         if (file.fileId)
@@ -138,11 +156,24 @@
         list.textContent = '';
         devices.forEach(function (device) {
             var row = document.createElement('li');
-            row.textContent = device.deviceName + ' (' + device.deviceType + ', ' + device.osType + ')'
-                + (device.currentDevice ? ' this device' : '') + ' ';
+            var icon = document.createElement('span');
+            icon.className = 'avatar';
+            icon.textContent = (device.deviceName || '?').charAt(0).toUpperCase();
+            var name = document.createElement('span');
+            name.className = 'name';
+            name.textContent = device.deviceName || 'Unnamed device';
+            var kind = document.createElement('span');
+            kind.className = 'tag';
+            kind.textContent = device.currentDevice ? 'this device'
+                : [device.deviceType, device.osType].filter(Boolean).join(' \u00b7 ');
+            row.appendChild(icon);
+            row.appendChild(name);
+            if (kind.textContent)
+                row.appendChild(kind);
             if (!device.currentDevice) {
                 var send = document.createElement('button');
                 send.type = 'button';
+                send.className = 'small';
                 send.textContent = 'Send';
                 send.addEventListener('click', function () {
                     var file = state.fileData || {};
