@@ -21,6 +21,8 @@
         'add': [],
         'page_container': []
     };
+    // The headings of the sub-dialogs' routes; the share view is titled by its document.
+    var ROUTE_TITLES = { 'permission': 'Member permissions', 'member': 'Share with contacts', 'add': 'Add a contact' };
     // What the creation page reports when the user creates the enterprise.
     var CREATED = { enterpriseId: 'ent-1001', groupId: 'grp-1001', title: 'Enterprise created' };
     // What each "uploadState" of "uploadRoamingFileEvent" means to a person.
@@ -124,6 +126,10 @@
         text('fileSize', sizeText(file.fileSize));
         if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
             document.getElementById('icon').src = file.fileIcon;
+        // A document in the cloud is shared as it is there; an upload only brings it up to date.
+        var upload = document.getElementById('uploadFile');
+        upload.textContent = file.fileId ? 'Upload the latest copy' : 'Upload to the cloud';
+        upload.classList.toggle('primary', !file.fileId);
         if (file.fileId)
             text('status', 'In the cloud: ready to share');
         else if (file.errorMsg)
@@ -134,7 +140,8 @@
 
     function showName(name) {
         text('fileName', name);
-        text('title', name ? 'Share \u201c' + name + '\u201d' : 'Share');
+        var route = (location.hash || '#/').slice(2);
+        text('title', ROUTE_TITLES[route] || (name ? 'Share \u201c' + name + '\u201d' : 'Share'));
     }
 
     function queryValues() {
