@@ -142,7 +142,7 @@ void TestClassicFolderHost::confirmedFolderSharedAndMembersChanged()
     const QString script = QStringLiteral(
         "(function run() {"
         "  var page = window.folderSharePage;"
-        "  if (!page || document.getElementById('status').textContent === 'loading') {"
+        "  if (!page || document.getElementById('status').textContent === 'Loading\\u2026') {"
         "    setTimeout(run, 100); return; }"
         "  page.findUser('second@orvix.example')"
         "    .then(function (id) { return page.addMember(id, 'write'); })"

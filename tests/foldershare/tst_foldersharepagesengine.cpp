@@ -80,16 +80,16 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction_data()
     // Share and stop sharing are routes of the creation page's address.
     QTest::newRow("share") << 0 << "share"
                            << "7001"
-                           << "invite others synchronize"
+                           << "Share “Plans”"
                            << "shareFolderUpload"
                            << "refreshFolderItem fileId=f1;linkGroupId=7001;type=share";
     QTest::newRow("stop sharing") << 3 << "stop_share"
                                   << "g1"
-                                  << "Share folder"
+                                  << "Sharing stopped"
                                   << "jumpToCloudFolder" << QString();
     QTest::newRow("invite") << 2 << "invite"
                             << "7001"
-                            << "Share folder"
+                            << "Members of “Plans”"
                             << "notifyShareAction" << QString();
 }
 
@@ -108,6 +108,7 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     record.linkGroupId = QStringLiteral("7001");
     record.fileName = QStringLiteral("Plans");
     dialog = new KFolderShareDlg20(nullptr, record);
+    dialog->name = QStringLiteral("Plans");
     dialog->setPageType(pageType);
     dialog->reload(dialog->buildPageUrl(), QStringLiteral("KFolderShareDlg20"));
     QSignalSpy loaded(dialog->webViewContainer(), &KxWebViewContainer::loadFinished);
@@ -117,11 +118,18 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     QWebEnginePage *page = PageFixtures::enginePage(dialog->webViewContainer());
     QVERIFY(page);
 
-    MARLO_TRY_COMPARE(
-        shown(page, QStringLiteral("status")), QStringLiteral("\"ready\""), pageWaitMs);
-    QCOMPARE(shown(page, QStringLiteral("route")), QStringLiteral("\"%1\"").arg(route));
-    QCOMPARE(shown(page, QStringLiteral("folderId")), QStringLiteral("\"%1\"").arg(folderId));
+    MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "window.folderPageState.ready"),
+        QStringLiteral("true"), pageWaitMs);
+    QCOMPARE(PageFixtures::evaluate(page, "window.folderPageState.route"),
+        QStringLiteral("\"%1\"").arg(route));
+    QCOMPARE(PageFixtures::evaluate(page, "window.folderPageState.params.id"),
+        QStringLiteral("\"%1\"").arg(folderId));
     QCOMPARE(shown(page, QStringLiteral("title")), QStringLiteral("\"%1\"").arg(title));
+    // The user reads the folder's name; its id and the page's route stay behind the details.
+    QCOMPARE(shown(page, QStringLiteral("folderName")), QStringLiteral("\"Plans\""));
+    QCOMPARE(shown(page, QStringLiteral("folderId")), QStringLiteral("\"(not shown)\""));
+    QCOMPARE(shown(page, QStringLiteral("route")), QStringLiteral("\"(not shown)\""));
+    QCOMPARE(shown(page, QStringLiteral("status")), QStringLiteral("\"(not shown)\""));
     // The creation form is not what the user sees on these routes.
     QCOMPARE(PageFixtures::evaluate(page,
                  QStringLiteral("!!document.getElementById('folderName') && "

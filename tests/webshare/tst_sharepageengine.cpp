@@ -87,6 +87,8 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
         QStringLiteral("\"Plan 2024.docx\""));
     QCOMPARE(PageFixtures::evaluate(page, "window.sharePageState.fileData.fileSize"),
         QStringLiteral("4096"));
+    QCOMPARE(PageFixtures::evaluate(page, "document.getElementById('fileSize').textContent"),
+        QStringLiteral("\"4 KB\""));
     QCOMPARE(peer.requests().size(), 1);
     QCOMPARE(peer.requests().first().args, QStringList { R"({"fileId":"f-77"})" });
 

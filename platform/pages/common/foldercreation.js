@@ -11,11 +11,13 @@ window.listenForFolderCreated = function (api, state, created) {
         if (reply.result !== 'ok') {
             state.errors.push(reply.msg || reply.result);
             el('status').textContent = 'Not created: ' + (reply.msg || reply.result || 'unknown error');
+            el('status').classList.add('error');
             el('create').disabled = false;
             return;
         }
         state.created = reply;
         el('status').textContent = 'Created "' + reply.name + '"';
+        el('status').classList.remove('error');
         created(reply);
     });
 };

@@ -24,6 +24,7 @@
     // Members are added on the cloud's own page; this one shows the folder and ends the dialog.
     function startInvite(api) {
         text('title', 'Add members');
+        text('lead', 'The files are in the share folder; its members see them there.');
         el('creation').hidden = true;
         el('invite').hidden = false;
         text('inviteFolder', state.params.folder_name);
@@ -46,6 +47,7 @@
         readRoute();
         if (CREATION_ROUTES.indexOf(state.route) < 0) {
             el('title').hidden = true;
+            el('head').hidden = true;
             el('creation').hidden = true;
             return window.startFolderSharePage(api);
         }
@@ -53,6 +55,8 @@
             return startInvite(api);
         var sending = state.route === '/create_byfile';
         text('title', sending ? 'Send to a new share folder' : 'New share folder');
+        if (sending)
+            text('lead', 'The files go into a new share folder that you and the members you invite work on together.');
 
         api.call('getName').then(function (answer) {
             if (answer && answer.name && !el('folderName').value)

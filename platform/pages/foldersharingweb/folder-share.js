@@ -6,6 +6,7 @@
 
     // What the page has seen, for whoever drives it from outside.
     var state = window.folderSharePageState = { members: [], answers: [], errors: [] };
+    var ROLE_NAMES = { creator: 'Owner', write: 'Can edit', read: 'Can view' };
 
     function status(text) {
         document.getElementById('status').textContent = text;
@@ -13,7 +14,7 @@
 
     function fail(what, error) {
         state.errors.push({ what: what, error: error });
-        status(what + ' failed');
+        status(what.charAt(0).toUpperCase() + what.slice(1) + ' did not work: ' + (error && error.message || error));
     }
 
     function checked(what, answer) {
@@ -29,18 +30,31 @@
         body.textContent = '';
         state.members.forEach(function (member) {
             var row = document.createElement('tr');
-            [member.name, member.id, member.userRole].forEach(function (value) {
-                var cell = document.createElement('td');
-                cell.textContent = value;
-                row.appendChild(cell);
-            });
+            var who = document.createElement('td');
+            var person = document.createElement('span');
+            person.className = 'member';
+            var avatar = document.createElement('span');
+            avatar.className = 'avatar';
+            avatar.textContent = String(member.name || '?').charAt(0).toUpperCase();
+            var name = document.createElement('span');
+            name.textContent = member.name || 'Unnamed member';
+            person.appendChild(avatar);
+            person.appendChild(name);
+            who.appendChild(person);
+            row.appendChild(who);
+            var roleCell = document.createElement('td');
+            roleCell.textContent = ROLE_NAMES[member.userRole] || member.userRole;
+            row.appendChild(roleCell);
             var actions = document.createElement('td');
             var role = document.createElement('button');
-            role.textContent = member.userRole === 'read' ? 'Allow edit' : 'Read only';
+            role.type = 'button';
+            role.textContent = member.userRole === 'read' ? 'Allow editing' : 'View only';
             role.addEventListener('click', function () {
                 setRole(member.id, member.userRole === 'read' ? 'write' : 'read');
             });
             var remove = document.createElement('button');
+            remove.type = 'button';
+            remove.className = 'danger';
             remove.textContent = 'Remove';
             remove.addEventListener('click', function () { removeMember(member.id); });
             // The owner keeps the folder: no role change or removal for that row.
@@ -51,7 +65,7 @@
             row.appendChild(actions);
             body.appendChild(row);
         });
-        status(state.members.length + ' members');
+        status(state.members.length === 1 ? '1 member' : state.members.length + ' members');
     }
 
     var api = null;
@@ -87,7 +101,7 @@
             .then(function (answer) {
                 var user = checked('getUsers', answer);
                 document.getElementById('userId').value = user.id;
-                status('found ' + user.name);
+                status('Found ' + user.name);
                 return user.id;
             })
             .catch(function (error) { fail('finding', error); });

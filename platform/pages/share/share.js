@@ -21,6 +21,8 @@
         'add': [],
         'page_container': []
     };
+    // The headings of the sub-dialogs' routes; the share view is titled by its document.
+    var ROUTE_TITLES = { 'permission': 'Member permissions', 'member': 'Share with contacts', 'add': 'Add a contact' };
     // What the creation page reports when the user creates the enterprise.
     var CREATED = { enterpriseId: 'ent-1001', groupId: 'grp-1001', title: 'Enterprise created' };
     // What each "uploadState" of "uploadRoamingFileEvent" means to a person.
@@ -33,8 +35,25 @@
     // What the page has seen, for whoever drives it from outside.
     var state = window.sharePageState = { fileData: null, events: [], errors: [], ready: false };
 
+    var SIZE_UNITS = ['KB', 'MB', 'GB', 'TB'];
+
     function text(id, value) {
         document.getElementById(id).textContent = value === undefined || value === null ? '' : String(value);
+    }
+
+    // A byte count as a person reads it ("4 KB", "1.5 MB"); empty when there is none.
+    function sizeText(bytes) {
+        var value = Number(bytes);
+        if (bytes === '' || bytes === null || bytes === undefined || !isFinite(value) || value < 0)
+            return '';
+        if (value < 1024)
+            return value + (value === 1 ? ' byte' : ' bytes');
+        var unit = -1;
+        do {
+            value /= 1024;
+            ++unit;
+        } while (value >= 1024 && unit < SIZE_UNITS.length - 1);
+        return (value < 10 ? Math.round(value * 10) / 10 : Math.round(value)) + ' ' + SIZE_UNITS[unit];
     }
 
     function logEvent(name, payload) {
@@ -47,6 +66,7 @@
     function fail(what, error) {
         state.errors.push({ what: what, error: error });
         text('status', 'The add-on did not answer (' + what + ')');
+        document.getElementById('status').classList.add('error');
     }
 
     function showUpload(payload) {
@@ -103,9 +123,13 @@
         var file = state.fileData;
         showName(file.fileName || state.addressFileName);
         text('fileId', file.fileId);
-        text('fileSize', file.fileSize);
+        text('fileSize', sizeText(file.fileSize));
         if (typeof file.fileIcon === 'string' && file.fileIcon.indexOf('data:image/') === 0)
             document.getElementById('icon').src = file.fileIcon;
+        // A document in the cloud is shared as it is there; an upload only brings it up to date.
+        var upload = document.getElementById('uploadFile');
+        upload.textContent = file.fileId ? 'Upload the latest copy' : 'Upload to the cloud';
+        upload.classList.toggle('primary', !file.fileId);
         if (file.fileId)
             text('status', 'In the cloud: ready to share');
         else if (file.errorMsg)
@@ -116,7 +140,8 @@
 
     function showName(name) {
         text('fileName', name);
-        text('title', name ? 'Share \u201c' + name + '\u201d' : 'Share');
+        var route = (location.hash || '#/').slice(2);
+        text('title', ROUTE_TITLES[route] || (name ? 'Share \u201c' + name + '\u201d' : 'Share'));
     }
 
     function queryValues() {
@@ -138,11 +163,24 @@
         list.textContent = '';
         devices.forEach(function (device) {
             var row = document.createElement('li');
-            row.textContent = device.deviceName + ' (' + device.deviceType + ', ' + device.osType + ')'
-                + (device.currentDevice ? ' this device' : '') + ' ';
+            var icon = document.createElement('span');
+            icon.className = 'avatar';
+            icon.textContent = (device.deviceName || '?').charAt(0).toUpperCase();
+            var name = document.createElement('span');
+            name.className = 'name';
+            name.textContent = device.deviceName || 'Unnamed device';
+            var kind = document.createElement('span');
+            kind.className = 'tag';
+            kind.textContent = device.currentDevice ? 'this device'
+                : [device.deviceType, device.osType].filter(Boolean).join(' \u00b7 ');
+            row.appendChild(icon);
+            row.appendChild(name);
+            if (kind.textContent)
+                row.appendChild(kind);
             if (!device.currentDevice) {
                 var send = document.createElement('button');
                 send.type = 'button';
+                send.className = 'small';
                 send.textContent = 'Send';
                 send.addEventListener('click', function () {
                     var file = state.fileData || {};

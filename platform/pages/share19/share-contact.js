@@ -39,10 +39,17 @@
         });
         select.value = member && member.permission === 'write' ? 'write' : 'read';
         select.dataset.initial = select.value;
+        var label = document.createElement('label');
+        var avatar = document.createElement('span');
+        avatar.className = 'avatar';
+        avatar.textContent = (contact.name || '?').charAt(0).toUpperCase();
         var name = document.createElement('span');
+        name.className = 'name';
         name.textContent = contact.name;
-        item.appendChild(box);
-        item.appendChild(name);
+        label.appendChild(box);
+        label.appendChild(avatar);
+        label.appendChild(name);
+        item.appendChild(label);
         item.appendChild(select);
         return item;
     }
@@ -51,7 +58,8 @@
         state.info = info;
         document.getElementById('title').textContent = info.title || '';
         document.getElementById('subTitle').textContent = info.subTitle || '';
-        document.getElementById('pic').src = info.picData || '';
+        if (info.picData)
+            document.getElementById('pic').src = info.picData;
         document.getElementById('team').textContent = info.teamName ? 'Team: ' + info.teamName : '';
         if (info.ok_btn_text)
             document.getElementById('ok').textContent = info.ok_btn_text;
@@ -104,8 +112,8 @@
 
     function start() {
         var add = window.location.hash.indexOf('#/add') === 0;
-        document.getElementById('friend-page').style.display = add ? 'none' : 'block';
-        document.getElementById('add-page').style.display = add ? 'block' : 'none';
+        document.getElementById('friend-page').style.display = add ? 'none' : 'flex';
+        document.getElementById('add-page').style.display = add ? 'flex' : 'none';
         send('setReloadDataCallback', { callbackName: 'reloadContactData' });
         if (add)
             return;

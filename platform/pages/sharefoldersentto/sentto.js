@@ -13,7 +13,8 @@
 
     if (params.title)
         text('title', params.title);
-    text('notice', 'Sent to the share folder: ' + (params.filename || '(no name)'));
+    text('notice', params.filename ? 'It is in the share folder now: its members can open it there.'
+        : 'The document is in the share folder now: its members can open it there.');
     text('fileName', params.filename);
     text('linkGroupId', params.linkgroupid);
 

@@ -18,7 +18,10 @@
 
     function start(api) {
         var parentId = new URLSearchParams(location.search).get('parentid') || '';
-        text('where', 'In the cloud folder ' + (parentId || '(none)'));
+        // The page has the parent folder's id only: it says where the folder goes in words.
+        text('where', !parentId || parentId === '0' ? 'It goes into your cloud documents.'
+            : 'It goes into the cloud folder you had open.');
+        text('parentId', parentId || '0');
         api.call('notifyWebPageInitialed');
         api.call('getName').then(function (answer) {
             if (answer && answer.name && !el('folderName').value)
@@ -59,6 +62,7 @@
             var name = el('folderName').value.trim();
             if (!name) {
                 text('status', 'Give the folder a name');
+            el('status').classList.add('error');
                 return;
             }
             el('create').disabled = true;

@@ -26,7 +26,7 @@
         var index = parseInt(state.idx, 10);
         var subtype = SUBTYPES[index];
         if (!subtype) {
-            text('templateFolders', 'No template ' + (state.idx === null ? '' : state.idx));
+            text('templateFolders', 'This template is not available; the folder starts empty.');
             return;
         }
         text('templateName', subtype.name);
@@ -43,8 +43,15 @@
         if (page === 'moban')
             showTemplate();
         else
-            text('where', state.parentId !== null ? 'In the cloud folder ' + (state.parentId || '(none)') : '');
+            text('where', !state.parentId || state.parentId === '0' ? 'It goes into your cloud documents.'
+                : 'It goes into the cloud folder you had open.');
         api.call('notifyWebPageInitialed');
+        // Verification is offered only to a user the native side knows to be unverified.
+        api.call('getIdentityState').then(function (answer) {
+            var identity = answer ? answer.identityState : null;
+            state.identityState = identity;
+            el('verify').hidden = !(identity === false || identity === 0);
+        }, function () {});
         api.call('checkUserLoginInfo').then(function (answer) {
             text('user', answer && answer.logined ? 'Signed in as ' + (answer.nickname || answer.userid) : 'Not signed in');
         });
@@ -61,6 +68,7 @@
             var name = el('folderName').value.trim();
             if (!name) {
                 text('status', 'Give the folder a name');
+                el('status').classList.add('error');
                 return;
             }
             el('create').disabled = true;

@@ -6,6 +6,8 @@
 
     // What the page has seen, for whoever drives it from outside.
     var state = window.settingPageState = { fileId: '', link: null, saved: null, errors: [] };
+    var RANGE_NAMES = { anyone: 'Anyone with the link', company: 'People in your company' };
+    var STATUS_NAMES = { open: 'Open', closed: 'Closed' };
 
     function text(id, value) {
         document.getElementById(id).textContent = value === undefined || value === null ? '' : String(value);
@@ -29,12 +31,12 @@
         var link = answer && answer.result;
         state.link = link;
         if (!link || link.result !== 'ok') {
-            text('status', 'no link (' + (answer && answer.http_code) + ')');
+            text('status', 'No link yet (the cloud answered ' + (answer && answer.http_code) + ')');
             return;
         }
-        text('range', link.range);
+        text('range', RANGE_NAMES[link.range] || link.range);
         document.getElementById('period').value = String(link.period);
-        text('status', link.status);
+        text('status', STATUS_NAMES[link.status] || link.status);
     }
 
     function start(api) {

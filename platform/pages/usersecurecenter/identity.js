@@ -31,10 +31,6 @@
     }
 
     document.addEventListener('DOMContentLoaded', function () {
-        var from = new URLSearchParams(window.location.search).get('from');
-        var source = document.getElementById('from');
-        if (source)
-            source.textContent = from || '';
         bind('identityFinish', { method: 'identityFinish' });
         bind('reloadPage', { method: 'reloadPage' });
         bind('jsGotoUrl', { method: 'jsGotoUrl', url: 'https://account.orvix.example/help/realname' });
