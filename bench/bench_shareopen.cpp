@@ -43,6 +43,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -75,6 +76,10 @@ const int burstPoolSize = 3;
 const int memoryDialogs = 5;
 // Long enough for the engine's short-lived helpers to go again.
 const int settleBeforePssMs = 3000;
+const int pssReadings = 5;
+const int pssReadingGapMs = 500;
+// The sweep over 0..5 dialogs is noisy on a busy machine: the median slope of a few sweeps.
+const int memoryRuns = 3;
 const int bridgeCalls = 30;
 const int statisticsWindowMs = 3000;
 const int statisticsTickMs = 1;
@@ -297,11 +302,31 @@ void logOpen(const char *side, const Open &open, const char *problem)
         open.pooled ? " pooled" : " built", open.reshown ? " again" : "", problem);
 }
 
-// The add-on's side: the export calls of a host window, against a nubo-sim of its own.
-class MarloSide
+// What a scenario asks of each side.
+class OpenSide
 {
 public:
-    bool start()
+    virtual ~OpenSide() = default;
+    // Up, with the engine warm after one open that is not counted.
+    virtual bool start() = 0;
+    // Opens take a pooled dialog when one is ready; a pool of 0 builds each one on the call.
+    virtual void usePool(int size) = 0;
+    // Adds dialogs to the pool and waits until each one's page reported its preload.
+    virtual bool preload(int count) = 0;
+    virtual bool waitForReadyDialog() = 0;
+    // One open as a host asks for it, closed again once its page had the answer.
+    virtual Open open() = 0;
+    // The bridge calls timed in the page of one more open.
+    virtual std::vector<double> bridgeCallsOfAnOpen() = 0;
+    // Proportional set size of this process and the engine's.
+    virtual qint64 memoryKb() = 0;
+};
+
+// The add-on's side: the export calls of a host window, against a nubo-sim of its own.
+class MarloSide : public OpenSide
+{
+public:
+    bool start() override
     {
         qputenv("MARLO_WEB_BACKEND", "webengine");
         const QString binDir = QCoreApplication::applicationDirPath();
@@ -325,26 +350,24 @@ public:
         return open().ms >= 0;
     }
 
-    ~MarloSide()
+    ~MarloSide() override
     {
         sim.kill();
         sim.waitForFinished(closeLimitMs);
     }
 
-    qint64 simPid() const { return sim.processId(); }
     QWidget *hostWindow() { return &host; }
 
-    void usePool(int size)
+    void usePool(int size) override
     {
         hux::KOrvixCloudSettings store;
         store.beginGroup(QStringLiteral("marlo"));
         store.setValue(QStringLiteral("preloadDlgMaxNum"), size);
         store.sync();
-        hux::product::setFuncSwitchForTest(preloadSwitch, true);
+        hux::product::setFuncSwitchForTest(preloadSwitch, size > 0);
     }
 
-    // Asks the pool for the dialogs and waits until the page of each one reported its preload.
-    bool preload(int count)
+    bool preload(int count) override
     {
         for (int i = 0; i < count; ++i)
             createPreloadShareDlg(&host);
@@ -364,15 +387,34 @@ public:
             preloadLimitMs);
     }
 
-    bool waitForReadyDialog()
+    bool waitForReadyDialog() override
     {
         KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
         return pool && waitUntil([pool] { return pool->hasReadyDlg(); }, readyAgainLimitMs);
     }
 
+    Open open() override { return openKeeping(nullptr); }
+
+    std::vector<double> bridgeCallsOfAnOpen() override
+    {
+        QPointer<KShareCommonDlg> kept;
+        std::vector<double> calls;
+        if (openKeeping(&kept).ms >= 0 && kept)
+            calls = bridgeCallTimes(pageOf(kept));
+        close(kept);
+        return calls;
+    }
+
+    qint64 memoryKb() override { return treePssKb(sim.processId()); }
+
+    // What the last dialog built on the call loaded, and its size.
+    QUrl builtUrl;
+    QSize builtSize;
+
+private:
     // One export call, timed until the shown page has the answer to the probe; the dialog is
     // left open only when asked.
-    Open open(QPointer<KShareCommonDlg> *keep = nullptr)
+    Open openKeeping(QPointer<KShareCommonDlg> *keep)
     {
         Open result;
         const int token = ++lastToken;
@@ -424,11 +466,6 @@ public:
         return view ? view->page() : nullptr;
     }
 
-    // What the last dialog built on the call loaded, and its size.
-    QUrl builtUrl;
-    QSize builtSize;
-
-private:
     static KCoreApplication *app() { return static_cast<KCoreApplication *>(qApp); }
 
     // Shown for the user: visible and not see-through.
@@ -450,7 +487,7 @@ private:
 };
 
 // The bare view's side: the same page files, built, pooled and shown by hand.
-class BaselineSide
+class BaselineSide : public OpenSide
 {
 public:
     BaselineSide(const QUrl &builtUrl, const QSize &size)
@@ -459,29 +496,14 @@ public:
         , size(size)
     { }
 
-    ~BaselineSide() { qDeleteAll(pool); }
+    ~BaselineSide() override { qDeleteAll(pool); }
 
-    // One view built, shown and closed, so that the engine is up, as the add-on's first open.
-    bool warm() { return openBuilt().ms >= 0; }
+    bool start() override { return openBuilt().ms >= 0; }
 
-    Open openBuilt(std::vector<double> *bridgeTimes = nullptr)
-    {
-        Open result;
-        const double startMs = epochMs();
-        auto *view = new BareShareView(builtUrl, size);
-        view->show();
-        if (const std::optional<double> stamp = answerStamp(view->page(), ++lastToken))
-            result.ms = *stamp - startMs;
-        if (bridgeTimes && result.ms >= 0)
-            *bridgeTimes = bridgeCallTimes(view->page());
-        logOpen("baseline", result, "");
-        view->hide();
-        delete view;
-        settle(afterCloseMs);
-        return result;
-    }
+    // The views are made by preload(); a shown one is ready again at once.
+    void usePool(int) override { }
 
-    bool preload(int count)
+    bool preload(int count) override
     {
         for (int i = 0; i < count; ++i)
             pool.append(new BareShareView(preloadUrl, size));
@@ -496,9 +518,25 @@ public:
             preloadLimitMs);
     }
 
+    bool waitForReadyDialog() override
+    {
+        return waitUntil(
+            [this] { return std::any_of(pool.cbegin(), pool.cend(), &BaselineSide::isReady); },
+            readyAgainLimitMs);
+    }
+
+    std::vector<double> bridgeCallsOfAnOpen() override
+    {
+        std::vector<double> calls;
+        openBuilt(&calls);
+        return calls;
+    }
+
+    qint64 memoryKb() override { return treePssKb(-1); }
+
     // Shows the first ready view of the queue, or one built on the call when none is; a shown
     // view goes back to the end of the queue, as the add-on's pool does it.
-    Open open()
+    Open open() override
     {
         BareShareView *view = nullptr;
         for (BareShareView *candidate : qAsConst(pool)) {
@@ -527,6 +565,23 @@ public:
     }
 
 private:
+    Open openBuilt(std::vector<double> *bridgeTimes = nullptr)
+    {
+        Open result;
+        const double startMs = epochMs();
+        auto *view = new BareShareView(builtUrl, size);
+        view->show();
+        if (const std::optional<double> stamp = answerStamp(view->page(), ++lastToken))
+            result.ms = *stamp - startMs;
+        if (bridgeTimes && result.ms >= 0)
+            *bridgeTimes = bridgeCallTimes(view->page());
+        logOpen("baseline", result, "");
+        view->hide();
+        delete view;
+        settle(afterCloseMs);
+        return result;
+    }
+
     static bool isReady(BareShareView *view)
     {
         return view->isLoaded() && view->bridge()->preloadReported();
@@ -597,40 +652,67 @@ void resetPeakRss()
         file.write("5");
 }
 
-QJsonObject runMarlo(const ChildOptions &options)
+// The least of a few readings: a helper process of the engine that comes and goes is not a
+// dialog's, nor are free heap pages the host has not handed back yet.
+double settledMemoryKb(OpenSide &side)
 {
-    MarloSide marlo;
-    if (!marlo.start())
-        return { { QStringLiteral("error"), QStringLiteral("the share dialog never answered") } };
+    settle(settleBeforePssMs);
+    malloc_trim(0);
+    double least = double(side.memoryKb());
+    for (int i = 1; i < pssReadings; ++i) {
+        settle(pssReadingGapMs);
+        least = std::min(least, double(side.memoryKb()));
+    }
+    return least;
+}
+
+// N opens 300 ms apart (or as soon as the last one ended); how many came from the pool.
+QJsonObject openInSuccession(OpenSide &side, int opens)
+{
+    std::vector<double> burst;
+    int fromPool = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < opens; ++i) {
+        const qint64 dueMs = qint64(i) * burstSpacingMs;
+        if (clock.elapsed() < dueMs)
+            settle(int(dueMs - clock.elapsed()));
+        const Open open = side.open();
+        if (open.ms >= 0)
+            burst.push_back(open.ms);
+        fromPool += open.pooled ? 1 : 0;
+    }
+    return { { QStringLiteral("burst_ms"), toJson(burst) },
+        { QStringLiteral("burst_from_pool"), fromPool } };
+}
+
+QJsonObject runOpens(OpenSide &side, const ChildOptions &options)
+{
     QJsonObject out;
     if (options.scenario == QLatin1String("built")) {
+        side.usePool(0);
         std::vector<double> built;
         int failed = 0;
         for (int i = 0; i < options.opens; ++i) {
-            const Open open = marlo.open();
+            const Open open = side.open();
             if (open.ms >= 0 && !open.pooled)
                 built.push_back(open.ms);
             else
                 ++failed;
         }
-        QPointer<KShareCommonDlg> kept;
-        std::vector<double> calls;
-        if (marlo.open(&kept).ms >= 0 && kept)
-            calls = bridgeCallTimes(MarloSide::pageOf(kept));
-        marlo.close(kept);
         out.insert(QStringLiteral("built_ms"), toJson(built));
         out.insert(QStringLiteral("built_failed"), failed);
-        out.insert(QStringLiteral("bridge_call_ms"), toJson(calls));
+        out.insert(QStringLiteral("bridge_call_ms"), toJson(side.bridgeCallsOfAnOpen()));
     } else if (options.scenario == QLatin1String("pooled")) {
-        marlo.usePool(options.opens);
-        if (!marlo.preload(options.opens))
+        side.usePool(options.opens);
+        if (!side.preload(options.opens))
             out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
         std::vector<double> firstUse;
         std::vector<double> reshow;
         std::vector<double> readyAgain;
         int failed = 0;
         for (int i = 0; i < options.opens; ++i) {
-            const Open open = marlo.open();
+            const Open open = side.open();
             if (open.ms >= 0 && open.pooled && !open.reshown)
                 firstUse.push_back(open.ms);
             else
@@ -639,12 +721,12 @@ QJsonObject runMarlo(const ChildOptions &options)
         for (int i = 0; i < options.opens; ++i) {
             QElapsedTimer waited;
             waited.start();
-            if (!marlo.waitForReadyDialog()) {
+            if (!side.waitForReadyDialog()) {
                 ++failed;
                 continue;
             }
             readyAgain.push_back(double(waited.elapsed()));
-            const Open open = marlo.open();
+            const Open open = side.open();
             if (open.ms >= 0 && open.reshown)
                 reshow.push_back(open.ms);
             else
@@ -655,158 +737,88 @@ QJsonObject runMarlo(const ChildOptions &options)
         out.insert(QStringLiteral("ready_again_ms"), toJson(readyAgain));
         out.insert(QStringLiteral("pooled_failed"), failed);
     } else if (options.scenario == QLatin1String("burst")) {
-        marlo.usePool(burstPoolSize);
-        if (!marlo.preload(burstPoolSize))
+        side.usePool(burstPoolSize);
+        if (!side.preload(burstPoolSize))
             out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
-        std::vector<double> burst;
-        int fromPool = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < options.opens; ++i) {
-            const qint64 dueMs = qint64(i) * burstSpacingMs;
-            if (clock.elapsed() < dueMs)
-                settle(int(dueMs - clock.elapsed()));
-            const Open open = marlo.open();
-            if (open.ms >= 0)
-                burst.push_back(open.ms);
-            fromPool += open.pooled ? 1 : 0;
-        }
-        out.insert(QStringLiteral("burst_ms"), toJson(burst));
-        out.insert(QStringLiteral("burst_from_pool"), fromPool);
+        const QJsonObject burst = openInSuccession(side, options.opens);
+        for (auto it = burst.begin(); it != burst.end(); ++it)
+            out.insert(it.key(), it.value());
     } else if (options.scenario == QLatin1String("memory")) {
-        marlo.usePool(memoryDialogs);
+        side.usePool(memoryDialogs);
         std::vector<double> pss;
-        settle(settleBeforePssMs);
-        pss.push_back(double(treePssKb(marlo.simPid())));
+        pss.push_back(settledMemoryKb(side));
         for (int i = 0; i < memoryDialogs; ++i) {
-            if (!marlo.preload(1)) {
+            if (!side.preload(1)) {
                 out.insert(QStringLiteral("error"), QStringLiteral("a dialog never got ready"));
                 break;
             }
-            settle(settleBeforePssMs);
-            pss.push_back(double(treePssKb(marlo.simPid())));
+            pss.push_back(settledMemoryKb(side));
         }
         out.insert(QStringLiteral("pss_kib"), toJson(pss));
-    } else if (options.scenario == QLatin1String("statistics")) {
-        KNuboIpcLoginCache login;
-        CloudService reader;
-        reader.getUserLoginInfo(login);
-        if (options.statisticsMib > 0
-            && !writeStatisticsFile(login.cloudRootFolder, options.statisticsMib))
-            out.insert(QStringLiteral("error"), QStringLiteral("cannot write the statistics file"));
-        out.insert(QStringLiteral("file_bytes"),
-            QFileInfo(KPreloadStatisticFile::filePathIn(login.cloudRootFolder)).size());
-        marlo.usePool(1);
-        settle(settleBeforePssMs);
-        // Free heap pages go back first, so that the peak shows what the read itself takes.
-        malloc_trim(0);
-        resetPeakRss();
-        const qint64 rssBefore = statusKb("VmRSS:");
-        const qint64 pssBefore = pssKb(QCoreApplication::applicationPid());
-        // The longest time between two ticks is the longest the GUI thread did not get back
-        // to its event loop.
-        QElapsedTimer sinceTick;
-        qint64 longestGapNs = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(statisticsTickMs);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
-            sinceTick.start();
-        });
-        sinceTick.start();
-        tick.start();
-        createPreloadShareDlg(marlo.hostWindow());
-        settle(statisticsWindowMs);
-        tick.stop();
-        out.insert(QStringLiteral("stall_ms"), double(longestGapNs) / 1e6);
-        out.insert(QStringLiteral("pss_added_kib"),
-            double(pssKb(QCoreApplication::applicationPid()) - pssBefore));
-        out.insert(QStringLiteral("peak_rss_added_kib"), double(statusKb("VmHWM:") - rssBefore));
     }
-    out.insert(QStringLiteral("page_url"), marlo.builtUrl.toString());
-    out.insert(QStringLiteral("dialog_size"),
-        QJsonArray { marlo.builtSize.width(), marlo.builtSize.height() });
     return out;
 }
 
-QJsonObject runBaseline(const ChildOptions &options)
+// The first preload of a run, with the statistics file of the host home's user in place.
+QJsonObject runStatistics(MarloSide &marlo, const ChildOptions &options)
 {
-    const QUrl preloadUrl = pageAddress(sharePageUrl(SharePagePreload));
-    BaselineSide bare(options.builtUrl.isEmpty() ? preloadUrl : options.builtUrl, options.size);
-    if (!bare.warm())
-        return { { QStringLiteral("error"), QStringLiteral("the bare page never answered") } };
     QJsonObject out;
-    if (options.scenario == QLatin1String("built")) {
-        std::vector<double> built;
-        int failed = 0;
-        for (int i = 0; i < options.opens; ++i) {
-            const Open open = bare.openBuilt();
-            if (open.ms >= 0)
-                built.push_back(open.ms);
-            else
-                ++failed;
-        }
-        std::vector<double> calls;
-        bare.openBuilt(&calls);
-        out.insert(QStringLiteral("built_ms"), toJson(built));
-        out.insert(QStringLiteral("built_failed"), failed);
-        out.insert(QStringLiteral("bridge_call_ms"), toJson(calls));
-    } else if (options.scenario == QLatin1String("pooled")) {
-        if (!bare.preload(options.opens))
-            out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
-        std::vector<double> firstUse;
-        std::vector<double> reshow;
-        int failed = 0;
-        for (int i = 0; i < options.opens; ++i) {
-            const Open open = bare.open();
-            if (open.ms >= 0 && open.pooled && !open.reshown)
-                firstUse.push_back(open.ms);
-            else
-                ++failed;
-        }
-        for (int i = 0; i < options.opens; ++i) {
-            const Open open = bare.open();
-            if (open.ms >= 0 && open.reshown)
-                reshow.push_back(open.ms);
-            else
-                ++failed;
-        }
-        out.insert(QStringLiteral("first_use_ms"), toJson(firstUse));
-        out.insert(QStringLiteral("reshow_ms"), toJson(reshow));
-        out.insert(QStringLiteral("pooled_failed"), failed);
-    } else if (options.scenario == QLatin1String("burst")) {
-        if (!bare.preload(burstPoolSize))
-            out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
-        std::vector<double> burst;
-        int fromPool = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < options.opens; ++i) {
-            const qint64 dueMs = qint64(i) * burstSpacingMs;
-            if (clock.elapsed() < dueMs)
-                settle(int(dueMs - clock.elapsed()));
-            const Open open = bare.open();
-            if (open.ms >= 0)
-                burst.push_back(open.ms);
-            fromPool += open.pooled ? 1 : 0;
-        }
-        out.insert(QStringLiteral("burst_ms"), toJson(burst));
-        out.insert(QStringLiteral("burst_from_pool"), fromPool);
-    } else if (options.scenario == QLatin1String("memory")) {
-        std::vector<double> pss;
-        settle(settleBeforePssMs);
-        pss.push_back(double(treePssKb(-1)));
-        for (int i = 0; i < memoryDialogs; ++i) {
-            if (!bare.preload(1)) {
-                out.insert(QStringLiteral("error"), QStringLiteral("a view never got ready"));
-                break;
-            }
-            settle(settleBeforePssMs);
-            pss.push_back(double(treePssKb(-1)));
-        }
-        out.insert(QStringLiteral("pss_kib"), toJson(pss));
+    KNuboIpcLoginCache login;
+    CloudService reader;
+    reader.getUserLoginInfo(login);
+    if (options.statisticsMib > 0
+        && !writeStatisticsFile(login.cloudRootFolder, options.statisticsMib))
+        out.insert(QStringLiteral("error"), QStringLiteral("cannot write the statistics file"));
+    out.insert(QStringLiteral("file_bytes"),
+        QFileInfo(KPreloadStatisticFile::filePathIn(login.cloudRootFolder)).size());
+    marlo.usePool(1);
+    settle(settleBeforePssMs);
+    // Free heap pages go back first, so that the peak shows what the read itself takes.
+    malloc_trim(0);
+    resetPeakRss();
+    const qint64 rssBefore = statusKb("VmRSS:");
+    const qint64 pssBefore = pssKb(QCoreApplication::applicationPid());
+    // The longest time between two ticks is the longest the GUI thread did not get back
+    // to its event loop.
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(statisticsTickMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    sinceTick.start();
+    tick.start();
+    createPreloadShareDlg(marlo.hostWindow());
+    settle(statisticsWindowMs);
+    tick.stop();
+    out.insert(QStringLiteral("stall_ms"), double(longestGapNs) / 1e6);
+    out.insert(QStringLiteral("pss_added_kib"),
+        double(pssKb(QCoreApplication::applicationPid()) - pssBefore));
+    out.insert(QStringLiteral("peak_rss_added_kib"), double(statusKb("VmHWM:") - rssBefore));
+    return out;
+}
+
+QJsonObject runChildScenario(const ChildOptions &options)
+{
+    if (options.side == QLatin1String("baseline")) {
+        const QUrl preloadUrl = pageAddress(sharePageUrl(SharePagePreload));
+        BaselineSide bare(options.builtUrl.isEmpty() ? preloadUrl : options.builtUrl, options.size);
+        if (!bare.start())
+            return { { QStringLiteral("error"), QStringLiteral("the bare page never answered") } };
+        return runOpens(bare, options);
     }
+    MarloSide marlo;
+    if (!marlo.start())
+        return { { QStringLiteral("error"), QStringLiteral("the share dialog never answered") } };
+    QJsonObject out = options.scenario == QLatin1String("statistics")
+        ? runStatistics(marlo, options)
+        : runOpens(marlo, options);
+    out.insert(QStringLiteral("page_url"), marlo.builtUrl.toString());
+    out.insert(QStringLiteral("dialog_size"),
+        QJsonArray { marlo.builtSize.width(), marlo.builtSize.height() });
     return out;
 }
 
@@ -842,8 +854,7 @@ int runChild(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int qtArgc = 1;
     KCoreApplication app(qtArgc, argv);
-    const QJsonObject out
-        = options.side == QLatin1String("baseline") ? runBaseline(options) : runMarlo(options);
+    const QJsonObject out = runChildScenario(options);
     QFile file(jsonPath);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
@@ -1005,9 +1016,11 @@ int runParent(int argc, char **argv)
         const auto [marlo, baseline] = both("pooled", {});
         compare(QStringLiteral("first_use_ms"), marlo, baseline);
         compare(QStringLiteral("reshow_ms"), marlo, baseline);
-        figures.insert(QStringLiteral("ready_again_ms"),
-            QJsonObject { { QStringLiteral("marlo"),
-                benchstats::summary(fromJson(marlo.value(QStringLiteral("ready_again_ms")))) } });
+        const std::vector<double> waits = fromJson(marlo.value(QStringLiteral("ready_again_ms")));
+        QJsonObject waited = benchstats::summary(waits);
+        waited.insert(QStringLiteral("longest"), benchstats::percentile(waits, 1.0));
+        figures.insert(
+            QStringLiteral("ready_again_ms"), QJsonObject { { QStringLiteral("marlo"), waited } });
     }
     if (wants("burst")) {
         const auto [marlo, baseline] = both("burst", {});
@@ -1020,20 +1033,32 @@ int runParent(int argc, char **argv)
                     baseline.value(QStringLiteral("burst_from_pool")) } });
     }
     if (wants("memory")) {
-        const auto [marlo, baseline] = both("memory", {});
         std::vector<double> dialogs;
         for (int i = 0; i <= memoryDialogs; ++i)
             dialogs.push_back(i);
-        const double marloMib
-            = benchstats::slope(dialogs, fromJson(marlo.value(QStringLiteral("pss_kib")))) / 1024;
-        const double baselineMib
-            = benchstats::slope(dialogs, fromJson(baseline.value(QStringLiteral("pss_kib"))))
-            / 1024;
+        std::vector<double> marloSlopes;
+        std::vector<double> baselineSlopes;
+        QJsonArray runs;
+        for (int run = 0; run < memoryRuns; ++run) {
+            const auto [marlo, baseline] = both("memory", {});
+            marloSlopes.push_back(
+                benchstats::slope(dialogs, fromJson(marlo.value(QStringLiteral("pss_kib"))))
+                / 1024);
+            baselineSlopes.push_back(
+                benchstats::slope(dialogs, fromJson(baseline.value(QStringLiteral("pss_kib"))))
+                / 1024);
+            runs.append(raw.value(QStringLiteral("memory")));
+        }
+        raw.insert(QStringLiteral("memory"), runs);
+        const double marloMib = benchstats::median(marloSlopes);
+        const double baselineMib = benchstats::median(baselineSlopes);
         figures.insert(QStringLiteral("memory_per_dialog_mib"),
             QJsonObject { { QStringLiteral("marlo"), marloMib },
                 { QStringLiteral("baseline"), baselineMib },
                 { QStringLiteral("ratio"), benchstats::ratio(marloMib, baselineMib) },
-                { QStringLiteral("difference"), marloMib - baselineMib } });
+                { QStringLiteral("difference"), marloMib - baselineMib },
+                { QStringLiteral("marlo_runs"), toJson(marloSlopes) },
+                { QStringLiteral("baseline_runs"), toJson(baselineSlopes) } });
     }
     if (wants("statistics")) {
         const QJsonObject withFile
@@ -1069,14 +1094,13 @@ int runParent(int argc, char **argv)
     row("built_ms", QStringLiteral("built on the call"));
     row("first_use_ms", QStringLiteral("first use of a pooled dialog"));
     const QJsonObject readyAgain = figures.value(QStringLiteral("ready_again_ms")).toObject();
+    const double longestWaitMs = readyAgain.value(QStringLiteral("marlo"))
+                                     .toObject()
+                                     .value(QStringLiteral("longest"))
+                                     .toDouble();
     row("reshow_ms", QStringLiteral("re-show"),
-        readyAgain.isEmpty() ? QString()
-                             : QStringLiteral("(marlo ready again after %1 ms)")
-                                   .arg(readyAgain.value(QStringLiteral("marlo"))
-                                            .toObject()
-                                            .value(QStringLiteral("median"))
-                                            .toDouble(),
-                                       0, 'f', 0));
+        QStringLiteral("(marlo waited up to %1 ms for a ready dialog)")
+            .arg(longestWaitMs, 0, 'f', 0));
     const QJsonObject fromPool = figures.value(QStringLiteral("burst_from_pool")).toObject();
     row("burst_ms",
         QStringLiteral("%1 opens %2 ms apart, pool %3")
@@ -1090,10 +1114,11 @@ int runParent(int argc, char **argv)
     if (figures.contains(QStringLiteral("memory_per_dialog_mib"))) {
         const QJsonObject memory
             = figures.value(QStringLiteral("memory_per_dialog_mib")).toObject();
-        std::printf("%-30s %15.1f  %15.1f  %6.2f  (MiB, slope of PSS over 0..%d dialogs)\n",
+        std::printf(
+            "%-30s %15.1f  %15.1f  %6.2f  (MiB, median slope of PSS over 0..%d dialogs, %d runs)\n",
             "memory per preloaded dialog", memory.value(QStringLiteral("marlo")).toDouble(),
             memory.value(QStringLiteral("baseline")).toDouble(),
-            memory.value(QStringLiteral("ratio")).toDouble(), memoryDialogs);
+            memory.value(QStringLiteral("ratio")).toDouble(), memoryDialogs, memoryRuns);
     }
     if (figures.contains(QStringLiteral("statistics_file"))) {
         const QJsonObject statistics = figures.value(QStringLiteral("statistics_file")).toObject();
