@@ -1,7 +1,8 @@
 // One request and its reply through the add-on's IPC client to a real nubo-sim, beside a plain
 // blocking echo of the same number of bytes between two processes over a Unix socket
-// (bench_rawecho, in C), in the same run: per-call median and p95, and the throughput with
-// 1, 4 and 16 calls in flight. The log lines go to a file; the terminal gets a table.
+// (bench_rawecho, in C), and a framed Thrift echo (bench_thriftecho), in the same run: per-call
+// median and p95, and the throughput with 1, 4 and 16 calls in flight. The log lines go to a file;
+// the terminal gets a table.
 #include "benchstats.h"
 #include "ipc/knuboipcclient.h"
 #include "nuboipc/nuboipc.h"
@@ -120,12 +121,12 @@ private:
     qint64 elapsedNs = 0;
 };
 
-QJsonObject runEcho(int bytes, int calls)
+// The figures of an echo program beside this one; empty when it failed.
+QJsonObject runEcho(const QString &program, int bytes, int calls)
 {
     QProcess echo;
     echo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    echo.start(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_rawecho")),
+    echo.start(QDir(QCoreApplication::applicationDirPath()).filePath(program),
         { QString::number(bytes), QString::number(calls) });
     if (!echo.waitForFinished(echoLimitMs) || echo.exitCode() != 0)
         return QJsonObject();
@@ -217,14 +218,17 @@ int main(int argc, char **argv)
     sim.kill();
     sim.waitForFinished(simStartLimitMs);
 
-    const QJsonObject echo = runEcho(requestBytes, calls);
+    const QJsonObject echo = runEcho(QStringLiteral("bench_rawecho"), requestBytes, calls);
+    const QJsonObject thrift = runEcho(QStringLiteral("bench_thriftecho"), requestBytes, calls);
     const QJsonObject echoPerSecond = echo.value(QStringLiteral("throughput_per_s")).toObject();
+    const QJsonObject thriftPerSecond = thrift.value(QStringLiteral("throughput_per_s")).toObject();
     for (int i = 0; i < depths.size(); ++i) {
         const QString key = QString::number(depths[i]);
         const double raw = echoPerSecond.value(key).toDouble();
         throughput.insert(key,
             QJsonObject { { QStringLiteral("marlo"), marloPerSecond[size_t(i)] },
                 { QStringLiteral("baseline"), raw },
+                { QStringLiteral("thrift_echo"), thriftPerSecond.value(key).toDouble() },
                 { QStringLiteral("ratio"), benchstats::ratio(marloPerSecond[size_t(i)], raw) } });
     }
     const double marloMedian = benchstats::median(single.roundTripUs);
@@ -235,27 +239,37 @@ int main(int argc, char **argv)
             QJsonObject { { QStringLiteral("median"), echoMedian },
                 { QStringLiteral("p95"), echo.value(QStringLiteral("p95_us")).toDouble() },
                 { QStringLiteral("count"), echo.value(QStringLiteral("calls")).toInt() } } },
+        { QStringLiteral("thrift_echo"),
+            QJsonObject {
+                { QStringLiteral("median"), thrift.value(QStringLiteral("median_us")).toDouble() },
+                { QStringLiteral("p95"), thrift.value(QStringLiteral("p95_us")).toDouble() },
+                { QStringLiteral("count"), thrift.value(QStringLiteral("calls")).toInt() } } },
         { QStringLiteral("ratio"), benchstats::ratio(marloMedian, echoMedian) },
+        { QStringLiteral("ratio_to_thrift_echo"),
+            benchstats::ratio(marloMedian, thrift.value(QStringLiteral("median_us")).toDouble()) },
     };
     const QJsonObject after = benchstats::machine();
 
     const QJsonObject marloCall = perCall.value(QStringLiteral("marlo")).toObject();
     std::printf("request and reply, %d bytes out, %d calls per figure%s\n", requestBytes, calls,
         singleOk ? "" : " (some marlo calls failed)");
-    std::printf("%-28s %12s %12s %8s\n", "", "marlo", "raw C echo", "ratio");
-    std::printf("%-28s %12.1f %12.1f %8.2f\n", "per call, median (us)", marloMedian, echoMedian,
-        perCall.value(QStringLiteral("ratio")).toDouble());
-    std::printf("%-28s %12.1f %12.1f\n", "per call, p95 (us)",
+    std::printf("%-28s %12s %12s %8s %12s\n", "", "marlo", "raw C echo", "ratio", "Thrift echo");
+    std::printf("%-28s %12.1f %12.1f %8.2f %12.1f\n", "per call, median (us)", marloMedian,
+        echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(),
+        thrift.value(QStringLiteral("median_us")).toDouble());
+    std::printf("%-28s %12.1f %12.1f %8s %12.1f\n", "per call, p95 (us)",
         marloCall.value(QStringLiteral("p95")).toDouble(),
-        echo.value(QStringLiteral("p95_us")).toDouble());
+        echo.value(QStringLiteral("p95_us")).toDouble(), "",
+        thrift.value(QStringLiteral("p95_us")).toDouble());
     std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(single.sendUs));
     for (int depth : depths) {
         const QJsonObject row = throughput.value(QString::number(depth)).toObject();
-        std::printf("%-28s %12.0f %12.0f %8.2f\n",
+        std::printf("%-28s %12.0f %12.0f %8.2f %12.0f\n",
             qPrintable(QStringLiteral("calls/s, %1 in flight").arg(depth)),
             row.value(QStringLiteral("marlo")).toDouble(),
             row.value(QStringLiteral("baseline")).toDouble(),
-            row.value(QStringLiteral("ratio")).toDouble());
+            row.value(QStringLiteral("ratio")).toDouble(),
+            row.value(QStringLiteral("thrift_echo")).toDouble());
     }
     std::printf("%s (at the start), load average at the end %s\n",
         qPrintable(benchstats::machineLine(before)),
