@@ -271,9 +271,7 @@ int main(int argc, char **argv)
             row.value(QStringLiteral("ratio")).toDouble(),
             row.value(QStringLiteral("thrift_echo")).toDouble());
     }
-    std::printf("%s (at the start), load average at the end %s\n",
-        qPrintable(benchstats::machineLine(before)),
-        qPrintable(benchstats::machineLine(after).section(QStringLiteral("load average "), 1)));
+    std::printf("%s\n", qPrintable(benchstats::machineLine(before, after)));
     std::printf("log lines: %s\n", qPrintable(logPath));
 
     if (!jsonPath.isEmpty()) {

@@ -1132,9 +1132,7 @@ int runParent(int argc, char **argv)
             added.value(QStringLiteral("with_file")).toDouble(),
             added.value(QStringLiteral("without_file")).toDouble());
     }
-    std::printf("%s (at the start), load average at the end %s\n",
-        qPrintable(benchstats::machineLine(before)),
-        qPrintable(benchstats::machineLine(after).section(QStringLiteral("load average "), 1)));
+    std::printf("%s\n", qPrintable(benchstats::machineLine(before, after)));
     std::printf("log lines: %s\n", qPrintable(options.logPath));
 
     if (!options.jsonPath.isEmpty()) {

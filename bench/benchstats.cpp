@@ -86,15 +86,18 @@ QJsonObject machine()
     };
 }
 
-QString machineLine(const QJsonObject &machine)
+QString machineLine(const QJsonObject &start, const QJsonObject &end)
 {
-    QStringList load;
-    for (const QJsonValue &value : machine.value(QStringLiteral("loadavg")).toArray())
-        load << QString::number(value.toDouble(), 'f', 2);
-    return QStringLiteral("%1, %2 cores, load average %3")
-        .arg(machine.value(QStringLiteral("date")).toString())
-        .arg(machine.value(QStringLiteral("nproc")).toInt())
-        .arg(load.join(QLatin1Char(' ')));
+    const auto load = [](const QJsonObject &machine) {
+        QStringList values;
+        for (const QJsonValue &value : machine.value(QStringLiteral("loadavg")).toArray())
+            values << QString::number(value.toDouble(), 'f', 2);
+        return values.join(QLatin1Char(' '));
+    };
+    return QStringLiteral("%1, %2 cores, load average %3 at the start, %4 at the end")
+        .arg(start.value(QStringLiteral("date")).toString())
+        .arg(start.value(QStringLiteral("nproc")).toInt())
+        .arg(load(start), load(end));
 }
 
 } // namespace benchstats

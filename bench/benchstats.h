@@ -23,7 +23,8 @@ QJsonObject sideBySide(const std::vector<double> &marlo, const std::vector<doubl
 
 // The date (UTC), the number of processors and the load averages of /proc/loadavg.
 QJsonObject machine();
-// One line for a terminal: date, cores, load averages.
-QString machineLine(const QJsonObject &machine);
+// One line for a terminal: the date, the cores, and the load averages at the start and the end
+// of a run.
+QString machineLine(const QJsonObject &start, const QJsonObject &end);
 
 } // namespace benchstats
