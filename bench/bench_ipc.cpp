@@ -36,6 +36,7 @@ namespace {
 const int defaultCalls = 5000;
 const int warmCalls = 200;
 const int simStartLimitMs = 10000;
+const int simPollMs = 20;
 const int runLimitMs = 5 * 60 * 1000;
 const int echoLimitMs = 5 * 60 * 1000;
 const QList<int> depths = { 1, 4, 16 };
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
         if (QFile::exists(nuboipc::serverName()) || simClock.elapsed() > simStartLimitMs)
             waitForSim.quit();
     });
-    poll.start(20);
+    poll.start(simPollMs);
     waitForSim.exec();
     poll.stop();
 

@@ -87,6 +87,8 @@ const double defaultStatisticsMib = 5.0;
 const int childLimitMs = 15 * 60 * 1000;
 const int simStartLimitMs = 10000;
 const QSize fallbackDialogSize(560, 420);
+const QSize hostWindowSize(200, 100);
+const int statisticsSamplesPerDay = 40;
 
 const QString preloadSwitch = QStringLiteral("SharePagePreLoadOpen3");
 const QString sharePageKey = QStringLiteral("SharePage");
@@ -343,7 +345,7 @@ public:
                 simStartLimitMs))
             return false;
         host.setWindowTitle(QStringLiteral("bench_shareopen"));
-        host.resize(200, 100);
+        host.resize(hostWindowSize);
         host.show();
         // The first open signs the sample user in and warms the engine; it is not counted.
         hux::product::setFuncSwitchForTest(preloadSwitch, false);
@@ -618,7 +620,7 @@ bool writeStatisticsFile(const QString &dataDir, double mib)
     PageLoadCollectInfo entry;
     entry.pageTypeKey = sharePageKey;
     DailyPageLoadInfo day;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < statisticsSamplesPerDay; ++i) {
         day.processStartLoadPageCollection.append(3000 + 17 * i);
         day.pageLoadIntervalCollection.append(400 + 13 * i);
     }

@@ -10,6 +10,12 @@
 
 namespace benchstats {
 
+namespace {
+
+const double p95Share = 0.95;
+
+} // namespace
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -53,7 +59,7 @@ double slope(const std::vector<double> &xs, const std::vector<double> &ys)
 QJsonObject summary(const std::vector<double> &values)
 {
     return QJsonObject { { QStringLiteral("median"), median(values) },
-        { QStringLiteral("p95"), percentile(values, 0.95) },
+        { QStringLiteral("p95"), percentile(values, p95Share) },
         { QStringLiteral("count"), int(values.size()) } };
 }
 

@@ -28,6 +28,9 @@ namespace {
 
 const int depths[] = { 1, 4, 16 };
 const int maxBytes = 1 << 20;
+// Around the text: frame length 4, message head 16 (version, the name "echo", sequence), field
+// head 3, text length 4, field stop 1.
+const int overheadBytes = 4 + 16 + 3 + 4 + 1;
 
 double nowUs()
 {
@@ -148,8 +151,6 @@ int main(int argc, char **argv)
         _exit(0);
     }
     close(pair[1]);
-    // What goes around the text in the message and its frame.
-    const int overheadBytes = 4 + 12 + 4 + 3 + 4 + 1;
     const std::string payload(size_t(std::max(1, bytes - overheadBytes)), 'x');
     std::vector<double> times;
     double perSecond[3] = {};
