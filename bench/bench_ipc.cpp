@@ -1,6 +1,10 @@
-// One request and its reply through the stand-in cloud process, beside a raw local-socket echo
-// of the same number of bytes by a second process (so that both cross a process switch), in the
-// same run.
+// One request and its reply through the add-on's IPC client to a real nubo-sim, beside a plain
+// blocking echo of the same number of bytes between two processes over a Unix socket
+// (bench_rawecho, in C), and a framed Thrift echo (bench_thriftecho), in the same run: per-call
+// median and p95, and the throughput with 1, 4 and 16 calls in flight. The log lines go to a file;
+// the terminal gets a table.
+#include "benchstats.h"
+#include "ipc/knuboipcclient.h"
 #include "nuboipc/nuboipc.h"
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcframe.h"
@@ -12,162 +16,284 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <benchmark/benchmark.h>
+#include <QTimer>
 
 #include "nubo_types.h"
 
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-class Waiter : public QObject
+const int defaultCalls = 5000;
+const int warmCalls = 200;
+const int simStartLimitMs = 10000;
+const int simPollMs = 20;
+const int runLimitMs = 5 * 60 * 1000;
+const int echoLimitMs = 5 * 60 * 1000;
+const QList<int> depths = { 1, 4, 16 };
+
+const char usage[] = "usage: bench_ipc [--calls N] [--json FILE] [--log FILE]\n"
+                     "  --calls N    calls per figure (default 5000)\n"
+                     "  --json FILE  writes the figures there\n"
+                     "  --log FILE   where the log lines go (default bench_ipc.log)\n";
+
+// Keeps a number of requests in flight until the count is done; each reply sends the next.
+class Driver : public QObject
 {
     Q_OBJECT
 
 public:
-    bool done = false;
-    bool ok = false;
+    Driver(int calls, int depth)
+        : calls(calls)
+        , depth(depth)
+    {
+        arg.method = "getNuboVersion";
+    }
+
+    // False when a call was refused, failed or the run took too long.
+    bool run()
+    {
+        QEventLoop loop;
+        finish = [&loop] { loop.quit(); };
+        QTimer::singleShot(runLimitMs, &loop, &QEventLoop::quit);
+        clock.start();
+        for (int i = 0; i < depth && sent < calls; ++i)
+            send();
+        if (!failed && answered < calls)
+            loop.exec();
+        elapsedNs = clock.nsecsElapsed();
+        return !failed && answered == calls;
+    }
+
+    double perSecond() const { return elapsedNs > 0 ? double(calls) / (elapsedNs / 1e9) : 0; }
+
+    std::vector<double> roundTripUs;
+    std::vector<double> sendUs;
 
 public slots:
-    void onReply(bool replyOk, const QString &, const NuboIpcResult &)
+    void onReply(bool ok, const QString &, const NuboIpcResult &)
     {
-        ok = replyOk;
-        done = true;
-    }
-};
-
-double requestSeconds = 0;
-double echoSeconds = 0;
-int requestBytes = 0;
-
-void waitUntil(const bool &flag)
-{
-    while (!flag)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void BM_NuboRequestReply(benchmark::State &state)
-{
-    orvix::nubo::NuboIpcArg arg;
-    arg.method = "getNuboVersion";
-    requestBytes
-        = NuboIpcFrame::request("nubo-1-1", "nuboIpcCall", "NuboIpcArg", nuboipc::toBytes(arg))
-              .encode()
-              .size();
-    Waiter waiter;
-    QElapsedTimer timer;
-    qint64 total = 0;
-    for (auto _ : state) {
-        waiter.done = false;
-        timer.start();
-        NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &waiter, "onReply");
-        waitUntil(waiter.done);
-        total += timer.nsecsElapsed();
-        if (!waiter.ok) {
-            state.SkipWithError("the cloud process did not answer");
+        if (depth == 1)
+            roundTripUs.push_back(double(sinceSend.nsecsElapsed()) / 1e3);
+        ++answered;
+        if (!ok)
+            failed = true;
+        if (failed || answered == calls) {
+            finish();
             return;
         }
+        if (sent < calls)
+            send();
     }
-    requestSeconds = double(total) / 1e9 / double(state.iterations());
-}
 
-const char echoServerOption[] = "--echo-server";
-
-// The second process of the raw echo: sends back whatever its one client writes.
-int runEchoServer(const QString &name)
-{
-    QLocalServer server;
-    QLocalServer::removeServer(name);
-    if (!server.listen(name))
-        return 1;
-    QLocalSocket *echo = nullptr;
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &echo] {
-        echo = server.nextPendingConnection();
-        QObject::connect(
-            echo, &QLocalSocket::readyRead, echo, [echo] { echo->write(echo->readAll()); });
-        QObject::connect(echo, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
-    });
-    return QCoreApplication::exec();
-}
-
-void BM_RawSocketEcho(benchmark::State &state)
-{
-    const QString name = QDir(qEnvironmentVariable("MARLO_HOST_HOME")).filePath("bench-echo.sock");
-    QProcess server;
-    server.start(
-        QCoreApplication::applicationFilePath(), { QString::fromLatin1(echoServerOption), name });
-    QLocalSocket client;
-    for (int i = 0; i < 250 && client.state() != QLocalSocket::ConnectedState; ++i) {
-        client.connectToServer(name);
-        if (!client.waitForConnected(20))
-            QThread::msleep(20);
-    }
-    if (client.state() != QLocalSocket::ConnectedState) {
-        state.SkipWithError("the echo process did not listen");
-        return;
-    }
-    const QByteArray message(requestBytes > 0 ? requestBytes : 64, 'x');
-    QElapsedTimer timer;
-    qint64 total = 0;
-    for (auto _ : state) {
-        timer.start();
-        client.write(message);
-        QByteArray got;
-        while (got.size() < message.size()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            got += client.readAll();
+private:
+    void send()
+    {
+        ++sent;
+        sinceSend.start();
+        const QString callId = KNuboIpcClient::instance()->asyncCallEx(
+            QStringLiteral("nuboIpcCall"), QGenericArgument("NuboIpcArg", &arg), this, "onReply");
+        sendUs.push_back(double(sinceSend.nsecsElapsed()) / 1e3);
+        if (callId.isEmpty()) {
+            failed = true;
+            if (finish)
+                finish();
         }
-        total += timer.nsecsElapsed();
     }
-    echoSeconds = double(total) / 1e9 / double(state.iterations());
-    client.disconnectFromServer();
-    server.waitForFinished(5000);
+
+    orvix::nubo::NuboIpcArg arg;
+    const int calls;
+    const int depth;
+    int sent = 0;
+    int answered = 0;
+    bool failed = false;
+    std::function<void()> finish;
+    QElapsedTimer clock;
+    QElapsedTimer sinceSend;
+    qint64 elapsedNs = 0;
+};
+
+// The figures of an echo program beside this one; empty when it failed.
+QJsonObject runEcho(const QString &program, int bytes, int calls)
+{
+    QProcess echo;
+    echo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    echo.start(QDir(QCoreApplication::applicationDirPath()).filePath(program),
+        { QString::number(bytes), QString::number(calls) });
+    if (!echo.waitForFinished(echoLimitMs) || echo.exitCode() != 0)
+        return QJsonObject();
+    return QJsonDocument::fromJson(echo.readAllStandardOutput()).object();
 }
 
 } // namespace
 
-BENCHMARK(BM_NuboRequestReply)->UseRealTime();
-BENCHMARK(BM_RawSocketEcho)->UseRealTime();
-
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], echoServerOption) == 0)
-        return runEchoServer(QString::fromLocal8Bit(argv[2]));
-    QTemporaryDir home;
-    qputenv("MARLO_HOST_HOME", home.path().toLocal8Bit());
-    QString program = nuboipc::nuboProgramPath();
-    if (program.isEmpty())
-        program = QDir(QCoreApplication::applicationDirPath()).filePath("nubo-sim");
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(program, QStringList());
-    if (!sim.waitForStarted(5000)) {
-        std::fprintf(stderr, "bench_ipc: cannot start %s\n", qPrintable(program));
+    int calls = defaultCalls;
+    QString jsonPath;
+    QString logPath = QStringLiteral("bench_ipc.log");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray name = argv[i];
+        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (name == "--calls")
+            calls = value.toInt();
+        else if (name == "--json")
+            jsonPath = value;
+        else if (name == "--log")
+            logPath = value;
+        else {
+            std::fputs(usage, name == "--help" ? stdout : stderr);
+            return name == "--help" ? 0 : 1;
+        }
+        ++i;
+    }
+    if (calls < 1) {
+        std::fprintf(stderr, "bench_ipc: --calls takes a number of at least 1\n");
         return 1;
     }
-    for (int i = 0; i < 100 && !QFile::exists(nuboipc::serverName()); ++i)
-        QThread::msleep(20);
-    NuboIpcInit(false);
+    // The library's and the cloud process's log lines go to the file, the figures to the terminal.
+    const int logFd
+        = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (logFd < 0) {
+        std::fprintf(stderr, "bench_ipc: cannot write %s\n", qPrintable(logPath));
+        return 1;
+    }
+    ::dup2(logFd, STDERR_FILENO);
+    ::close(logFd);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("MARLO_HOST_HOME", home.path().toLocal8Bit());
+    const QJsonObject before = benchstats::machine();
+
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedChannels);
+    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("nubo-sim")),
+        QStringList());
+    if (!sim.waitForStarted(simStartLimitMs)) {
+        std::printf("bench_ipc: cannot start nubo-sim\n");
+        return 1;
+    }
+    QEventLoop waitForSim;
+    QTimer poll;
+    QElapsedTimer simClock;
+    simClock.start();
+    QObject::connect(&poll, &QTimer::timeout, &waitForSim, [&] {
+        if (QFile::exists(nuboipc::serverName()) || simClock.elapsed() > simStartLimitMs)
+            waitForSim.quit();
+    });
+    poll.start(simPollMs);
+    waitForSim.exec();
+    poll.stop();
+
+    orvix::nubo::NuboIpcArg arg;
+    arg.method = "getNuboVersion";
+    const int requestBytes
+        = NuboIpcFrame::request("nubo-1-1", "nuboIpcCall", "NuboIpcArg", nuboipc::toBytes(arg))
+              .encode()
+              .size();
+
+    Driver warm(warmCalls, 1);
+    if (!warm.run()) {
+        std::printf("bench_ipc: the cloud process did not answer\n");
+        sim.kill();
+        return 1;
+    }
+    Driver single(calls, 1);
+    const bool singleOk = single.run();
+    QJsonObject throughput;
+    std::vector<double> marloPerSecond;
+    for (int depth : depths) {
+        Driver driver(calls, depth);
+        marloPerSecond.push_back(driver.run() ? driver.perSecond() : 0);
+    }
     sim.kill();
-    sim.waitForFinished(5000);
+    sim.waitForFinished(simStartLimitMs);
 
-    if (requestSeconds > 0 && echoSeconds > 0)
-        std::printf("request+reply through nubo-sim: %.1f us; raw echo of %d bytes: %.1f us; "
-                    "ratio %.2f\n",
-            requestSeconds * 1e6, requestBytes, echoSeconds * 1e6, requestSeconds / echoSeconds);
-    return 0;
+    const QJsonObject echo = runEcho(QStringLiteral("bench_rawecho"), requestBytes, calls);
+    const QJsonObject thrift = runEcho(QStringLiteral("bench_thriftecho"), requestBytes, calls);
+    const QJsonObject echoPerSecond = echo.value(QStringLiteral("throughput_per_s")).toObject();
+    const QJsonObject thriftPerSecond = thrift.value(QStringLiteral("throughput_per_s")).toObject();
+    for (int i = 0; i < depths.size(); ++i) {
+        const QString key = QString::number(depths[i]);
+        const double raw = echoPerSecond.value(key).toDouble();
+        throughput.insert(key,
+            QJsonObject { { QStringLiteral("marlo"), marloPerSecond[size_t(i)] },
+                { QStringLiteral("baseline"), raw },
+                { QStringLiteral("thrift_echo"), thriftPerSecond.value(key).toDouble() },
+                { QStringLiteral("ratio"), benchstats::ratio(marloPerSecond[size_t(i)], raw) } });
+    }
+    const double marloMedian = benchstats::median(single.roundTripUs);
+    const double echoMedian = echo.value(QStringLiteral("median_us")).toDouble();
+    const QJsonObject perCall {
+        { QStringLiteral("marlo"), benchstats::summary(single.roundTripUs) },
+        { QStringLiteral("baseline"),
+            QJsonObject { { QStringLiteral("median"), echoMedian },
+                { QStringLiteral("p95"), echo.value(QStringLiteral("p95_us")).toDouble() },
+                { QStringLiteral("count"), echo.value(QStringLiteral("calls")).toInt() } } },
+        { QStringLiteral("thrift_echo"),
+            QJsonObject {
+                { QStringLiteral("median"), thrift.value(QStringLiteral("median_us")).toDouble() },
+                { QStringLiteral("p95"), thrift.value(QStringLiteral("p95_us")).toDouble() },
+                { QStringLiteral("count"), thrift.value(QStringLiteral("calls")).toInt() } } },
+        { QStringLiteral("ratio"), benchstats::ratio(marloMedian, echoMedian) },
+        { QStringLiteral("ratio_to_thrift_echo"),
+            benchstats::ratio(marloMedian, thrift.value(QStringLiteral("median_us")).toDouble()) },
+    };
+    const QJsonObject after = benchstats::machine();
+
+    const QJsonObject marloCall = perCall.value(QStringLiteral("marlo")).toObject();
+    std::printf("request and reply, %d bytes out, %d calls per figure%s\n", requestBytes, calls,
+        singleOk ? "" : " (some marlo calls failed)");
+    std::printf("%-28s %12s %12s %8s %12s\n", "", "marlo", "raw C echo", "ratio", "Thrift echo");
+    std::printf("%-28s %12.1f %12.1f %8.2f %12.1f\n", "per call, median (us)", marloMedian,
+        echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(),
+        thrift.value(QStringLiteral("median_us")).toDouble());
+    std::printf("%-28s %12.1f %12.1f %8s %12.1f\n", "per call, p95 (us)",
+        marloCall.value(QStringLiteral("p95")).toDouble(),
+        echo.value(QStringLiteral("p95_us")).toDouble(), "",
+        thrift.value(QStringLiteral("p95_us")).toDouble());
+    std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(single.sendUs));
+    for (int depth : depths) {
+        const QJsonObject row = throughput.value(QString::number(depth)).toObject();
+        std::printf("%-28s %12.0f %12.0f %8.2f %12.0f\n",
+            qPrintable(QStringLiteral("calls/s, %1 in flight").arg(depth)),
+            row.value(QStringLiteral("marlo")).toDouble(),
+            row.value(QStringLiteral("baseline")).toDouble(),
+            row.value(QStringLiteral("ratio")).toDouble(),
+            row.value(QStringLiteral("thrift_echo")).toDouble());
+    }
+    std::printf("%s\n", qPrintable(benchstats::machineLine(before, after)));
+    std::printf("log lines: %s\n", qPrintable(logPath));
+
+    if (!jsonPath.isEmpty()) {
+        const QJsonObject document {
+            { QStringLiteral("machine"), before },
+            { QStringLiteral("loadavg_end"), after.value(QStringLiteral("loadavg")) },
+            { QStringLiteral("calls"), calls },
+            { QStringLiteral("request_bytes"), requestBytes },
+            { QStringLiteral("per_call_us"), perCall },
+            { QStringLiteral("send_us"),
+                QJsonObject { { QStringLiteral("marlo"), benchstats::summary(single.sendUs) } } },
+            { QStringLiteral("throughput_per_s"), throughput },
+        };
+        QFile file(jsonPath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::printf("bench_ipc: cannot write %s\n", qPrintable(jsonPath));
+            return 1;
+        }
+        file.write(QJsonDocument(document).toJson());
+    }
+    return singleOk ? 0 : 1;
 }
 
 #include "bench_ipc.moc"

@@ -1,12 +1,21 @@
-// Time from the export call showFileSharingDlg until the shown share dialog's page has received
-// the answer to a bridge call (a time stamp taken by the page), for a dialog built on the call
-// and for a preloaded one, in one run against the stand-in cloud process and the real web
-// engine; and the memory each preloaded dialog adds, as proportional set size (this process and
-// the engine's helper processes together).
-// Run under a display: xvfb-run -a build/bin/bench_shareopen [opens]
+// Opening the share dialog, timed from the export call showFileSharingDlg until the shown page
+// has the answer to a bridge call (a time stamp the page takes, on the same clock as ours), for
+// marlo and, in the same run, for a bare QWebEngineView + QWebChannel showing the same page
+// files: built on the call, the first use of a pooled dialog, a re-show, opens in quick
+// succession with a pool of three, a bridge call timed in the page, the memory per preloaded
+// dialog, and what a large preload statistics file costs the first preload.
+// Every scenario runs in a child process of its own, with a fresh host home and its own
+// nubo-sim; the children's log lines go to the log file, the terminal gets a table.
+// Run under a display: xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/bench_shareopen --help
+#include "baresharebridge.h"
+#include "bareshareview.h"
+#include "benchstats.h"
 #include "core/marloexport.h"
+#include "core/pageurls.h"
 #include "hux/huxproduct.h"
+#include "hux/korvixcloudsettings.h"
 #include "ui/ksharecommondlg.h"
+#include "ui/preload/kpreloadstatisticfile.h"
 #include "webshare/knewfilesharedlg.h"
 #include "webshare/kpreloadfilesharedlg.h"
 #include "webshare/kpreloadfilesharedlgmgr.h"
@@ -17,24 +26,33 @@
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-
-#include <unistd.h>
+#include <functional>
+#include <optional>
 #include <vector>
+
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
 
 MARLO_EXPORT int showFileSharingDlg(QWidget *parent, QString fileId, QString fileName,
     QString filePath, QString appName, qint64 fileSize, qint64 lastModifyTime,
@@ -43,16 +61,43 @@ MARLO_EXPORT void createPreloadShareDlg(QWidget *parent);
 
 namespace {
 
-const QString preloadSwitch = QStringLiteral("SharePagePreLoadOpen3");
-// One bridge call; the page notes when its answer arrived, on the same clock as ours (ms since
-// the epoch), or that the call was refused.
-const QString probe
-    = QStringLiteral("(function () { var api = window.clientAPI; window.__benchAnswer = undefined;"
-                     " if (!api || !api.call) { window.__benchAnswer = 'no bridge'; return; }"
-                     " api.call('getCurrentSys').then(function () {"
-                     " window.__benchAnswer = performance.timeOrigin + performance.now(); },"
-                     " function () { window.__benchAnswer = 'refused'; }); })();");
+const int defaultOpens = 10;
 const int openLimitMs = 30000;
+const int preloadLimitMs = 60000;
+// Today a dialog back in the pool is ready again only after its page reloads.
+const int readyAgainLimitMs = 60000;
+const int closeLimitMs = 5000;
+const int afterCloseMs = 50;
+const int pollMs = 2;
+// Seldom, so that asking does not crowd the bridge calls being timed.
+const int callsPollMs = 100;
+const int burstSpacingMs = 300;
+const int burstPoolSize = 3;
+const int memoryDialogs = 5;
+// Long enough for the engine's short-lived helpers to go again.
+const int settleBeforePssMs = 3000;
+const int pssReadings = 5;
+const int pssReadingGapMs = 500;
+// The sweep over 0..5 dialogs is noisy on a busy machine: the median slope of a few sweeps.
+const int memoryRuns = 3;
+const int bridgeCalls = 30;
+const int statisticsWindowMs = 3000;
+const int statisticsTickMs = 1;
+const double defaultStatisticsMib = 5.0;
+const int childLimitMs = 15 * 60 * 1000;
+const int simStartLimitMs = 10000;
+const QSize fallbackDialogSize(560, 420);
+const QSize hostWindowSize(200, 100);
+const int statisticsSamplesPerDay = 40;
+
+const QString preloadSwitch = QStringLiteral("SharePagePreLoadOpen3");
+const QString sharePageKey = QStringLiteral("SharePage");
+const char childOption[] = "--child";
+// Marks a window once shown; an address may come back for a new window, a property does not.
+const char shownProperty[] = "benchShownBefore";
+
+const QStringList scenarios = { QStringLiteral("built"), QStringLiteral("pooled"),
+    QStringLiteral("burst"), QStringLiteral("memory"), QStringLiteral("statistics") };
 
 double epochMs()
 {
@@ -61,100 +106,145 @@ double epochMs()
         / 1000.0;
 }
 
-class CloudService : public KCloudSvrProxy
+// Runs the event loop until the test holds or the time is up.
+bool waitUntil(const std::function<bool()> &done, int limitMs, int everyMs = pollMs)
 {
-public:
-    void onNuboEvent(const QString &, const QVariantMap &) override { }
-};
-
-void pump(int ms)
-{
+    if (done())
+        return true;
+    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer tick;
+    tick.setInterval(everyMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return done();
 }
 
-template <typename Dialog> Dialog *visibleDialog()
+void settle(int ms)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<Dialog *>(widget);
-        if (dialog && dialog->isVisible() && dialog->windowOpacity() > 0.0)
-            return dialog;
-    }
-    return nullptr;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-QList<KPreloadFileShareDlg *> hiddenPreloadDialogs()
+// Asked again and again until it gives a number: once the document is complete and has the
+// bridge, it makes one call and notes when the answer came (ms since the epoch). The token
+// tells one open from the last one in a page that stays loaded.
+QString probeScript(int token)
 {
-    QList<KPreloadFileShareDlg *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<KPreloadFileShareDlg *>(widget);
-        if (dialog && !dialog->isVisible())
-            found << dialog;
-    }
-    return found;
+    return QStringLiteral(
+        "(function (token) {"
+        " if (window.__benchToken !== token) { window.__benchToken = token;"
+        "  window.__benchAnswer = undefined; window.__benchAsked = false; }"
+        " var api = window.clientAPI;"
+        " if (!window.__benchAsked && document.readyState === 'complete' && api && api.call) {"
+        "  window.__benchAsked = true;"
+        "  api.call('getCurrentSys').then(function () {"
+        "   window.__benchAnswer = performance.timeOrigin + performance.now(); },"
+        "   function () { window.__benchAnswer = 'refused'; }); }"
+        " return window.__benchAnswer; })(%1)")
+        .arg(token);
 }
 
-// Waits until the pool has a dialog whose page reported its preload, as a request would find it.
-bool waitForReadyPreload(int timeoutMs)
+// Runs the script in the page until its result passes the test; the last result.
+QVariant pollPage(QWebEnginePage *page, const QString &script,
+    const std::function<bool(const QVariant &)> &done, int limitMs, int everyMs = pollMs)
 {
-    KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (pool->hasReadyDlg())
-            return true;
-        pump(20);
-    }
-    return false;
+    QPointer<QWebEnginePage> guard(page);
+    QVariant last;
+    bool asking = false;
+    bool finished = false;
+    waitUntil(
+        [&] {
+            if (finished || !guard)
+                return true;
+            if (!asking) {
+                asking = true;
+                guard->runJavaScript(script, [&](const QVariant &value) {
+                    asking = false;
+                    last = value;
+                    finished = done(value);
+                });
+            }
+            return false;
+        },
+        limitMs, everyMs);
+    // An answer still on its way must not land in this frame after it returned.
+    waitUntil([&] { return !asking || !guard; }, closeLimitMs);
+    return last;
 }
 
-// Prepares every queued dialog, not only the first, until each one's page is ready.
-bool waitForAllPreloaded(int timeoutMs)
+std::optional<double> answerStamp(QWebEnginePage *page, int token)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        bool all = true;
-        for (KPreloadFileShareDlg *dialog : hiddenPreloadDialogs()) {
-            dialog->initWebViewContainer();
-            dialog->setupBridge();
-            if (!dialog->reloadIfNeeded())
-                all = false;
-        }
-        if (all)
-            return true;
-        pump(20);
+    const QVariant value = pollPage(
+        page, probeScript(token),
+        [](const QVariant &answer) {
+            return answer.type() == QVariant::Double || answer.type() == QVariant::String;
+        },
+        openLimitMs);
+    if (value.type() != QVariant::Double)
+        return std::nullopt;
+    return value.toDouble();
+}
+
+// The time of each of a run of bridge calls, one after the other, as the page measures them.
+std::vector<double> bridgeCallTimes(QWebEnginePage *page)
+{
+    page->runJavaScript(
+        QStringLiteral("(function (count) { window.__benchCalls = undefined; var times = [];"
+                       " function one() { var start = performance.now();"
+                       "  window.clientAPI.call('getCurrentSys').then(function () {"
+                       "   times.push(performance.now() - start);"
+                       "   if (times.length < count) one(); else window.__benchCalls = times; }); }"
+                       " one(); })(%1)")
+            .arg(bridgeCalls));
+    const QVariant value = pollPage(
+        page, QStringLiteral("window.__benchCalls"),
+        [](const QVariant &answer) { return answer.type() == QVariant::List; }, openLimitMs,
+        callsPollMs);
+    std::vector<double> times;
+    for (const QVariant &time : value.toList())
+        times.push_back(time.toDouble());
+    return times;
+}
+
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A "Name: value kB" field of a /proc file.
+qint64 procKb(qint64 pid, const char *name, const QByteArray &field)
+{
+    for (const QByteArray &line : procFile(pid, name).split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     }
-    return false;
+    return 0;
 }
 
 // Proportional set size: pages shared between the processes are counted once overall.
 qint64 pssKb(qint64 pid)
 {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
+    return procKb(pid, "smaps_rollup", "Pss:");
 }
 
 qint64 parentOf(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const QByteArray text = procFile(pid, "stat");
+    if (text.isEmpty())
         return -1;
-    const QByteArray text = stat.readAll();
     // The command name may hold spaces; the fields after its closing parenthesis do not.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(1).toLongLong();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-// This process and its descendants, leaving out the cloud process and its own children.
+// This process and its descendants (the engine's processes), without the cloud process's tree.
 qint64 treePssKb(qint64 excludedPid)
 {
     const qint64 self = QCoreApplication::applicationPid();
@@ -177,116 +267,586 @@ qint64 treePssKb(qint64 excludedPid)
     return total;
 }
 
+QJsonArray toJson(const std::vector<double> &values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(value);
+    return array;
+}
+
+std::vector<double> fromJson(const QJsonValue &value)
+{
+    std::vector<double> values;
+    for (const QJsonValue &item : value.toArray())
+        values.push_back(item.toDouble());
+    return values;
+}
+
+class CloudService : public KCloudSvrProxy
+{
+public:
+    void onNuboEvent(const QString &, const QVariantMap &) override { }
+};
+
 struct Open
 {
     double ms = -1;
-    bool rightKind = false;
+    bool pooled = false;
+    // A pooled dialog that was shown before.
+    bool reshown = false;
 };
 
-// What the page noted for the probe: a time stamp, "refused" or "no bridge"; invalid while it
-// has noted nothing yet.
-QVariant pageAnswer(KxWebViewContainer *container)
+// Goes to the log file, beside the add-on's own lines.
+void logOpen(const char *side, const Open &open, const char *problem)
 {
-    auto *view = qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget());
-    if (!view)
-        return QVariant();
-    QVariant value;
-    bool done = false;
-    view->page()->runJavaScript(
-        QStringLiteral("window.__benchAnswer"), [&value, &done](const QVariant &result) {
-            value = result;
-            done = true;
-        });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < openLimitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return value;
+    std::fprintf(stderr, "bench_shareopen: %s open %.1f ms%s%s %s\n", side, open.ms,
+        open.pooled ? " pooled" : " built", open.reshown ? " again" : "", problem);
 }
 
-// One export call, timed until the shown dialog's page has received the answer to a bridge
-// call; only an accepted call counts. The dialog is closed again before returning.
-template <typename Dialog> Open openOnce(QWidget *host)
+// What a scenario asks of each side.
+class OpenSide
 {
-    Open result;
-    QElapsedTimer clock;
-    clock.start();
-    const double startMs = epochMs();
-    showFileSharingDlg(host, QStringLiteral("f100"), QStringLiteral("report.docx"), QString(),
-        QStringLiteral("notepad"), 99, 0, false, 0, QString());
+public:
+    virtual ~OpenSide() = default;
+    // Up, with the engine warm after one open that is not counted.
+    virtual bool start() = 0;
+    // Opens take a pooled dialog when one is ready; a pool of 0 builds each one on the call.
+    virtual void usePool(int size) = 0;
+    // Adds dialogs to the pool and waits until each one's page reported its preload.
+    virtual bool preload(int count) = 0;
+    virtual bool waitForReadyDialog() = 0;
+    // One open as a host asks for it, closed again once its page had the answer.
+    virtual Open open() = 0;
+    // The bridge calls timed in the page of one more open.
+    virtual std::vector<double> bridgeCallsOfAnOpen() = 0;
+    // Proportional set size of this process and the engine's.
+    virtual qint64 memoryKb() = 0;
+};
 
-    QPointer<KShareCommonDlg> shown;
-    bool asked = false;
-    QVariant noted;
-    while (clock.elapsed() < openLimitMs && !noted.isValid()) {
-        if (!shown) {
-            shown = visibleDialog<KShareCommonDlg>();
-            KxWebViewContainer *container = shown ? shown->webViewContainer() : nullptr;
-            if (!container) {
-                shown = nullptr;
-            } else if (!container->isLoading()) {
-                // A preloaded page is there already; a new one is asked once it has loaded.
-                container->runJavaScript(probe);
-                asked = true;
-            } else {
-                QObject::connect(container, &KxWebViewContainer::loadFinished, shown.data(),
-                    [container, &asked](bool ok) {
-                        if (ok && !asked) {
-                            container->runJavaScript(probe);
-                            asked = true;
-                        }
-                    });
+// The add-on's side: the export calls of a host window, against a nubo-sim of its own.
+class MarloSide : public OpenSide
+{
+public:
+    bool start() override
+    {
+        qputenv("MARLO_WEB_BACKEND", "webengine");
+        const QString binDir = QCoreApplication::applicationDirPath();
+        if (qEnvironmentVariableIsEmpty("MARLO_BIN_DIR"))
+            qputenv("MARLO_BIN_DIR", binDir.toUtf8());
+        app()->setDomainMgr(&domains);
+        app()->setAccountSDK(&cloudService);
+        sim.setProcessChannelMode(QProcess::ForwardedChannels);
+        sim.start(QDir(binDir).filePath(QStringLiteral("nubo-sim")), QStringList());
+        if (!sim.waitForStarted(simStartLimitMs))
+            return false;
+        if (!waitUntil(
+                [] { return QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid"))); },
+                simStartLimitMs))
+            return false;
+        host.setWindowTitle(QStringLiteral("bench_shareopen"));
+        host.resize(hostWindowSize);
+        host.show();
+        // The first open signs the sample user in and warms the engine; it is not counted.
+        hux::product::setFuncSwitchForTest(preloadSwitch, false);
+        return open().ms >= 0;
+    }
+
+    ~MarloSide() override
+    {
+        sim.kill();
+        sim.waitForFinished(closeLimitMs);
+    }
+
+    QWidget *hostWindow() { return &host; }
+
+    void usePool(int size) override
+    {
+        hux::KOrvixCloudSettings store;
+        store.beginGroup(QStringLiteral("marlo"));
+        store.setValue(QStringLiteral("preloadDlgMaxNum"), size);
+        store.sync();
+        hux::product::setFuncSwitchForTest(preloadSwitch, size > 0);
+    }
+
+    bool preload(int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            createPreloadShareDlg(&host);
+        return waitUntil(
+            [] {
+                bool all = true;
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    auto *dialog = qobject_cast<KPreloadFileShareDlg *>(widget);
+                    if (!dialog || dialog->isVisible())
+                        continue;
+                    dialog->initWebViewContainer();
+                    dialog->setupBridge();
+                    all = dialog->reloadIfNeeded() && all;
+                }
+                return all;
+            },
+            preloadLimitMs);
+    }
+
+    bool waitForReadyDialog() override
+    {
+        KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
+        return pool && waitUntil([pool] { return pool->hasReadyDlg(); }, readyAgainLimitMs);
+    }
+
+    Open open() override { return openKeeping(nullptr); }
+
+    std::vector<double> bridgeCallsOfAnOpen() override
+    {
+        QPointer<KShareCommonDlg> kept;
+        std::vector<double> calls;
+        if (openKeeping(&kept).ms >= 0 && kept)
+            calls = bridgeCallTimes(pageOf(kept));
+        close(kept);
+        return calls;
+    }
+
+    qint64 memoryKb() override { return treePssKb(sim.processId()); }
+
+    // What the last dialog built on the call loaded, and its size.
+    QUrl builtUrl;
+    QSize builtSize;
+
+private:
+    // One export call, timed until the shown page has the answer to the probe; the dialog is
+    // left open only when asked.
+    Open openKeeping(QPointer<KShareCommonDlg> *keep)
+    {
+        Open result;
+        const int token = ++lastToken;
+        const double startMs = epochMs();
+        showFileSharingDlg(&host, QStringLiteral("f100"), QStringLiteral("report.docx"), QString(),
+            QStringLiteral("notepad"), 99, 0, false, 0, QString());
+        QPointer<KShareCommonDlg> shown;
+        waitUntil(
+            [&] {
+                shown = visibleDialog();
+                return shown != nullptr;
+            },
+            openLimitMs);
+        QWebEnginePage *page = shown ? pageOf(shown) : nullptr;
+        const std::optional<double> stamp = page ? answerStamp(page, token) : std::nullopt;
+        if (stamp && shown) {
+            result.ms = *stamp - startMs;
+            result.pooled = qobject_cast<KPreloadFileShareDlg *>(shown.data()) != nullptr;
+            result.reshown = result.pooled && shown->property(shownProperty).toBool();
+            shown->setProperty(shownProperty, true);
+            if (!result.pooled) {
+                builtUrl = page->url();
+                builtSize = shown->size();
             }
         }
-        if (asked && shown)
-            noted = pageAnswer(shown->webViewContainer());
+        logOpen("marlo", result, shown.isNull() ? "no dialog shown" : (page ? "" : "no page"));
+        if (keep && shown)
+            *keep = shown;
         else
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            close(shown);
+        return result;
     }
-    bool isTime = false;
-    const double answerMs = noted.toDouble(&isTime);
-    if (isTime && noted.type() == QVariant::Double) {
-        result.ms = answerMs - startMs;
-        result.rightKind = qobject_cast<Dialog *>(shown.data()) != nullptr;
+
+    void close(QPointer<KShareCommonDlg> dialog)
+    {
+        if (!dialog)
+            return;
+        dialog->close();
+        waitUntil([&] { return !dialog || !dialog->isVisible(); }, closeLimitMs);
+        settle(afterCloseMs);
     }
-    if (shown) {
-        shown->close();
-        QElapsedTimer closing;
-        closing.start();
-        while (shown && shown->isVisible() && closing.elapsed() < 5000)
-            pump(10);
+
+    static QWebEnginePage *pageOf(KShareCommonDlg *dialog)
+    {
+        KxWebViewContainer *container = dialog->webViewContainer();
+        auto *view = container
+            ? qobject_cast<QWebEngineView *>(container->getWebView()->contentWidget())
+            : nullptr;
+        return view ? view->page() : nullptr;
     }
-    pump(50);
-    return result;
+
+    static KCoreApplication *app() { return static_cast<KCoreApplication *>(qApp); }
+
+    // Shown for the user: visible and not see-through.
+    static KShareCommonDlg *visibleDialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<KShareCommonDlg *>(widget);
+            if (dialog && dialog->isVisible() && dialog->windowOpacity() > 0.0)
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    KDomainMgr domains;
+    CloudService cloudService;
+    QProcess sim;
+    QWidget host;
+    int lastToken = 0;
+};
+
+// The bare view's side: the same page files, built, pooled and shown by hand.
+class BaselineSide : public OpenSide
+{
+public:
+    BaselineSide(const QUrl &builtUrl, const QSize &size)
+        : builtUrl(builtUrl)
+        , preloadUrl(pageAddress(sharePageUrl(SharePagePreload)))
+        , size(size)
+    { }
+
+    ~BaselineSide() override { qDeleteAll(pool); }
+
+    bool start() override { return openBuilt().ms >= 0; }
+
+    // The views are made by preload(); a shown one is ready again at once.
+    void usePool(int) override { }
+
+    bool preload(int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            pool.append(new BareShareView(preloadUrl, size));
+        return waitUntil(
+            [this] {
+                for (BareShareView *view : qAsConst(pool)) {
+                    if (!isReady(view))
+                        return false;
+                }
+                return true;
+            },
+            preloadLimitMs);
+    }
+
+    bool waitForReadyDialog() override
+    {
+        return waitUntil(
+            [this] { return std::any_of(pool.cbegin(), pool.cend(), &BaselineSide::isReady); },
+            readyAgainLimitMs);
+    }
+
+    std::vector<double> bridgeCallsOfAnOpen() override
+    {
+        std::vector<double> calls;
+        openBuilt(&calls);
+        return calls;
+    }
+
+    qint64 memoryKb() override { return treePssKb(-1); }
+
+    // Shows the first ready view of the queue, or one built on the call when none is; a shown
+    // view goes back to the end of the queue, as the add-on's pool does it.
+    Open open() override
+    {
+        BareShareView *view = nullptr;
+        for (BareShareView *candidate : qAsConst(pool)) {
+            if (isReady(candidate)) {
+                view = candidate;
+                break;
+            }
+        }
+        if (!view)
+            return openBuilt();
+        pool.removeOne(view);
+        Open result;
+        const double startMs = epochMs();
+        view->show();
+        if (const std::optional<double> stamp = answerStamp(view->page(), ++lastToken)) {
+            result.ms = *stamp - startMs;
+            result.pooled = true;
+            result.reshown = view->property(shownProperty).toBool();
+        }
+        logOpen("baseline", result, "");
+        view->setProperty(shownProperty, true);
+        view->hide();
+        pool.append(view);
+        settle(afterCloseMs);
+        return result;
+    }
+
+private:
+    Open openBuilt(std::vector<double> *bridgeTimes = nullptr)
+    {
+        Open result;
+        const double startMs = epochMs();
+        auto *view = new BareShareView(builtUrl, size);
+        view->show();
+        if (const std::optional<double> stamp = answerStamp(view->page(), ++lastToken))
+            result.ms = *stamp - startMs;
+        if (bridgeTimes && result.ms >= 0)
+            *bridgeTimes = bridgeCallTimes(view->page());
+        logOpen("baseline", result, "");
+        view->hide();
+        delete view;
+        settle(afterCloseMs);
+        return result;
+    }
+
+    static bool isReady(BareShareView *view)
+    {
+        return view->isLoaded() && view->bridge()->preloadReported();
+    }
+
+    QUrl builtUrl;
+    QUrl preloadUrl;
+    QSize size;
+    QList<BareShareView *> pool;
+    int lastToken = 0;
+};
+
+struct ChildOptions
+{
+    QString scenario;
+    QString side;
+    int opens = defaultOpens;
+    double statisticsMib = 0;
+    QUrl builtUrl;
+    QSize size = fallbackDialogSize;
+};
+
+// A statistics file of about the size asked for: one page key with days going back years,
+// most of them past the bound of days kept.
+bool writeStatisticsFile(const QString &dataDir, double mib)
+{
+    const KPreloadStatisticFile file(dataDir);
+    if (!file.ensureFolder())
+        return false;
+    PreloadStatisticCfg record;
+    record.commonInfo.maxStatisticDays = KPreloadStatisticFile::defaultMaxStatisticDays;
+    record.commonInfo.maxPreLoadDelay = KPreloadStatisticFile::defaultMaxPreLoadDelay;
+    record.commonInfo.minPreLoadDelay = KPreloadStatisticFile::defaultMinPreLoadDelay;
+    PageLoadCollectInfo entry;
+    entry.pageTypeKey = sharePageKey;
+    DailyPageLoadInfo day;
+    for (int i = 0; i < statisticsSamplesPerDay; ++i) {
+        day.processStartLoadPageCollection.append(3000 + 17 * i);
+        day.pageLoadIntervalCollection.append(400 + 13 * i);
+    }
+    const QDate today = QDate::currentDate();
+    record.PageLoadInfoCollection = { entry };
+    const qint64 emptyBytes = KPreloadStatisticFile::fileText(record).size();
+    day.statisticDate = today.toString(QStringLiteral("yyyy-MM-dd"));
+    record.PageLoadInfoCollection[0].dailyPageLoadInfoCollection = { day };
+    const qint64 dayBytes = KPreloadStatisticFile::fileText(record).size() - emptyBytes;
+    const qint64 wantedBytes = qint64(mib * 1024 * 1024);
+    entry.dailyPageLoadInfoCollection.clear();
+    for (qint64 size = emptyBytes; size < wantedBytes; size += dayBytes) {
+        day.statisticDate = today.addDays(-entry.dailyPageLoadInfoCollection.size())
+                                .toString(QStringLiteral("yyyy-MM-dd"));
+        entry.dailyPageLoadInfoCollection.append(day);
+    }
+    record.PageLoadInfoCollection = { entry };
+    return file.write(record);
 }
 
-// The nearest-rank percentile of the values, 0 for none.
-double percentile(std::vector<double> values, double share)
+qint64 statusKb(const QByteArray &field)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = size_t(std::ceil(share * double(values.size())));
-    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
+    return procKb(QCoreApplication::applicationPid(), "status", field);
 }
 
-double median(std::vector<double> values)
+// Starts the peak resident size afresh from the current one.
+void resetPeakRss()
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The least of a few readings: a helper process of the engine that comes and goes is not a
+// dialog's, nor are free heap pages the host has not handed back yet.
+double settledMemoryKb(OpenSide &side)
 {
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("MARLO_HOST_HOME"))
-        qputenv("MARLO_HOST_HOME", home.path().toUtf8());
-    qputenv("MARLO_WEB_BACKEND", "webengine");
+    settle(settleBeforePssMs);
+    malloc_trim(0);
+    double least = double(side.memoryKb());
+    for (int i = 1; i < pssReadings; ++i) {
+        settle(pssReadingGapMs);
+        least = std::min(least, double(side.memoryKb()));
+    }
+    return least;
+}
+
+// N opens 300 ms apart (or as soon as the last one ended); how many came from the pool.
+QJsonObject openInSuccession(OpenSide &side, int opens)
+{
+    std::vector<double> burst;
+    int fromPool = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < opens; ++i) {
+        const qint64 dueMs = qint64(i) * burstSpacingMs;
+        if (clock.elapsed() < dueMs)
+            settle(int(dueMs - clock.elapsed()));
+        const Open open = side.open();
+        if (open.ms >= 0)
+            burst.push_back(open.ms);
+        fromPool += open.pooled ? 1 : 0;
+    }
+    return { { QStringLiteral("burst_ms"), toJson(burst) },
+        { QStringLiteral("burst_from_pool"), fromPool } };
+}
+
+QJsonObject runOpens(OpenSide &side, const ChildOptions &options)
+{
+    QJsonObject out;
+    if (options.scenario == QLatin1String("built")) {
+        side.usePool(0);
+        std::vector<double> built;
+        int failed = 0;
+        for (int i = 0; i < options.opens; ++i) {
+            const Open open = side.open();
+            if (open.ms >= 0 && !open.pooled)
+                built.push_back(open.ms);
+            else
+                ++failed;
+        }
+        out.insert(QStringLiteral("built_ms"), toJson(built));
+        out.insert(QStringLiteral("built_failed"), failed);
+        out.insert(QStringLiteral("bridge_call_ms"), toJson(side.bridgeCallsOfAnOpen()));
+    } else if (options.scenario == QLatin1String("pooled")) {
+        side.usePool(options.opens);
+        if (!side.preload(options.opens))
+            out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
+        std::vector<double> firstUse;
+        std::vector<double> reshow;
+        std::vector<double> readyAgain;
+        int failed = 0;
+        for (int i = 0; i < options.opens; ++i) {
+            const Open open = side.open();
+            if (open.ms >= 0 && open.pooled && !open.reshown)
+                firstUse.push_back(open.ms);
+            else
+                ++failed;
+        }
+        for (int i = 0; i < options.opens; ++i) {
+            QElapsedTimer waited;
+            waited.start();
+            if (!side.waitForReadyDialog()) {
+                ++failed;
+                continue;
+            }
+            readyAgain.push_back(double(waited.elapsed()));
+            const Open open = side.open();
+            if (open.ms >= 0 && open.reshown)
+                reshow.push_back(open.ms);
+            else
+                ++failed;
+        }
+        out.insert(QStringLiteral("first_use_ms"), toJson(firstUse));
+        out.insert(QStringLiteral("reshow_ms"), toJson(reshow));
+        out.insert(QStringLiteral("ready_again_ms"), toJson(readyAgain));
+        out.insert(QStringLiteral("pooled_failed"), failed);
+    } else if (options.scenario == QLatin1String("burst")) {
+        side.usePool(burstPoolSize);
+        if (!side.preload(burstPoolSize))
+            out.insert(QStringLiteral("error"), QStringLiteral("the pool never got ready"));
+        const QJsonObject burst = openInSuccession(side, options.opens);
+        for (auto it = burst.begin(); it != burst.end(); ++it)
+            out.insert(it.key(), it.value());
+    } else if (options.scenario == QLatin1String("memory")) {
+        side.usePool(memoryDialogs);
+        std::vector<double> pss;
+        pss.push_back(settledMemoryKb(side));
+        for (int i = 0; i < memoryDialogs; ++i) {
+            if (!side.preload(1)) {
+                out.insert(QStringLiteral("error"), QStringLiteral("a dialog never got ready"));
+                break;
+            }
+            pss.push_back(settledMemoryKb(side));
+        }
+        out.insert(QStringLiteral("pss_kib"), toJson(pss));
+    }
+    return out;
+}
+
+// The first preload of a run, with the statistics file of the host home's user in place.
+QJsonObject runStatistics(MarloSide &marlo, const ChildOptions &options)
+{
+    QJsonObject out;
+    KNuboIpcLoginCache login;
+    CloudService reader;
+    reader.getUserLoginInfo(login);
+    if (options.statisticsMib > 0
+        && !writeStatisticsFile(login.cloudRootFolder, options.statisticsMib))
+        out.insert(QStringLiteral("error"), QStringLiteral("cannot write the statistics file"));
+    out.insert(QStringLiteral("file_bytes"),
+        QFileInfo(KPreloadStatisticFile::filePathIn(login.cloudRootFolder)).size());
+    marlo.usePool(1);
+    settle(settleBeforePssMs);
+    // Free heap pages go back first, so that the peak shows what the read itself takes.
+    malloc_trim(0);
+    resetPeakRss();
+    const qint64 rssBefore = statusKb("VmRSS:");
+    const qint64 pssBefore = pssKb(QCoreApplication::applicationPid());
+    // The longest time between two ticks is the longest the GUI thread did not get back
+    // to its event loop.
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(statisticsTickMs);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    sinceTick.start();
+    tick.start();
+    createPreloadShareDlg(marlo.hostWindow());
+    settle(statisticsWindowMs);
+    tick.stop();
+    out.insert(QStringLiteral("stall_ms"), double(longestGapNs) / 1e6);
+    out.insert(QStringLiteral("pss_added_kib"),
+        double(pssKb(QCoreApplication::applicationPid()) - pssBefore));
+    out.insert(QStringLiteral("peak_rss_added_kib"), double(statusKb("VmHWM:") - rssBefore));
+    return out;
+}
+
+QJsonObject runChildScenario(const ChildOptions &options)
+{
+    if (options.side == QLatin1String("baseline")) {
+        const QUrl preloadUrl = pageAddress(sharePageUrl(SharePagePreload));
+        BaselineSide bare(options.builtUrl.isEmpty() ? preloadUrl : options.builtUrl, options.size);
+        if (!bare.start())
+            return { { QStringLiteral("error"), QStringLiteral("the bare page never answered") } };
+        return runOpens(bare, options);
+    }
+    MarloSide marlo;
+    if (!marlo.start())
+        return { { QStringLiteral("error"), QStringLiteral("the share dialog never answered") } };
+    QJsonObject out = options.scenario == QLatin1String("statistics")
+        ? runStatistics(marlo, options)
+        : runOpens(marlo, options);
+    out.insert(QStringLiteral("page_url"), marlo.builtUrl.toString());
+    out.insert(QStringLiteral("dialog_size"),
+        QJsonArray { marlo.builtSize.width(), marlo.builtSize.height() });
+    return out;
+}
+
+int runChild(int argc, char **argv)
+{
+    ChildOptions options;
+    QString jsonPath;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        const QString value = QString::fromLocal8Bit(argv[i + 1]);
+        if (name == QLatin1String("--scenario"))
+            options.scenario = value;
+        else if (name == QLatin1String("--side"))
+            options.side = value;
+        else if (name == QLatin1String("--opens"))
+            options.opens = value.toInt();
+        else if (name == QLatin1String("--statistics-mib"))
+            options.statisticsMib = value.toDouble();
+        else if (name == QLatin1String("--url"))
+            options.builtUrl = QUrl(value);
+        else if (name == QLatin1String("--size"))
+            options.size = QSize(value.section(QLatin1Char('x'), 0, 0).toInt(),
+                value.section(QLatin1Char('x'), 1, 1).toInt());
+        else if (name == QLatin1String("--out"))
+            jsonPath = value;
+    }
     // No network use by the engine itself, no GPU under a virtual display.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
         "--disable-gpu --disable-background-networking --disable-component-update "
@@ -294,106 +854,312 @@ int main(int argc, char **argv)
     // The engine's sandbox cannot run as root; only then is it turned off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    int qtArgc = 1;
+    KCoreApplication app(qtArgc, argv);
+    const QJsonObject out = runChildScenario(options);
+    QFile file(jsonPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(QJsonDocument(out).toJson());
+    return out.contains(QStringLiteral("error")) ? 2 : 0;
+}
 
-    KCoreApplication app(argc, argv);
-    const int opens = qMax(20, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20);
-    const QString binDir = QCoreApplication::applicationDirPath();
-    if (qEnvironmentVariableIsEmpty("MARLO_BIN_DIR"))
-        qputenv("MARLO_BIN_DIR", binDir.toUtf8());
+struct ParentOptions
+{
+    int opens = defaultOpens;
+    double statisticsMib = defaultStatisticsMib;
+    QString jsonPath;
+    QString logPath = QStringLiteral("bench_shareopen.log");
+    QStringList only = scenarios;
+};
 
-    static KDomainMgr domains;
-    app.setDomainMgr(&domains);
-    CloudService cloudService;
-    app.setAccountSDK(&cloudService);
+const char usage[]
+    = "usage: bench_shareopen [--opens N] [--json FILE] [--log FILE] [--only LIST]\n"
+      "                       [--statistics-mib M]\n"
+      "  --opens N           opens per row (default 10), also the size of the first-use pool\n"
+      "  --json FILE         writes the figures there\n"
+      "  --log FILE          where the log lines go (default bench_shareopen.log)\n"
+      "  --only LIST         comma-separated scenarios: built,pooled,burst,memory,statistics\n"
+      "  --statistics-mib M  size of the preload statistics file (default 5)\n"
+      "Run it under a display (xvfb-run).\n";
 
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QDir(binDir).filePath(QStringLiteral("nubo-sim")), QStringList());
-    if (!sim.waitForStarted(5000)) {
-        std::fprintf(stderr, "cannot start nubo-sim\n");
+// Ends a nubo-sim that a child left behind in its host home.
+void endLeftoverSim(const QString &home)
+{
+    QFile pidFile(QDir(home).filePath(QStringLiteral("nubo-sim.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+}
+
+QJsonObject runScenario(const ParentOptions &options, const QString &scenario, const QString &side,
+    const QStringList &extra)
+{
+    QTemporaryDir home;
+    const QString outPath = QDir(home.path()).filePath(QStringLiteral("child.json"));
+    std::fprintf(stdout, "%s, %s...\n", qPrintable(scenario), qPrintable(side));
+    std::fflush(stdout);
+    QFile log(options.logPath);
+    if (log.open(QIODevice::Append))
+        log.write(QStringLiteral("==== %1, %2\n").arg(scenario, side).toUtf8());
+    log.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MARLO_HOST_HOME"), home.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setStandardOutputFile(options.logPath, QIODevice::Append);
+    child.start(QCoreApplication::applicationFilePath(),
+        QStringList { QString::fromLatin1(childOption), QStringLiteral("--scenario"), scenario,
+            QStringLiteral("--side"), side, QStringLiteral("--opens"),
+            QString::number(options.opens), QStringLiteral("--out"), outPath }
+            + extra);
+    if (!child.waitForFinished(childLimitMs))
+        child.kill();
+    child.waitForFinished(closeLimitMs);
+    endLeftoverSim(home.path());
+    QFile file(outPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return { { QStringLiteral("error"), QStringLiteral("the child wrote nothing") } };
+    const QJsonObject out = QJsonDocument::fromJson(file.readAll()).object();
+    if (out.contains(QStringLiteral("error")))
+        std::fprintf(stdout, "  %s\n", qPrintable(out.value(QStringLiteral("error")).toString()));
+    return out;
+}
+
+QString cell(const QJsonObject &summary)
+{
+    if (summary.value(QStringLiteral("count")).toInt() == 0)
+        return QStringLiteral("%1").arg(QStringLiteral("-"), 15);
+    return QStringLiteral("%1 %2")
+        .arg(summary.value(QStringLiteral("median")).toDouble(), 7, 'f', 1)
+        .arg(summary.value(QStringLiteral("p95")).toDouble(), 7, 'f', 1);
+}
+
+void printRow(const QString &name, const QJsonObject &row, const QString &note = QString())
+{
+    std::printf("%-30s %s  %s  %6.2f  %s\n", qPrintable(name),
+        qPrintable(cell(row.value(QStringLiteral("marlo")).toObject())),
+        qPrintable(cell(row.value(QStringLiteral("baseline")).toObject())),
+        row.value(QStringLiteral("ratio")).toDouble(), qPrintable(note));
+}
+
+int runParent(int argc, char **argv)
+{
+    ParentOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (name == QLatin1String("--opens"))
+            options.opens = value.toInt();
+        else if (name == QLatin1String("--json"))
+            options.jsonPath = value;
+        else if (name == QLatin1String("--log"))
+            options.logPath = value;
+        else if (name == QLatin1String("--only"))
+            options.only = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (name == QLatin1String("--statistics-mib"))
+            options.statisticsMib = value.toDouble();
+        else {
+            std::fputs(usage, name == QLatin1String("--help") ? stdout : stderr);
+            return name == QLatin1String("--help") ? 0 : 1;
+        }
+        ++i;
+    }
+    if (options.opens < 1) {
+        std::fprintf(stderr, "bench_shareopen: --opens takes a number of at least 1\n");
         return 1;
     }
-    QElapsedTimer simClock;
-    simClock.start();
-    while (!QFile::exists(win::hostHomeFile(QStringLiteral("nubo-sim.pid")))
-        && simClock.elapsed() < 10000)
-        pump(20);
-
-    QWidget host;
-    host.setWindowTitle(QStringLiteral("bench_shareopen"));
-    host.resize(200, 100);
-    host.show();
-
-    // The first call logs the sample user in and warms the engine; it is not counted.
-    hux::product::setFuncSwitchForTest(preloadSwitch, false);
-    const Open warm = openOnce<KShareCommonDlg>(&host);
-    if (warm.ms < 0) {
-        std::fprintf(stderr, "the share dialog never answered\n");
-        sim.kill();
-        return 1;
-    }
-
-    std::vector<double> cold;
-    int coldWrong = 0;
-    for (int i = 0; i < opens; ++i) {
-        const Open open = openOnce<KNewFileShareDlg>(&host);
-        if (open.ms >= 0 && open.rightKind)
-            cold.push_back(open.ms);
-        else
-            ++coldWrong;
-    }
-
-    // Each preloaded dialog alone, so that the memory it adds can be read.
-    hux::product::setFuncSwitchForTest(preloadSwitch, true);
-    const int preloadCount = 3;
-    std::vector<double> addedKb;
-    pump(1000);
-    qint64 before = treePssKb(sim.processId());
-    for (int i = 0; i < preloadCount; ++i) {
-        createPreloadShareDlg(&host);
-        if (!waitForAllPreloaded(30000)) {
-            std::fprintf(stderr, "preloaded dialog %d never became ready\n", i + 1);
-            break;
+    for (const QString &scenario : qAsConst(options.only)) {
+        if (!scenarios.contains(scenario)) {
+            std::fprintf(stderr, "bench_shareopen: no scenario %s\n", qPrintable(scenario));
+            return 1;
         }
-        pump(1500);
-        const qint64 after = treePssKb(sim.processId());
-        addedKb.push_back(double(after - before));
-        before = after;
     }
+    QFile(options.logPath).remove();
+    const QJsonObject before = benchstats::machine();
+    QJsonObject figures;
+    QJsonObject raw;
+    const auto wants
+        = [&](const char *scenario) { return options.only.contains(QLatin1String(scenario)); };
+    const auto both = [&](const char *scenario, const QStringList &marloExtra) {
+        const QJsonObject marlo
+            = runScenario(options, QLatin1String(scenario), QStringLiteral("marlo"), marloExtra);
+        // The bare view loads what the add-on's dialog loaded, at the dialog's size.
+        QStringList baselineExtra;
+        const QJsonArray size = marlo.value(QStringLiteral("dialog_size")).toArray();
+        if (!marlo.value(QStringLiteral("page_url")).toString().isEmpty())
+            baselineExtra << QStringLiteral("--url")
+                          << marlo.value(QStringLiteral("page_url")).toString();
+        if (size.size() == 2 && size[0].toInt() > 0)
+            baselineExtra << QStringLiteral("--size")
+                          << QStringLiteral("%1x%2").arg(size[0].toInt()).arg(size[1].toInt());
+        const QJsonObject baseline = runScenario(
+            options, QLatin1String(scenario), QStringLiteral("baseline"), baselineExtra);
+        raw.insert(QLatin1String(scenario),
+            QJsonObject {
+                { QStringLiteral("marlo"), marlo }, { QStringLiteral("baseline"), baseline } });
+        return std::make_pair(marlo, baseline);
+    };
+    const auto compare = [&](const QString &name, const QJsonObject &marlo,
+                             const QJsonObject &baseline) {
+        figures.insert(name,
+            benchstats::sideBySide(fromJson(marlo.value(name)), fromJson(baseline.value(name))));
+    };
 
-    std::vector<double> warmOpen;
-    int warmWrong = 0;
-    for (int i = 0; i < opens; ++i) {
-        if (!waitForReadyPreload(30000)) {
-            std::fprintf(stderr, "no preloaded dialog ready for open %d\n", i + 1);
-            break;
+    if (wants("built")) {
+        const auto [marlo, baseline] = both("built", {});
+        compare(QStringLiteral("built_ms"), marlo, baseline);
+        compare(QStringLiteral("bridge_call_ms"), marlo, baseline);
+    }
+    if (wants("pooled")) {
+        const auto [marlo, baseline] = both("pooled", {});
+        compare(QStringLiteral("first_use_ms"), marlo, baseline);
+        compare(QStringLiteral("reshow_ms"), marlo, baseline);
+        const std::vector<double> waits = fromJson(marlo.value(QStringLiteral("ready_again_ms")));
+        QJsonObject waited = benchstats::summary(waits);
+        waited.insert(QStringLiteral("longest"), benchstats::percentile(waits, 1.0));
+        figures.insert(
+            QStringLiteral("ready_again_ms"), QJsonObject { { QStringLiteral("marlo"), waited } });
+    }
+    if (wants("burst")) {
+        const auto [marlo, baseline] = both("burst", {});
+        compare(QStringLiteral("burst_ms"), marlo, baseline);
+        figures.insert(QStringLiteral("burst_from_pool"),
+            QJsonObject { { QStringLiteral("opens"), options.opens },
+                { QStringLiteral("pool"), burstPoolSize },
+                { QStringLiteral("marlo"), marlo.value(QStringLiteral("burst_from_pool")) },
+                { QStringLiteral("baseline"),
+                    baseline.value(QStringLiteral("burst_from_pool")) } });
+    }
+    if (wants("memory")) {
+        std::vector<double> dialogs;
+        for (int i = 0; i <= memoryDialogs; ++i)
+            dialogs.push_back(i);
+        std::vector<double> marloSlopes;
+        std::vector<double> baselineSlopes;
+        QJsonArray runs;
+        for (int run = 0; run < memoryRuns; ++run) {
+            const auto [marlo, baseline] = both("memory", {});
+            marloSlopes.push_back(
+                benchstats::slope(dialogs, fromJson(marlo.value(QStringLiteral("pss_kib"))))
+                / 1024);
+            baselineSlopes.push_back(
+                benchstats::slope(dialogs, fromJson(baseline.value(QStringLiteral("pss_kib"))))
+                / 1024);
+            runs.append(raw.value(QStringLiteral("memory")));
         }
-        const Open open = openOnce<KPreloadFileShareDlg>(&host);
-        if (open.ms >= 0 && open.rightKind)
-            warmOpen.push_back(open.ms);
-        else
-            ++warmWrong;
+        raw.insert(QStringLiteral("memory"), runs);
+        const double marloMib = benchstats::median(marloSlopes);
+        const double baselineMib = benchstats::median(baselineSlopes);
+        figures.insert(QStringLiteral("memory_per_dialog_mib"),
+            QJsonObject { { QStringLiteral("marlo"), marloMib },
+                { QStringLiteral("baseline"), baselineMib },
+                { QStringLiteral("ratio"), benchstats::ratio(marloMib, baselineMib) },
+                { QStringLiteral("difference"), marloMib - baselineMib },
+                { QStringLiteral("marlo_runs"), toJson(marloSlopes) },
+                { QStringLiteral("baseline_runs"), toJson(baselineSlopes) } });
     }
+    if (wants("statistics")) {
+        const QJsonObject withFile
+            = runScenario(options, QStringLiteral("statistics"), QStringLiteral("marlo"),
+                { QStringLiteral("--statistics-mib"), QString::number(options.statisticsMib) });
+        const QJsonObject withoutFile = runScenario(options, QStringLiteral("statistics"),
+            QStringLiteral("marlo"), { QStringLiteral("--statistics-mib"), QStringLiteral("0") });
+        raw.insert(QStringLiteral("statistics"),
+            QJsonObject { { QStringLiteral("with_file"), withFile },
+                { QStringLiteral("without_file"), withoutFile } });
+        const auto pair = [&](const QString &name, double scale) {
+            return QJsonObject { { QStringLiteral("with_file"),
+                                     withFile.value(name).toDouble() / scale },
+                { QStringLiteral("without_file"), withoutFile.value(name).toDouble() / scale } };
+        };
+        figures.insert(QStringLiteral("statistics_file"),
+            QJsonObject { { QStringLiteral("file_mib"),
+                              withFile.value(QStringLiteral("file_bytes")).toDouble() / 1048576 },
+                { QStringLiteral("stall_ms"), pair(QStringLiteral("stall_ms"), 1) },
+                { QStringLiteral("pss_added_mib"), pair(QStringLiteral("pss_added_kib"), 1024) },
+                { QStringLiteral("peak_rss_added_mib"),
+                    pair(QStringLiteral("peak_rss_added_kib"), 1024) } });
+    }
+    const QJsonObject after = benchstats::machine();
 
-    const double coldMedian = median(cold);
-    const double warmMedian = median(warmOpen);
-    std::printf(
-        "share dialog open, showFileSharingDlg -> shown, its page has the bridge's answer\n");
-    std::printf("  built on the call: %zu opens, median %.1f ms, p95 %.1f ms (%d refused, failed "
-                "or of another kind)\n",
-        cold.size(), coldMedian, percentile(cold, 0.95), coldWrong);
-    std::printf("  preloaded:         %zu opens, median %.1f ms, p95 %.1f ms (%d refused, failed "
-                "or of another kind)\n",
-        warmOpen.size(), warmMedian, percentile(warmOpen, 0.95), warmWrong);
-    std::printf("  ratio built/preloaded (medians): %.2f\n",
-        warmMedian > 0 ? coldMedian / warmMedian : 0.0);
-    for (size_t i = 0; i < addedKb.size(); ++i)
-        std::printf("  memory (PSS) added by preloaded dialog %zu: %.0f KiB\n", i + 1, addedKb[i]);
-    std::printf("  median memory (PSS) per preloaded dialog: %.0f KiB\n", median(addedKb));
-    std::printf("  machine: %d cores, %.1f GiB memory\n", QThread::idealThreadCount(),
-        double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 30));
+    std::printf("\nshare dialog open: export call -> the shown page has the answer to a bridge "
+                "call (ms)\n");
+    std::printf("%-30s %15s  %15s  %6s\n", "", "marlo med p95", "bare med p95", "ratio");
+    const auto row = [&](const char *key, const QString &name, const QString &note = QString()) {
+        if (figures.contains(QLatin1String(key)))
+            printRow(name, figures.value(QLatin1String(key)).toObject(), note);
+    };
+    row("built_ms", QStringLiteral("built on the call"));
+    row("first_use_ms", QStringLiteral("first use of a pooled dialog"));
+    const QJsonObject readyAgain = figures.value(QStringLiteral("ready_again_ms")).toObject();
+    const double longestWaitMs = readyAgain.value(QStringLiteral("marlo"))
+                                     .toObject()
+                                     .value(QStringLiteral("longest"))
+                                     .toDouble();
+    row("reshow_ms", QStringLiteral("re-show"),
+        QStringLiteral("(marlo waited up to %1 ms for a ready dialog)")
+            .arg(longestWaitMs, 0, 'f', 0));
+    const QJsonObject fromPool = figures.value(QStringLiteral("burst_from_pool")).toObject();
+    row("burst_ms",
+        QStringLiteral("%1 opens %2 ms apart, pool %3")
+            .arg(options.opens)
+            .arg(burstSpacingMs)
+            .arg(burstPoolSize),
+        QStringLiteral("(from the pool: marlo %1, bare %2)")
+            .arg(fromPool.value(QStringLiteral("marlo")).toInt())
+            .arg(fromPool.value(QStringLiteral("baseline")).toInt()));
+    row("bridge_call_ms", QStringLiteral("a bridge call in the page"));
+    if (figures.contains(QStringLiteral("memory_per_dialog_mib"))) {
+        const QJsonObject memory
+            = figures.value(QStringLiteral("memory_per_dialog_mib")).toObject();
+        std::printf(
+            "%-30s %15.1f  %15.1f  %6.2f  (MiB, median slope of PSS over 0..%d dialogs, %d runs)\n",
+            "memory per preloaded dialog", memory.value(QStringLiteral("marlo")).toDouble(),
+            memory.value(QStringLiteral("baseline")).toDouble(),
+            memory.value(QStringLiteral("ratio")).toDouble(), memoryDialogs, memoryRuns);
+    }
+    if (figures.contains(QStringLiteral("statistics_file"))) {
+        const QJsonObject statistics = figures.value(QStringLiteral("statistics_file")).toObject();
+        const QJsonObject stall = statistics.value(QStringLiteral("stall_ms")).toObject();
+        const QJsonObject added = statistics.value(QStringLiteral("pss_added_mib")).toObject();
+        std::printf("first preload, %.1f MiB statistics file: longest GUI stall %.1f ms (%.1f ms "
+                    "without the file), PSS added %.1f MiB (%.1f MiB without)\n",
+            statistics.value(QStringLiteral("file_mib")).toDouble(),
+            stall.value(QStringLiteral("with_file")).toDouble(),
+            stall.value(QStringLiteral("without_file")).toDouble(),
+            added.value(QStringLiteral("with_file")).toDouble(),
+            added.value(QStringLiteral("without_file")).toDouble());
+    }
+    std::printf("%s\n", qPrintable(benchstats::machineLine(before, after)));
+    std::printf("log lines: %s\n", qPrintable(options.logPath));
 
-    sim.kill();
-    sim.waitForFinished(5000);
+    if (!options.jsonPath.isEmpty()) {
+        QJsonObject document = figures;
+        document.insert(QStringLiteral("machine"), before);
+        document.insert(QStringLiteral("loadavg_end"), after.value(QStringLiteral("loadavg")));
+        document.insert(QStringLiteral("opens"), options.opens);
+        document.insert(QStringLiteral("samples"), raw);
+        QFile file(options.jsonPath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(
+                stderr, "bench_shareopen: cannot write %s\n", qPrintable(options.jsonPath));
+            return 1;
+        }
+        file.write(QJsonDocument(document).toJson());
+    }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], childOption) == 0)
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    return runParent(argc, argv);
 }
