@@ -45,9 +45,27 @@ enum class DialogEnd {
     NeverPaired,
 };
 
+struct SaveResultRow
+{
+    QString appName;
+    // The document is on disk; otherwise it names a file that does not exist.
+    bool fileExists;
+    DialogEnd end;
+    // The save dialog's result text.
+    QString result;
+    // Empty: no finished signal.
+    QString expectedFileId;
+    QString expectedName;
+    // "unsaved": the document's own path.
+    QString expectedPath;
+    // Whether the editor is told to switch to the cloud document.
+    bool switchSent;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogEnd)
+Q_DECLARE_METATYPE(SaveResultRow)
 
 // Plays the cloud process's side of "showSaveToCloudDlg": a dialog of its own, paired over the
 // modal-window channel the request names, which then closes with the scripted result.
@@ -411,15 +429,7 @@ void TestUploader::saveRequest()
 
 void TestUploader::saveResult_data()
 {
-    QTest::addColumn<QString>("appName");
-    QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<DialogEnd>("end");
-    QTest::addColumn<QString>("result");
-    // Empty: no signal.
-    QTest::addColumn<QString>("expectedFileId");
-    QTest::addColumn<QString>("expectedName");
-    QTest::addColumn<QString>("expectedPath");
-    QTest::addColumn<bool>("switchSent");
+    QTest::addColumn<SaveResultRow>("row");
 
     const QJsonObject saved { { "result", 0 }, { "fileId", "f-new" },
         { "filePath", "/cache/x.docx" }, { "cachePath", "/cache/x.docx" },
@@ -435,60 +445,39 @@ void TestUploader::saveResult_data()
     noPath.remove("filePath");
 
     const QString unsaved = QStringLiteral("unsaved");
-    QTest::newRow("saved new document")
-        << "tabo" << false << DialogEnd::Closed << base64Json(saved) << "f-new"
-        << "Saved.docx"
-        << "My Space/Saved.docx" << false;
-    QTest::newRow("saved, no cloud path or name")
-        << "tabo" << false << DialogEnd::Closed << base64Json(noCloudPath) << "f-new"
-        << "on disk.docx" << unsaved << false;
-    QTest::newRow("saved, not an editor's document")
-        << "marlo-host" << true << DialogEnd::Closed << base64Json(saved) << "f-new"
-        << "Saved.docx"
-        << "My Space/Saved.docx" << false;
-    QTest::newRow("editor has it open from disk")
-        << "orvix" << true << DialogEnd::Closed << base64Json(saved) << ""
-        << ""
-        << "" << true;
-    QTest::newRow("save refused") << "tabo" << false << DialogEnd::Closed << base64Json(refused)
-                                  << ""
-                                  << ""
-                                  << "" << false;
-    QTest::newRow("no file id") << "tabo" << false << DialogEnd::Closed << base64Json(noId) << ""
-                                << ""
-                                << "" << false;
-    QTest::newRow("no file path") << "tabo" << false << DialogEnd::Closed << base64Json(noPath)
-                                  << ""
-                                  << ""
-                                  << "" << false;
-    QTest::newRow("not JSON") << "tabo" << false << DialogEnd::Closed
-                              << QString::fromLatin1(QByteArray("not json").toBase64()) << ""
-                              << ""
-                              << "" << false;
-    QTest::newRow("dialog destroyed")
-        << "tabo" << false << DialogEnd::Destroyed << base64Json(saved) << ""
-        << ""
-        << "" << false;
+    QTest::newRow("saved new document") << SaveResultRow { "tabo", false, DialogEnd::Closed,
+        base64Json(saved), "f-new", "Saved.docx", "My Space/Saved.docx", false };
+    QTest::newRow("saved, no cloud path or name") << SaveResultRow { "tabo", false,
+        DialogEnd::Closed, base64Json(noCloudPath), "f-new", "on disk.docx", unsaved, false };
+    QTest::newRow("saved, not an editor's document") << SaveResultRow { "marlo-host", true,
+        DialogEnd::Closed, base64Json(saved), "f-new", "Saved.docx", "My Space/Saved.docx", false };
+    QTest::newRow("editor has it open from disk") << SaveResultRow { "orvix", true,
+        DialogEnd::Closed, base64Json(saved), QString(), QString(), QString(), true };
+    QTest::newRow("save refused") << SaveResultRow { "tabo", false, DialogEnd::Closed,
+        base64Json(refused), QString(), QString(), QString(), false };
+    QTest::newRow("no file id") << SaveResultRow { "tabo", false, DialogEnd::Closed,
+        base64Json(noId), QString(), QString(), QString(), false };
+    QTest::newRow("no file path") << SaveResultRow { "tabo", false, DialogEnd::Closed,
+        base64Json(noPath), QString(), QString(), QString(), false };
+    QTest::newRow("not JSON") << SaveResultRow { "tabo", false, DialogEnd::Closed,
+        QString::fromLatin1(QByteArray("not json").toBase64()), QString(), QString(), QString(),
+        false };
+    QTest::newRow("dialog destroyed") << SaveResultRow { "tabo", false, DialogEnd::Destroyed,
+        base64Json(saved), QString(), QString(), QString(), false };
 }
 
 void TestUploader::saveResult()
 {
-    QFETCH(QString, appName);
-    QFETCH(bool, fileExists);
-    QFETCH(DialogEnd, end);
-    QFETCH(QString, result);
-    QFETCH(QString, expectedFileId);
-    QFETCH(QString, expectedName);
-    QFETCH(QString, expectedPath);
-    QFETCH(bool, switchSent);
+    QFETCH(SaveResultRow, row);
 
-    const QString path = fileExists ? existingFile : files.filePath(QStringLiteral("unsaved"));
+    const QString path = row.fileExists ? existingFile : files.filePath(QStringLiteral("unsaved"));
+    QString expectedPath = row.expectedPath;
     if (expectedPath == QLatin1String("unsaved"))
         expectedPath = path;
-    saveDialog->end = end;
-    saveDialog->result = result;
+    saveDialog->end = row.end;
+    saveDialog->result = row.result;
     QWidget owner;
-    QPointer<KNewFileShareUploader> uploader = start(uploadRecord(appName, path), &owner);
+    QPointer<KNewFileShareUploader> uploader = start(uploadRecord(row.appName, path), &owner);
     QVERIFY(answerRoamingMode(QStringLiteral("manual")));
     QTRY_COMPARE(saveDialog->shown, 1);
     QVERIFY(!saveDialog->pairingFailed);
@@ -496,23 +485,23 @@ void TestUploader::saveResult()
     // Every pairing ends the uploader, whatever its result.
     QTRY_VERIFY_WITH_TIMEOUT(!uploader, 5000);
     QTRY_VERIFY(!saveDialog->dialog);
-    QTest::qWait(100);
-    QCOMPARE(finishedRecords.size(), expectedFileId.isEmpty() ? 0 : 1);
-    if (!expectedFileId.isEmpty()) {
+    const QString switchMethod = QStringLiteral("notifyAllClientActionsMap");
+    if (row.switchSent)
+        QVERIFY(peer->waitForMethod(switchMethod));
+    else
+        QTest::qWait(100); // Proves that no switch request follows the uploader's end.
+    QCOMPARE(finishedRecords.size(), row.expectedFileId.isEmpty() ? 0 : 1);
+    if (!row.expectedFileId.isEmpty()) {
         const KShareFileInfo &record = finishedRecords.first();
-        QCOMPARE(record.fileId, expectedFileId);
-        QCOMPARE(record.fileName, expectedName);
+        QCOMPARE(record.fileId, row.expectedFileId);
+        QCOMPARE(record.fileName, row.expectedName);
         QCOMPARE(record.filePath, expectedPath);
         QCOMPARE(finishedSizes.first(), QSize(540, 540));
     }
 
-    QList<FakeNuboPeer::Request> switches;
-    for (const FakeNuboPeer::Request &request : peer->requests()) {
-        if (request.method == QLatin1String("notifyAllClientActionsMap"))
-            switches.append(request);
-    }
-    QCOMPARE(switches.size(), switchSent ? 1 : 0);
-    if (switchSent) {
+    const QList<FakeNuboPeer::Request> switches = peer->requestsOf(switchMethod);
+    QCOMPARE(switches.size(), row.switchSent ? 1 : 0);
+    if (row.switchSent) {
         const auto arg = peer->decode<orvix::nubo::NotifyActionsMapArg>(switches.first());
         QCOMPARE(arg.nActionType, 1);
         const std::map<std::string, std::string> expected { { "actionName", "SwitchToCloudDoc" },
