@@ -135,9 +135,37 @@ MarloJsHandler *bridgeOf(KShareCommonDlg *dialog)
     return nullptr;
 }
 
+struct PageRow
+{
+    DialogKind kind;
+    SharePageUrlKind pageKind;
+    QString title;
+    QString objectName;
+    QSize size;
+    // How often the page is loaded.
+    int loads;
+};
+
+struct PageMethodRow
+{
+    DialogKind kind;
+    QString method;
+    QJsonObject args;
+    // The bridge signal the call must raise (empty: none of the sub-dialog bridges' own).
+    QByteArray bridgeSignal;
+    // The immediate answer, as JSON text.
+    QString answer;
+    bool wentBack;
+    bool closed;
+    // Invalid: the size stays.
+    QSize newSize;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(DialogKind)
+Q_DECLARE_METATYPE(PageRow)
+Q_DECLARE_METATYPE(PageMethodRow)
 
 class TestShareSubDialogs : public QObject
 {
@@ -216,47 +244,35 @@ KShareCommonDlg *TestShareSubDialogs::openChild(KShareCommonDlg *opener, const Q
 
 void TestShareSubDialogs::pages_data()
 {
-    QTest::addColumn<DialogKind>("kind");
-    QTest::addColumn<int>("pageKind");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("objectName");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("loads");
+    QTest::addColumn<PageRow>("row");
 
-    QTest::newRow("permission") << PermissionKind << int(SharePageMemberPermission)
-                                << "Member Permission"
-                                << "KPermissionDlg" << QSize(476, 464) << 1;
-    QTest::newRow("select contacts")
-        << SelectContactsKind << int(SharePageSelectContacts) << "Select Contacts"
-        << "KSelectContactDlg" << QSize(540, 540) << 1;
+    QTest::newRow("permission") << PageRow { PermissionKind, SharePageMemberPermission,
+        "Member Permission", "KPermissionDlg", QSize(476, 464), 1 };
+    QTest::newRow("select contacts") << PageRow { SelectContactsKind, SharePageSelectContacts,
+        "Select Contacts", "KSelectContactDlg", QSize(540, 540), 1 };
     // Loaded once more after its bridge is registered; no object name of its own.
-    QTest::newRow("add contact") << AddContactKind << int(SharePageAddContact) << "Add Contacts"
-                                 << "" << QSize(540, 540) << 2;
+    QTest::newRow("add contact") << PageRow { AddContactKind, SharePageAddContact, "Add Contacts",
+        "", QSize(540, 540), 2 };
 }
 
 void TestShareSubDialogs::pages()
 {
-    QFETCH(DialogKind, kind);
-    QFETCH(int, pageKind);
-    QFETCH(QString, title);
-    QFETCH(QString, objectName);
-    QFETCH(QSize, size);
-    QFETCH(int, loads);
+    QFETCH(PageRow, row);
 
-    KShareCommonDlg *dialog = makeDialog(kind, sampleRecord());
+    KShareCommonDlg *dialog = makeDialog(row.kind, sampleRecord());
     owned << dialog;
     QVERIFY(!bridgeOf(dialog));
     showLoaded(dialog);
 
-    const QString expected = sharePageUrl(SharePageUrlKind(pageKind));
+    const QString expected = sharePageUrl(row.pageKind);
     QCOMPARE(dialog->pageUrl(), expected);
     const QList<QUrl> loaded = DialogFixtures::pageOf(dialog)->loadedUrls();
-    QCOMPARE(loaded.size(), loads);
+    QCOMPARE(loaded.size(), row.loads);
     for (const QUrl &url : loaded)
         QCOMPARE(url, pageAddress(expected));
-    QCOMPARE(dialog->windowTitle(), title);
-    QCOMPARE(dialog->objectName(), objectName);
-    QCOMPARE(dialog->sizeHint(), KLiteStyle::dpiScaledSize(size));
+    QCOMPARE(dialog->windowTitle(), row.title);
+    QCOMPARE(dialog->objectName(), row.objectName);
+    QCOMPARE(dialog->sizeHint(), KLiteStyle::dpiScaledSize(row.size));
     QVERIFY(!dialog->isModal());
     QCOMPARE(DialogFixtures::pageOf(dialog)->bridgeNames(), QStringList { bridgeName });
     QVERIFY(bridgeOf(dialog));
@@ -265,85 +281,64 @@ void TestShareSubDialogs::pages()
 
 void TestShareSubDialogs::pageMethods_data()
 {
-    QTest::addColumn<DialogKind>("kind");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QJsonObject>("args");
-    // The bridge signal the call must raise (empty: none of the sub-dialog bridges' own).
-    QTest::addColumn<QByteArray>("bridgeSignal");
-    // The immediate answer, as JSON text.
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("wentBack");
-    QTest::addColumn<bool>("closed");
-    QTest::addColumn<QSize>("newSize");
+    QTest::addColumn<PageMethodRow>("row");
 
     const QJsonObject none;
     const QSize same;
-    QTest::newRow("contacts: cancel")
-        << SelectContactsKind << "cancel" << none << QByteArray(SIGNAL(sigCancel())) << "{}" << true
-        << false << same;
-    QTest::newRow("contacts: confirm")
-        << SelectContactsKind << "confirm" << none << QByteArray(SIGNAL(sigConfirm())) << "{}"
-        << true << false << same;
-    QTest::newRow("contacts: add contact")
-        << SelectContactsKind << "showAddContactDlg" << none
-        << QByteArray(SIGNAL(sigShowAddContactDlg())) << "{}" << false << false << same;
-    QTest::newRow("permission: select contacts")
-        << PermissionKind << "selectContacts" << none << QByteArray(SIGNAL(sigShowContactsDlg()))
-        << "{}" << false << false << same;
+    QTest::newRow("contacts: cancel") << PageMethodRow { SelectContactsKind, "cancel", none,
+        SIGNAL(sigCancel()), "{}", true, false, same };
+    QTest::newRow("contacts: confirm") << PageMethodRow { SelectContactsKind, "confirm", none,
+        SIGNAL(sigConfirm()), "{}", true, false, same };
+    QTest::newRow("contacts: add contact") << PageMethodRow { SelectContactsKind,
+        "showAddContactDlg", none, SIGNAL(sigShowAddContactDlg()), "{}", false, false, same };
+    QTest::newRow("permission: select contacts") << PageMethodRow { PermissionKind,
+        "selectContacts", none, SIGNAL(sigShowContactsDlg()), "{}", false, false, same };
     // What every sub-dialog page inherits from the share page.
-    QTest::newRow("add contact: system")
-        << AddContactKind << "getCurrentSys" << none << QByteArray() << R"({"system":"win"})"
-        << false << false << same;
-    QTest::newRow("add contact: back") << AddContactKind << "backToLastDlg" << none << QByteArray()
-                                       << "{}" << true << false << same;
-    QTest::newRow("permission: back") << PermissionKind << "backToLastDlg" << none << QByteArray()
-                                      << "{}" << true << false << same;
-    QTest::newRow("contacts: close") << SelectContactsKind << "closeDlg" << none << QByteArray()
-                                     << "{}" << false << true << same;
-    QTest::newRow("add contact: close")
-        << AddContactKind << "closeDlg" << none << QByteArray() << "{}" << false << true << same;
-    QTest::newRow("permission: size")
-        << PermissionKind << "setDlgSize" << QJsonObject { { "width", 600 }, { "height", 480 } }
-        << QByteArray() << "{}" << false << false << QSize(600, 480);
+    QTest::newRow("add contact: system") << PageMethodRow { AddContactKind, "getCurrentSys", none,
+        QByteArray(), R"({"system":"win"})", false, false, same };
+    QTest::newRow("add contact: back") << PageMethodRow { AddContactKind, "backToLastDlg", none,
+        QByteArray(), "{}", true, false, same };
+    QTest::newRow("permission: back") << PageMethodRow { PermissionKind, "backToLastDlg", none,
+        QByteArray(), "{}", true, false, same };
+    QTest::newRow("contacts: close") << PageMethodRow { SelectContactsKind, "closeDlg", none,
+        QByteArray(), "{}", false, true, same };
+    QTest::newRow("add contact: close") << PageMethodRow { AddContactKind, "closeDlg", none,
+        QByteArray(), "{}", false, true, same };
+    QTest::newRow("permission: size") << PageMethodRow { PermissionKind, "setDlgSize",
+        QJsonObject { { "width", 600 }, { "height", 480 } }, QByteArray(), "{}", false, false,
+        QSize(600, 480) };
 }
 
 void TestShareSubDialogs::pageMethods()
 {
-    QFETCH(DialogKind, kind);
-    QFETCH(QString, method);
-    QFETCH(QJsonObject, args);
-    QFETCH(QByteArray, bridgeSignal);
-    QFETCH(QString, answer);
-    QFETCH(bool, wentBack);
-    QFETCH(bool, closed);
-    QFETCH(QSize, newSize);
+    QFETCH(PageMethodRow, row);
 
-    KShareCommonDlg *dialog = makeDialog(kind, sampleRecord());
+    KShareCommonDlg *dialog = makeDialog(row.kind, sampleRecord());
     owned << dialog;
     showLoaded(dialog);
 
     std::unique_ptr<QSignalSpy> bridgeSpy;
-    if (!bridgeSignal.isEmpty()) {
-        bridgeSpy = std::make_unique<QSignalSpy>(bridgeOf(dialog), bridgeSignal.constData());
+    if (!row.bridgeSignal.isEmpty()) {
+        bridgeSpy = std::make_unique<QSignalSpy>(bridgeOf(dialog), row.bridgeSignal.constData());
         QVERIFY(bridgeSpy->isValid());
     }
     QSignalSpy back(dialog, &KShareCommonDlg::sigBackToLastDialog);
     QSignalSpy closeRequest(dialog, &KShareCommonDlg::sigCloseShareDialog);
     QSignalSpy finished(dialog, &QDialog::finished);
 
-    const QString callId = callPage(dialog, method, args);
+    const QString callId = callPage(dialog, row.method, row.args);
 
-    QCOMPARE(
-        answerOf(dialog, callId), QJsonValue(QJsonDocument::fromJson(answer.toUtf8()).object()));
+    QCOMPARE(answerOf(dialog, callId),
+        QJsonValue(QJsonDocument::fromJson(row.answer.toUtf8()).object()));
     if (bridgeSpy)
         QCOMPARE(bridgeSpy->count(), 1);
-    QCOMPARE(back.count(), wentBack ? 1 : 0);
-    QCOMPARE(closeRequest.count(), closed ? 1 : 0);
-    QCOMPARE(finished.count(), closed ? 1 : 0);
-    if (closed)
+    QCOMPARE(back.count(), row.wentBack ? 1 : 0);
+    QCOMPARE(closeRequest.count(), row.closed ? 1 : 0);
+    QCOMPARE(finished.count(), row.closed ? 1 : 0);
+    if (row.closed)
         QCOMPARE(finished.first().first().toInt(), 1);
-    if (newSize.isValid())
-        QCOMPARE(dialog->size(), KLiteStyle::dpiScaledSize(newSize));
+    if (row.newSize.isValid())
+        QCOMPARE(dialog->size(), KLiteStyle::dpiScaledSize(row.newSize));
 }
 
 void TestShareSubDialogs::updateFileInfo_data()
