@@ -14,6 +14,42 @@
 #include <QFile>
 #include <QtTest>
 
+namespace {
+
+struct GateRow
+{
+    bool loggedIn;
+    // The cloud setting "shareIdentity"; empty: unset.
+    QString shareIdentity;
+    bool newShareSwitch;
+    // The host says it verifies identities itself.
+    bool hostCapability;
+    // The request family, as sendRequest names it.
+    QString request;
+    bool loginAsked;
+    bool identityAsked;
+    bool isDispatched;
+};
+
+struct IdentityRow
+{
+    // The request family, as sendRequest names it, and the document request's source.
+    QString request;
+    QString source;
+    // The cloud settings of the folder roads; empty: unset.
+    QString folderShareIdentity;
+    QString manageMemberIdentity;
+    // The identity state the cloud answers.
+    int verifyResult;
+    bool isDispatched;
+    bool verifyDialog;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(GateRow)
+Q_DECLARE_METATYPE(IdentityRow)
+
 // The gate between an export call and its dialog: login, the version re-ask, the identity
 // question and its exemptions, and the remote switches loaded at start-up.
 class TestSetUpGate : public QObject
@@ -187,70 +223,56 @@ void TestSetUpGate::loginRetrySequence()
 
 void TestSetUpGate::gateDecision_data()
 {
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<QString>("shareIdentity");
-    QTest::addColumn<bool>("newShareSwitch");
-    QTest::addColumn<bool>("hostCapability");
-    QTest::addColumn<QString>("request");
-    QTest::addColumn<bool>("loginAsked");
-    QTest::addColumn<bool>("identityAsked");
-    QTest::addColumn<bool>("isDispatched");
+    QTest::addColumn<GateRow>("row");
 
     QTest::newRow("logged out, document")
-        << false << "true" << false << false << "file" << true << false << false;
+        << GateRow { false, "true", false, false, "file", true, false, false };
     QTest::newRow("logged out, folder creation")
-        << false << "" << false << false << "folder4" << true << false << false;
+        << GateRow { false, "", false, false, "folder4", true, false, false };
     QTest::newRow("no setting, switch off")
-        << true << "" << false << false << "file" << false << false << true;
+        << GateRow { true, "", false, false, "file", false, false, true };
     QTest::newRow("no setting, default from switch")
-        << true << "" << true << false << "file" << false << true << false;
-    QTest::newRow("setting true") << true << "true" << false << false << "file" << false << true
-                                  << false;
+        << GateRow { true, "", true, false, "file", false, true, false };
+    QTest::newRow("setting true") << GateRow { true, "true", false, false, "file", false, true,
+        false };
     QTest::newRow("setting in capitals")
-        << true << "TRUE" << true << false << "file" << false << false << true;
+        << GateRow { true, "TRUE", true, false, "file", false, false, true };
     QTest::newRow("setting false beats switch")
-        << true << "false" << true << false << "file" << false << false << true;
+        << GateRow { true, "false", true, false, "file", false, false, true };
     QTest::newRow("host capability exempts")
-        << true << "true" << false << true << "file" << false << false << true;
-    QTest::newRow("folder share") << true << "true" << false << false << "folder0" << false << true
-                                  << false;
+        << GateRow { true, "true", false, true, "file", false, false, true };
+    QTest::newRow("folder share") << GateRow { true, "true", false, false, "folder0", false, true,
+        false };
     QTest::newRow("cancel share never asks")
-        << true << "true" << false << false << "folder3" << false << false << true;
+        << GateRow { true, "true", false, false, "folder3", false, false, true };
     QTest::newRow("create share folder")
-        << true << "true" << false << false << "folder4" << false << true << false;
+        << GateRow { true, "true", false, false, "folder4", false, true, false };
     QTest::newRow("manage members")
-        << true << "true" << false << false << "folder6" << false << true << false;
+        << GateRow { true, "true", false, false, "folder6", false, true, false };
     QTest::newRow("create and invite never asks")
-        << true << "true" << false << false << "folder9" << false << false << true;
+        << GateRow { true, "true", false, false, "folder9", false, false, true };
 }
 
 void TestSetUpGate::gateDecision()
 {
-    QFETCH(bool, loggedIn);
-    QFETCH(QString, shareIdentity);
-    QFETCH(bool, newShareSwitch);
-    QFETCH(bool, hostCapability);
-    QFETCH(QString, request);
-    QFETCH(bool, loginAsked);
-    QFETCH(bool, identityAsked);
-    QFETCH(bool, isDispatched);
+    QFETCH(GateRow, row);
 
-    if (loggedIn)
+    if (row.loggedIn)
         SetUpFixture::logIn();
     else
         SetUpFixture::logOut();
     SetUpFixture::writeCloudSetting("usercenter", "shareIdentity",
-        shareIdentity.isEmpty() ? QVariant() : QVariant(shareIdentity));
-    hux::kcmc::setForTest("NewShare", "support", newShareSwitch);
-    zeqlite::setSupportedForTest(8, hostCapability);
+        row.shareIdentity.isEmpty() ? QVariant() : QVariant(row.shareIdentity));
+    hux::kcmc::setForTest("NewShare", "support", row.newShareSwitch);
+    zeqlite::setSupportedForTest(8, row.hostCapability);
 
-    sendRequest(request);
-    QCOMPARE(fixture->loginRequests() > 0, loginAsked);
+    sendRequest(row.request);
+    QCOMPARE(fixture->loginRequests() > 0, row.loginAsked);
     const bool asked = !fixture->requestsOf("getUserIdentityInfo").isEmpty();
-    QCOMPARE(asked, identityAsked);
-    QCOMPARE(dispatched(), isDispatched);
-    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), identityAsked);
-    QCOMPARE(MarloSetUp::instance()->isRequestPending(), !loggedIn);
+    QCOMPARE(asked, row.identityAsked);
+    QCOMPARE(dispatched(), row.isDispatched);
+    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), row.identityAsked);
+    QCOMPARE(MarloSetUp::instance()->isRequestPending(), !row.loggedIn);
 
     // A failed answer frees the service for the next case and dispatches nothing.
     if (asked) {
@@ -265,85 +287,48 @@ void TestSetUpGate::gateDecision()
 
 void TestSetUpGate::identityOutcome_data()
 {
-    QTest::addColumn<QString>("request");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("folderShareIdentity");
-    QTest::addColumn<QString>("manageMemberIdentity");
-    QTest::addColumn<int>("verifyResult");
-    QTest::addColumn<bool>("isDispatched");
-    QTest::addColumn<bool>("verifyDialog");
+    QTest::addColumn<IdentityRow>("row");
 
-    QTest::newRow("verified") << "file"
-                              << ""
-                              << ""
-                              << "" << 1 << true << false;
-    QTest::newRow("not verified") << "file"
-                                  << ""
-                                  << ""
-                                  << "" << 0 << false << true;
-    QTest::newRow("state 2") << "file"
-                             << ""
-                             << ""
-                             << "" << 2 << false << false;
-    QTest::newRow("sendasshare_ source") << "file"
-                                         << "sendasshare_menu"
-                                         << ""
-                                         << "" << 0 << false << false;
-    QTest::newRow("sendasshare_ later in source") << "file"
-                                                  << "menu_sendasshare_"
-                                                  << ""
-                                                  << "" << 0 << false << true;
-    QTest::newRow("folder share exempt by default") << "folder0"
-                                                    << ""
-                                                    << ""
-                                                    << "" << 0 << true << false;
-    QTest::newRow("folder share identity on") << "folder0"
-                                              << ""
-                                              << "true"
-                                              << "" << 0 << false << true;
-    QTest::newRow("create folder exempt by default") << "folder4"
-                                                     << ""
-                                                     << ""
-                                                     << "" << 0 << true << false;
-    QTest::newRow("manage members by default") << "folder6"
-                                               << ""
-                                               << ""
-                                               << "" << 0 << false << true;
-    QTest::newRow("manage members identity off") << "folder6"
-                                                 << ""
-                                                 << ""
-                                                 << "false" << 0 << true << false;
-    QTest::newRow("manage members with folder setting off") << "folder6"
-                                                            << ""
-                                                            << "false"
-                                                            << "" << 0 << false << true;
+    QTest::newRow("verified") << IdentityRow { "file", "", "", "", 1, true, false };
+    QTest::newRow("not verified") << IdentityRow { "file", "", "", "", 0, false, true };
+    QTest::newRow("state 2") << IdentityRow { "file", "", "", "", 2, false, false };
+    QTest::newRow("sendasshare_ source")
+        << IdentityRow { "file", "sendasshare_menu", "", "", 0, false, false };
+    QTest::newRow("sendasshare_ later in source")
+        << IdentityRow { "file", "menu_sendasshare_", "", "", 0, false, true };
+    QTest::newRow("folder share exempt by default")
+        << IdentityRow { "folder0", "", "", "", 0, true, false };
+    QTest::newRow("folder share identity on")
+        << IdentityRow { "folder0", "", "true", "", 0, false, true };
+    QTest::newRow("create folder exempt by default")
+        << IdentityRow { "folder4", "", "", "", 0, true, false };
+    QTest::newRow("manage members by default")
+        << IdentityRow { "folder6", "", "", "", 0, false, true };
+    QTest::newRow("manage members identity off")
+        << IdentityRow { "folder6", "", "", "false", 0, true, false };
+    QTest::newRow("manage members with folder setting off")
+        << IdentityRow { "folder6", "", "false", "", 0, false, true };
 }
 
 void TestSetUpGate::identityOutcome()
 {
-    QFETCH(QString, request);
-    QFETCH(QString, source);
-    QFETCH(QString, folderShareIdentity);
-    QFETCH(QString, manageMemberIdentity);
-    QFETCH(int, verifyResult);
-    QFETCH(bool, isDispatched);
-    QFETCH(bool, verifyDialog);
+    QFETCH(IdentityRow, row);
 
     SetUpFixture::logIn();
     SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", "true");
     SetUpFixture::writeCloudSetting("usercenter", "folderShareIdentity",
-        folderShareIdentity.isEmpty() ? QVariant() : QVariant(folderShareIdentity));
+        row.folderShareIdentity.isEmpty() ? QVariant() : QVariant(row.folderShareIdentity));
     SetUpFixture::writeCloudSetting("usercenter", "manageMemberIdentity",
-        manageMemberIdentity.isEmpty() ? QVariant() : QVariant(manageMemberIdentity));
+        row.manageMemberIdentity.isEmpty() ? QVariant() : QVariant(row.manageMemberIdentity));
 
-    sendRequest(request, source);
+    sendRequest(row.request, row.source);
     QVERIFY(!dispatched());
-    answerIdentity(true, verifyResult);
+    answerIdentity(true, row.verifyResult);
 
-    QCOMPARE(dispatched(), isDispatched);
+    QCOMPARE(dispatched(), row.isDispatched);
     KUserSecureIdentityDlg *dialog = KUserSecureIdentityService::instance()->currentDialog();
-    QCOMPARE(dialog && dialog->isVisible(), verifyDialog);
-    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), !isDispatched);
+    QCOMPARE(dialog && dialog->isVisible(), row.verifyDialog);
+    QCOMPARE(MarloSetUp::instance()->isWaitingForIdentity(), !row.isDispatched);
 
     SetUpFixture::writeCloudSetting("usercenter", "shareIdentity", QVariant());
     SetUpFixture::writeCloudSetting("usercenter", "folderShareIdentity", QVariant());
