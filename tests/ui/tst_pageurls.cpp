@@ -32,7 +32,8 @@ public:
 
 void writeDomain(const QString &key, const QString &url)
 {
-    QSettings store(win::hostHomeFile(QStringLiteral("settings/domains.ini")), QSettings::IniFormat);
+    QSettings store(
+        win::hostHomeFile(QStringLiteral("settings/domains.ini")), QSettings::IniFormat);
     store.setValue(QStringLiteral("domains/") + key, url);
 }
 
@@ -65,7 +66,21 @@ QList<QNetworkCookie> cookiesNamed(KxFakeWebPage *page, const QByteArray &name, 
     return found;
 }
 
+struct CookieRow
+{
+    // Which of the three addresses the cookie is for.
+    int addressIndex;
+    QByteArray name;
+    QByteArray value;
+    QString domain;
+    bool secure;
+    bool httpOnly;
+    int lifeDays;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CookieRow)
 
 class TestPageUrls : public QObject
 {
@@ -120,7 +135,8 @@ void TestPageUrls::resourceDirIsTheModuleFolder()
     QCOMPARE(marloResourceDir(), hux::dirs::resources(QStringLiteral("marlo")));
     QVERIFY(!marloResourceDir().isEmpty());
     QCOMPARE(localResDir(), marloResourceDir() + QStringLiteral("/mui/default/res/"));
-    QCOMPARE(localPagePath(QStringLiteral("a/b.html")), marloResourceDir() + QStringLiteral("/a/b.html"));
+    QCOMPARE(localPagePath(QStringLiteral("a/b.html")),
+        marloResourceDir() + QStringLiteral("/a/b.html"));
 }
 
 void TestPageUrls::sharePageKinds_data()
@@ -162,7 +178,8 @@ void TestPageUrls::shareFolderPages_data()
     QTest::newRow("5") << 5 << QStringLiteral("mui/default/res/sharefoldertemplate/homepage.html")
                        << QString();
     QTest::newRow("6") << 6 << QString()
-                       << QStringLiteral("https://api.docs.orvix.example/public/vuviro/pcsharefolder");
+                       << QStringLiteral(
+                              "https://api.docs.orvix.example/public/vuviro/pcsharefolder");
     QTest::newRow("7") << 7 << QString() << QString();
     QTest::newRow("8") << 8 << QString() << QString();
     QTest::newRow("10") << 10 << QString() << QString();
@@ -196,12 +213,14 @@ void TestPageUrls::shareFolderSettingPages_data()
     QTest::addColumn<bool>("invitePage");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("invite default") << true << QString()
-                                    << QStringLiteral("https://www.orvix.example/act/share_folder_v2/invite");
+    QTest::newRow("invite default")
+        << true << QString()
+        << QStringLiteral("https://www.orvix.example/act/share_folder_v2/invite");
     QTest::newRow("invite set") << true << QStringLiteral("https://pages.example/inv")
                                 << QStringLiteral("https://pages.example/inv");
-    QTest::newRow("template default") << false << QString()
-                                      << QStringLiteral("https://www.orvix.example/act/share_folder_v2/moban?idx=");
+    QTest::newRow("template default")
+        << false << QString()
+        << QStringLiteral("https://www.orvix.example/act/share_folder_v2/moban?idx=");
     QTest::newRow("template set") << false << QStringLiteral("any text")
                                   << QStringLiteral("any text");
 }
@@ -212,15 +231,17 @@ void TestPageUrls::shareFolderSettingPages()
     QFETCH(QString, setting);
     QFETCH(QString, expected);
     if (!setting.isEmpty())
-        writeMarloPluginSetting(invitePage ? QStringLiteral("shareFolderInviteUrl")
-                                           : QStringLiteral("mainFolderUrl"), setting);
+        writeMarloPluginSetting(
+            invitePage ? QStringLiteral("shareFolderInviteUrl") : QStringLiteral("mainFolderUrl"),
+            setting);
     QCOMPARE(invitePage ? shareFolderInviteUrl() : shareFolderTemplateUrl(), expected);
 }
 
 void TestPageUrls::domainAddresses()
 {
     writeDomain(QStringLiteral("skymart"), QStringLiteral("https://Pages.Orvix.example:8443/base"));
-    QCOMPARE(domainUrl(QStringLiteral("skymart")), QStringLiteral("https://Pages.Orvix.example:8443/base"));
+    QCOMPARE(domainUrl(QStringLiteral("skymart")),
+        QStringLiteral("https://Pages.Orvix.example:8443/base"));
     QCOMPARE(domainUrlWithPath(QStringLiteral("skymart"), QStringLiteral("/p")),
         QStringLiteral("https://Pages.Orvix.example:8443/base/p"));
     QCOMPARE(domainHost(QStringLiteral("skymart")), QStringLiteral("pages.orvix.example"));
@@ -245,8 +266,9 @@ void TestPageUrls::feedbackPage()
     openFeedbackPage(QStringLiteral("my app&x=1"));
     QCOMPARE(account.opened.size(), 1);
     QCOMPARE(account.opened.first(),
-        QStringLiteral("https://get.orvix.example/feedback/pc?app_type=client&app_name=my%20app%26x%3D1"
-                       "&product_id=1000060&app_dist=dist9&app_guid=guid-1&app_hdid=")
+        QStringLiteral(
+            "https://get.orvix.example/feedback/pc?app_type=client&app_name=my%20app%26x%3D1"
+            "&product_id=1000060&app_dist=dist9&app_guid=guid-1&app_hdid=")
             + KDcInfoCDetail::getHdid2() + QStringLiteral("&app_version=12.1.0.7&tofeedback=true"));
 }
 
@@ -271,9 +293,11 @@ void TestPageUrls::pageAddresses_data()
     queried.setFragment(QStringLiteral("/add"));
     QUrl emptyRoute = QUrl::fromLocalFile(QStringLiteral("/opt/res/create/index.html"));
     emptyRoute.setFragment(QLatin1String(""));
-    QTest::newRow("bare local page") << QStringLiteral("/opt/res/web/index.html")
-                                     << QUrl::fromLocalFile(QStringLiteral("/opt/res/web/index.html"));
-    QTest::newRow("local page with route") << QStringLiteral("/opt/res/web/index.html#/member") << routed;
+    QTest::newRow("bare local page")
+        << QStringLiteral("/opt/res/web/index.html")
+        << QUrl::fromLocalFile(QStringLiteral("/opt/res/web/index.html"));
+    QTest::newRow("local page with route")
+        << QStringLiteral("/opt/res/web/index.html#/member") << routed;
     QTest::newRow("local page with query and route")
         << QStringLiteral("/opt/res/web/index.html?fileId=1&fileName=a b#/add") << queried;
     QTest::newRow("local page with empty route")
@@ -297,7 +321,8 @@ void TestPageUrls::userAgentCookieValue_data()
 {
     QTest::addColumn<QString>("userAgent");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("plus, slash and padding") << QStringLiteral("?>?>>>a") << QByteArray("Pz4_Pj4-YQ==");
+    QTest::newRow("plus, slash and padding")
+        << QStringLiteral("?>?>>>a") << QByteArray("Pz4_Pj4-YQ==");
     QTest::newRow("one padding sign") << QStringLiteral("ab") << QByteArray("YWI=");
     QTest::newRow("non-latin text is UTF-8") << QString::fromUtf8("\u00e9") << QByteArray("w6k=");
 }
@@ -312,42 +337,29 @@ void TestPageUrls::userAgentCookieValue()
 
 void TestPageUrls::sessionCookies_data()
 {
-    QTest::addColumn<int>("addressIndex");
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<QString>("domain");
-    QTest::addColumn<bool>("secure");
-    QTest::addColumn<bool>("httpOnly");
-    QTest::addColumn<int>("lifeDays");
+    QTest::addColumn<CookieRow>("row");
     // Drive https, account http, online documents with an upper-case scheme.
     const QByteArray ua = QByteArray("Pz4_Pj4-YQ==");
-    QTest::newRow("sid drive") << 0 << QByteArray("orvix_sid") << QByteArray("sid-42")
-                               << QStringLiteral(".orvix.example") << true << true << 14;
-    QTest::newRow("ua drive") << 0 << QByteArray("orvixua") << ua << QStringLiteral(".orvix.example")
-                              << false << false << 365;
-    QTest::newRow("sid account over http") << 1 << QByteArray("orvix_sid") << QByteArray("sid-42")
-                                           << QStringLiteral(".corp.example") << false << true << 14;
-    QTest::newRow("ua account") << 1 << QByteArray("orvixua") << ua << QStringLiteral(".corp.example")
-                                << false << false << 365;
+    QTest::newRow("sid drive") << CookieRow { 0, "orvix_sid", "sid-42",
+        QStringLiteral(".orvix.example"), true, true, 14 };
+    QTest::newRow("ua drive") << CookieRow { 0, "orvixua", ua, QStringLiteral(".orvix.example"),
+        false, false, 365 };
+    QTest::newRow("sid account over http")
+        << CookieRow { 1, "orvix_sid", "sid-42", QStringLiteral(".corp.example"), false, true, 14 };
+    QTest::newRow("ua account") << CookieRow { 1, "orvixua", ua, QStringLiteral(".corp.example"),
+        false, false, 365 };
     QTest::newRow("sid docs, scheme case counts")
-        << 2 << QByteArray("orvix_sid") << QByteArray("sid-42") << QStringLiteral("docs.example")
-        << false << true << 14;
-    QTest::newRow("ua docs") << 2 << QByteArray("orvixua") << ua << QStringLiteral("docs.example")
-                             << false << false << 365;
+        << CookieRow { 2, "orvix_sid", "sid-42", QStringLiteral("docs.example"), false, true, 14 };
+    QTest::newRow("ua docs") << CookieRow { 2, "orvixua", ua, QStringLiteral("docs.example"), false,
+        false, 365 };
 }
 
 void TestPageUrls::sessionCookies()
 {
-    QFETCH(int, addressIndex);
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, value);
-    QFETCH(QString, domain);
-    QFETCH(bool, secure);
-    QFETCH(bool, httpOnly);
-    QFETCH(int, lifeDays);
+    QFETCH(CookieRow, row);
 
-    const QStringList addresses = {QStringLiteral("https://drive.orvix.example"),
-        QStringLiteral("http://my.account.corp.example/"), QStringLiteral("HTTPS://docs.example")};
+    const QStringList addresses = { QStringLiteral("https://drive.orvix.example"),
+        QStringLiteral("http://my.account.corp.example/"), QStringLiteral("HTTPS://docs.example") };
     writeDomain(QStringLiteral("drive"), addresses.at(0));
     writeDomain(QStringLiteral("account"), addresses.at(1));
     writeDomain(QStringLiteral("folia"), addresses.at(2));
@@ -359,18 +371,19 @@ void TestPageUrls::sessionCookies()
     setWebSessionCookies(&container);
 
     QList<QUrl> urls;
-    const QList<QNetworkCookie> cookies = cookiesNamed(container.fakePage(), name, &urls);
+    const QList<QNetworkCookie> cookies = cookiesNamed(container.fakePage(), row.name, &urls);
     QCOMPARE(cookies.size(), 3);
     for (int i = 0; i < urls.size(); ++i)
         QCOMPARE(urls.at(i), QUrl(addresses.at(i)));
-    const QNetworkCookie cookie = cookies.at(addressIndex);
-    QCOMPARE(cookie.value(), value);
-    QCOMPARE(cookie.domain(), domain);
+    const QNetworkCookie cookie = cookies.at(row.addressIndex);
+    QCOMPARE(cookie.value(), row.value);
+    QCOMPARE(cookie.domain(), row.domain);
     QCOMPARE(cookie.path(), QStringLiteral("/"));
-    QCOMPARE(cookie.isSecure(), secure);
-    QCOMPARE(cookie.isHttpOnly(), httpOnly);
+    QCOMPARE(cookie.isSecure(), row.secure);
+    QCOMPARE(cookie.isHttpOnly(), row.httpOnly);
     const qint64 lifeSeconds = before.secsTo(cookie.expirationDate());
-    QVERIFY2(qAbs(lifeSeconds - qint64(lifeDays) * 86400) < 120, qPrintable(QString::number(lifeSeconds)));
+    QVERIFY2(qAbs(lifeSeconds - qint64(row.lifeDays) * 86400) < 120,
+        qPrintable(QString::number(lifeSeconds)));
     // Every address also gets the page language.
     QCOMPARE(cookiesNamed(container.fakePage(), "lang", nullptr).size(), 6);
 }
