@@ -81,7 +81,24 @@ KShareFileDlgInfoCollector *collector()
     return KInfoCollectManager::instance()->shareFileDlgCollector();
 }
 
+struct GateRow
+{
+    // The collection switches of the info-collect settings.
+    bool engine;
+    // The "infodyn" domain; "#collector": the collect-sim's own address, empty: no domains.
+    QString infodyn;
+    bool reportAll;
+    // The registry's "disableGlobalInfoCollect"; empty: unset.
+    QString registryValue;
+    bool globalDisable;
+    // Whether the event reaches the collector, and the data-collection library.
+    bool get;
+    bool sdk;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(GateRow)
 
 class TestTelemetry : public QObject
 {
@@ -286,61 +303,49 @@ void TestTelemetry::oneCollector()
 
 void TestTelemetry::gate_data()
 {
-    QTest::addColumn<bool>("engine");
-    QTest::addColumn<QString>("infodyn");
-    QTest::addColumn<bool>("reportAll");
-    QTest::addColumn<QString>("registryValue");
-    QTest::addColumn<bool>("globalDisable");
-    QTest::addColumn<bool>("get");
-    QTest::addColumn<bool>("sdk");
+    QTest::addColumn<GateRow>("row");
     const QString other = QStringLiteral("http://infodyn.orvix.example");
     const QString onHost = QStringLiteral("#collector");
-    QTest::newRow("engine on") << true << other << false << QString() << false << true << false;
+    QTest::newRow("engine on") << GateRow { true, other, false, QString(), false, true, false };
     QTest::newRow("engine off, other host")
-        << false << other << true << QString() << false << false << false;
+        << GateRow { false, other, true, QString(), false, false, false };
     QTest::newRow("engine off, on infodyn")
-        << false << onHost << false << QString() << false << true << false;
+        << GateRow { false, onHost, false, QString(), false, true, false };
     QTest::newRow("engine off, no infodyn")
-        << false << QString() << true << QString() << false << false << false;
-    QTest::newRow("report all") << true << other << true << QString() << false << true << true;
+        << GateRow { false, QString(), true, QString(), false, false, false };
+    QTest::newRow("report all") << GateRow { true, other, true, QString(), false, true, true };
     QTest::newRow("report all, DWORD 1")
-        << true << other << true << QStringLiteral("dword:00000001") << false << true << false;
+        << GateRow { true, other, true, QStringLiteral("dword:00000001"), false, true, false };
     QTest::newRow("report all, DWORD 0")
-        << true << other << true << QStringLiteral("dword:00000000") << false << true << true;
+        << GateRow { true, other, true, QStringLiteral("dword:00000000"), false, true, true };
     QTest::newRow("report all, text 1")
-        << true << other << true << QStringLiteral("1") << false << true << true;
-    QTest::newRow("global disable") << true << other << true << QString() << true << false << true;
+        << GateRow { true, other, true, QStringLiteral("1"), false, true, true };
+    QTest::newRow("global disable") << GateRow { true, other, true, QString(), true, false, true };
 }
 
 void TestTelemetry::gate()
 {
-    QFETCH(bool, engine);
-    QFETCH(QString, infodyn);
-    QFETCH(bool, reportAll);
-    QFETCH(QString, registryValue);
-    QFETCH(bool, globalDisable);
-    QFETCH(bool, get);
-    QFETCH(bool, sdk);
+    QFETCH(GateRow, row);
 
     static QLibrary sdkLibrary(
         QDir(qEnvironmentVariable("MARLO_LIB_DIR")).filePath(QStringLiteral("libtelsdk.so")));
     QVERIFY2(sdkLibrary.load(), qPrintable(sdkLibrary.errorString()));
 
-    setInfoCollect(QStringLiteral("switches/engine0"), engine);
-    setInfoCollect(QStringLiteral("switches/reportAll"), reportAll);
-    setInfoCollect(QStringLiteral("switches/disableGlobal"), globalDisable);
+    setInfoCollect(QStringLiteral("switches/engine0"), row.engine);
+    setInfoCollect(QStringLiteral("switches/reportAll"), row.reportAll);
+    setInfoCollect(QStringLiteral("switches/disableGlobal"), row.globalDisable);
     KDomainMgr noDomains;
-    if (infodyn.isEmpty())
+    if (row.infodyn.isEmpty())
         KCoreApplication::instance()->setDomainMgr(nullptr);
     else
         setDomain(QStringLiteral("infodyn"),
-            infodyn == QLatin1String("#collector")
+            row.infodyn == QLatin1String("#collector")
                 ? QStringLiteral("http://") + collectSim.hostText()
-                : infodyn);
-    if (!registryValue.isEmpty()) {
+                : row.infodyn);
+    if (!row.registryValue.isEmpty()) {
         win::RegistrySettings key(
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Corvane\\Vuviro\\6.0\\Common"));
-        key.setValue(QStringLiteral("disableGlobalInfoCollect"), registryValue);
+        key.setValue(QStringLiteral("disableGlobalInfoCollect"), row.registryValue);
     }
 
     collector()->sendIdentityInfo(QStringLiteral("u-1"), QStringLiteral("gate"), false, 0);
@@ -349,14 +354,14 @@ void TestTelemetry::gate()
     setInfoCollect(QStringLiteral("switches/disableGlobal"), false);
     setInfoCollect(QStringLiteral("switches/reportAll"), false);
     collector()->sendIdentityInfo(QStringLiteral("u-1"), QStringLiteral("mark"), false, 0);
-    QVERIFY(collectSim.waitForRequests(get ? 2 : 1));
+    QVERIFY(collectSim.waitForRequests(row.get ? 2 : 1));
     const QStringList records = collectSim.records();
-    QCOMPARE(records.size(), get ? 2 : 1);
+    QCOMPARE(records.size(), row.get ? 2 : 1);
     QCOMPARE(records.filter(QStringLiteral("p5=mark")).size(), 1);
-    QCOMPARE(records.filter(QStringLiteral("p5=gate")).size(), get ? 1 : 0);
+    QCOMPARE(records.filter(QStringLiteral("p5=gate")).size(), row.get ? 1 : 0);
     const QList<QHash<QString, QString>> events = sdkEvents();
-    QCOMPARE(events.size(), sdk ? 1 : 0);
-    if (sdk) {
+    QCOMPARE(events.size(), row.sdk ? 1 : 0);
+    if (row.sdk) {
         QCOMPARE(
             events.first().value(QStringLiteral("#event")), QStringLiteral("feature_cloud_info"));
         QCOMPARE(events.first().value(QStringLiteral("prop_p5")), QStringLiteral("gate"));
