@@ -10,6 +10,39 @@
 
 using StringMap = QMap<QString, QString>;
 
+namespace {
+
+struct FolderShareRow
+{
+    // The export's type and source arguments.
+    QString type;
+    QString source;
+    // The "process" parameter; empty: the export without parameters.
+    QString process;
+    // The request code the type gives.
+    int code;
+    // What the folder dialog reports.
+    QString pageProcess;
+    QString pageType;
+    QString templateId;
+};
+
+struct CommonParametersRow
+{
+    StringMap params;
+    // What the stored record reads from them.
+    qint64 fileSize;
+    qint64 lastModifyTime;
+    bool firstShowSetting;
+    QString tabId;
+    bool manualUpload;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FolderShareRow)
+Q_DECLARE_METATYPE(CommonParametersRow)
+
 // The exports as the host calls them, while the user is logged out: each call stores its request
 // and asks for the login, so what the export stored can be read before any dialog opens.
 class TestExports : public QObject
@@ -83,118 +116,62 @@ void TestExports::featureList()
 
 void TestExports::folderShareTypeAndProcess_data()
 {
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("process");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("pageProcess");
-    QTest::addColumn<QString>("pageType");
-    QTest::addColumn<QString>("templateId");
+    QTest::addColumn<FolderShareRow>("row");
 
-    QTest::newRow("share") << "share"
-                           << "menu"
-                           << "" << 0 << "change"
-                           << ""
-                           << "";
-    QTest::newRow("setting") << "setting"
-                             << "menu"
-                             << "" << 1 << ""
-                             << ""
-                             << "";
-    QTest::newRow("invite") << "invite_member"
-                            << "menu"
-                            << "" << 2 << "invite"
-                            << ""
-                            << "";
-    QTest::newRow("invite from new page") << "invite_member"
-                                          << "new_page"
-                                          << "" << 2 << "create"
-                                          << ""
-                                          << "";
-    QTest::newRow("invite sendasshare_ first") << "invite_member"
-                                               << "sendasshare_doc"
-                                               << "" << 2 << "create"
-                                               << ""
-                                               << "";
-    QTest::newRow("invite sendasshare_ later") << "invite_member"
-                                               << "x_sendasshare_doc"
-                                               << "" << 2 << "invite"
-                                               << ""
-                                               << "";
-    QTest::newRow("manage") << "manage_member"
-                            << "menu"
-                            << "" << 6 << ""
-                            << ""
-                            << "";
-    QTest::newRow("manage in capitals") << "MANAGE_MEMBER"
-                                        << "menu"
-                                        << "" << 2 << "invite"
-                                        << ""
-                                        << "";
-    QTest::newRow("unknown type") << "other"
-                                  << "menu"
-                                  << "" << 2 << "invite"
-                                  << ""
-                                  << "";
-    QTest::newRow("separator splits") << "invite_member"
-                                      << "abc_nubosharefolder_def"
-                                      << "" << 2 << "abc"
-                                      << ""
-                                      << "";
-    QTest::newRow("separator at start") << "invite_member"
-                                        << "_nubosharefolder_def"
-                                        << "" << 2 << "invite"
-                                        << ""
-                                        << "";
-    QTest::newRow("process given") << "share"
-                                   << "menu"
-                                   << "proc" << 0 << "proc"
-                                   << "t"
-                                   << "m";
-    QTest::newRow("process given, separator wins") << "share"
-                                                   << "s_nubosharefolder_x"
-                                                   << "proc" << 0 << "s"
-                                                   << "t"
-                                                   << "m";
+    QTest::newRow("share") << FolderShareRow { "share", "menu", "", 0, "change", "", "" };
+    QTest::newRow("setting") << FolderShareRow { "setting", "menu", "", 1, "", "", "" };
+    QTest::newRow("invite") << FolderShareRow { "invite_member", "menu", "", 2, "invite", "", "" };
+    QTest::newRow("invite from new page")
+        << FolderShareRow { "invite_member", "new_page", "", 2, "create", "", "" };
+    QTest::newRow("invite sendasshare_ first")
+        << FolderShareRow { "invite_member", "sendasshare_doc", "", 2, "create", "", "" };
+    QTest::newRow("invite sendasshare_ later")
+        << FolderShareRow { "invite_member", "x_sendasshare_doc", "", 2, "invite", "", "" };
+    QTest::newRow("manage") << FolderShareRow { "manage_member", "menu", "", 6, "", "", "" };
+    QTest::newRow("manage in capitals")
+        << FolderShareRow { "MANAGE_MEMBER", "menu", "", 2, "invite", "", "" };
+    QTest::newRow("unknown type") << FolderShareRow { "other", "menu", "", 2, "invite", "", "" };
+    QTest::newRow("separator splits")
+        << FolderShareRow { "invite_member", "abc_nubosharefolder_def", "", 2, "abc", "", "" };
+    QTest::newRow("separator at start")
+        << FolderShareRow { "invite_member", "_nubosharefolder_def", "", 2, "invite", "", "" };
+    QTest::newRow("process given")
+        << FolderShareRow { "share", "menu", "proc", 0, "proc", "t", "m" };
+    QTest::newRow("process given, separator wins")
+        << FolderShareRow { "share", "s_nubosharefolder_x", "proc", 0, "s", "t", "m" };
 }
 
 void TestExports::folderShareTypeAndProcess()
 {
-    QFETCH(QString, type);
-    QFETCH(QString, source);
-    QFETCH(QString, process);
-    QFETCH(int, code);
-    QFETCH(QString, pageProcess);
-    QFETCH(QString, pageType);
-    QFETCH(QString, templateId);
+    QFETCH(FolderShareRow, row);
 
     const QString fileId = QStringLiteral("folder-%1").arg(QTest::currentDataTag());
-    if (process.isEmpty()) {
+    if (row.process.isEmpty()) {
         QCOMPARE(showFolderSharingDlg20Plus(nullptr, fileId, "g1", "lg1", "Folder", "/tmp/Folder",
-                     SetUpFixture::appName, source, type),
+                     SetUpFixture::appName, row.source, row.type),
             0);
     } else {
-        QMap<QString, QString> params { { "source", source }, { "process", process },
+        QMap<QString, QString> params { { "source", row.source }, { "process", row.process },
             { "type", "t" }, { "moban_id", "m" } };
         QCOMPARE(MarloSetUp::instance()->requestFolderShare20Plus(nullptr, fileId, "g1", "lg1",
-                     "Folder", "/tmp/Folder", SetUpFixture::appName, params, type),
+                     "Folder", "/tmp/Folder", SetUpFixture::appName, params, row.type),
             0);
     }
 
     MarloSetUp *setUp = MarloSetUp::instance();
     QCOMPARE(int(setUp->requestKind()), 2);
-    QCOMPARE(int(setUp->requestCode()), code);
+    QCOMPARE(int(setUp->requestCode()), row.code);
     QVERIFY(setUp->isRequestPending());
 
     KFolderShareDlg20 *dialog = folderDialog(fileId);
     QVERIFY(dialog);
-    QCOMPARE(dialog->pageType(), code);
-    QCOMPARE(dialog->reportProcess, pageProcess);
-    QCOMPARE(dialog->reportType, pageType);
-    QCOMPARE(dialog->reportMobanId, templateId);
+    QCOMPARE(dialog->pageType(), row.code);
+    QCOMPARE(dialog->reportProcess, row.pageProcess);
+    QCOMPARE(dialog->reportType, row.pageType);
+    QCOMPARE(dialog->reportMobanId, row.templateId);
     QCOMPARE(dialog->reportGroupId, QString());
-    QCOMPARE(dialog->reportSource, source);
-    QCOMPARE(dialog->source, source);
+    QCOMPARE(dialog->reportSource, row.source);
+    QCOMPARE(dialog->source, row.source);
 }
 
 // The share-folder pages hand over the folder they have just created.
@@ -219,12 +196,7 @@ void TestExports::createdFolderRequestOpensItsFolder()
 
 void TestExports::commonParameters_data()
 {
-    QTest::addColumn<StringMap>("params");
-    QTest::addColumn<qint64>("fileSize");
-    QTest::addColumn<qint64>("lastModifyTime");
-    QTest::addColumn<bool>("firstShowSetting");
-    QTest::addColumn<QString>("tabId");
-    QTest::addColumn<bool>("manualUpload");
+    QTest::addColumn<CommonParametersRow>("row");
 
     const QMap<QString, QString> base { { "fileId", "c1" }, { "fileName", "a.docx" },
         { "filePath", "/tmp/a.docx" }, { "appName", "marlo-test" }, { "source", "panel" },
@@ -236,43 +208,42 @@ void TestExports::commonParameters_data()
         return params;
     };
 
-    QTest::newRow("all given") << with({ { "fileSize", "1024" }, { "lastModifyTime", "77" },
-        { "firstShowSetting", "1" }, { "tabId", "5" }, { "manualUpload", "false" } })
-                               << qint64(1024) << qint64(77) << true << "5" << false;
-    QTest::newRow("absent keys") << base << qint64(0) << qint64(0) << false << "0" << true;
-    QTest::newRow("not numbers") << with({ { "fileSize", "12kb" }, { "lastModifyTime", "x" },
-        { "tabId", "t" }, { "firstShowSetting", "yes" } })
-                                 << qint64(0) << qint64(0) << false << "0" << true;
+    QTest::newRow("all given") << CommonParametersRow {
+        with({ { "fileSize", "1024" }, { "lastModifyTime", "77" }, { "firstShowSetting", "1" },
+            { "tabId", "5" }, { "manualUpload", "false" } }),
+        1024, 77, true, "5", false
+    };
+    QTest::newRow("absent keys") << CommonParametersRow { base, 0, 0, false, "0", true };
+    QTest::newRow("not numbers") << CommonParametersRow {
+        with({ { "fileSize", "12kb" }, { "lastModifyTime", "x" }, { "tabId", "t" },
+            { "firstShowSetting", "yes" } }),
+        0, 0, false, "0", true
+    };
     QTest::newRow("negative show setting")
-        << with({ { "firstShowSetting", "-1" } }) << qint64(0) << qint64(0) << false << "0" << true;
+        << CommonParametersRow { with({ { "firstShowSetting", "-1" } }), 0, 0, false, "0", true };
     QTest::newRow("show setting above one")
-        << with({ { "firstShowSetting", "2" } }) << qint64(0) << qint64(0) << true << "0" << true;
+        << CommonParametersRow { with({ { "firstShowSetting", "2" } }), 0, 0, true, "0", true };
     QTest::newRow("manual upload empty")
-        << with({ { "manualUpload", "" } }) << qint64(0) << qint64(0) << false << "0" << false;
+        << CommonParametersRow { with({ { "manualUpload", "" } }), 0, 0, false, "0", false };
     QTest::newRow("manual upload 0")
-        << with({ { "manualUpload", "0" } }) << qint64(0) << qint64(0) << false << "0" << false;
+        << CommonParametersRow { with({ { "manualUpload", "0" } }), 0, 0, false, "0", false };
     QTest::newRow("manual upload FALSE")
-        << with({ { "manualUpload", "FALSE" } }) << qint64(0) << qint64(0) << false << "0" << false;
+        << CommonParametersRow { with({ { "manualUpload", "FALSE" } }), 0, 0, false, "0", false };
     QTest::newRow("manual upload other text")
-        << with({ { "manualUpload", "yes" } }) << qint64(0) << qint64(0) << false << "0" << true;
-    QTest::newRow("large size") << with({ { "fileSize", "8589934592" } }) << qint64(8589934592LL)
-                                << qint64(0) << false << "0" << true;
+        << CommonParametersRow { with({ { "manualUpload", "yes" } }), 0, 0, false, "0", true };
+    QTest::newRow("large size") << CommonParametersRow { with({ { "fileSize", "8589934592" } }),
+        8589934592LL, 0, false, "0", true };
 }
 
 void TestExports::commonParameters()
 {
-    QFETCH(StringMap, params);
-    QFETCH(qint64, fileSize);
-    QFETCH(qint64, lastModifyTime);
-    QFETCH(bool, firstShowSetting);
-    QFETCH(QString, tabId);
-    QFETCH(bool, manualUpload);
+    QFETCH(CommonParametersRow, row);
 
-    QCOMPARE(showFileSharingDlgCommon(nullptr, params), 0);
+    QCOMPARE(showFileSharingDlgCommon(nullptr, row.params), 0);
     MarloSetUp *setUp = MarloSetUp::instance();
     QCOMPARE(int(setUp->requestKind()), 1);
     QCOMPARE(int(setUp->requestCode()), 0);
-    QCOMPARE(setUp->requestFirstShowSetting(), firstShowSetting);
+    QCOMPARE(setUp->requestFirstShowSetting(), row.firstShowSetting);
 
     KShareFileInfo record;
     setUp->makeShareFileInfo(record);
@@ -283,10 +254,10 @@ void TestExports::commonParameters()
     QCOMPARE(record.source, QStringLiteral("panel"));
     QCOMPARE(record.sharePageType, QStringLiteral("link"));
     QCOMPARE(record.extData, QStringLiteral("{\"hwnd\":7}"));
-    QCOMPARE(record.fileSize, fileSize);
-    QCOMPARE(record.lastModifyTime, lastModifyTime);
-    QCOMPARE(record.tabId, tabId);
-    QCOMPARE(record.manualUpload, manualUpload);
+    QCOMPARE(record.fileSize, row.fileSize);
+    QCOMPARE(record.lastModifyTime, row.lastModifyTime);
+    QCOMPARE(record.tabId, row.tabId);
+    QCOMPARE(record.manualUpload, row.manualUpload);
 }
 
 void TestExports::sentToShareFolderSwitchedOff()
