@@ -15,6 +15,26 @@
 
 #include <QtTest>
 
+namespace {
+
+struct DocumentRoadRow
+{
+    // The request's cloud id; empty: looked up by path, answered with lookupAnswer.
+    QString fileId;
+    QString lookupAnswer;
+    // The link reply.
+    bool linkOk;
+    int linkCode;
+    QString linkAnswer;
+    // The cloud id the dialog opens with, and whether it opens as a shared file.
+    QString dialogFileId;
+    bool sharedFile;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(DocumentRoadRow)
+
 // The dispatcher behind the gate, with the user logged in and no identity asked: the document
 // road through the cloud process, the dialogs it reuses, and the folder and classic roads.
 class TestDispatcher : public QObject
@@ -112,57 +132,37 @@ void TestDispatcher::answerLink(
 
 void TestDispatcher::documentRoad_data()
 {
-    QTest::addColumn<QString>("fileId");
-    QTest::addColumn<QString>("lookupAnswer");
-    QTest::addColumn<bool>("linkOk");
-    QTest::addColumn<int>("linkCode");
-    QTest::addColumn<QString>("linkAnswer");
-    QTest::addColumn<QString>("dialogFileId");
-    QTest::addColumn<bool>("sharedFile");
+    QTest::addColumn<DocumentRoadRow>("row");
 
-    QTest::newRow("cloud id, link found") << "d1"
-                                          << "" << true << 0 << "d1"
-                                          << "d1" << true;
-    QTest::newRow("cloud id, link code") << "d2"
-                                         << "" << true << 5 << "d2"
-                                         << "d2" << false;
-    QTest::newRow("cloud id, call failed") << "d3"
-                                           << "" << false << 0 << "d3"
-                                           << "d3" << false;
-    QTest::newRow("id found by path") << ""
-                                      << "d4" << true << 0 << "d4"
-                                      << "d4" << true;
-    QTest::newRow("no cloud id") << ""
-                                 << "" << true << 0 << ""
-                                 << "" << false;
-    QTest::newRow("link names the cloud copy") << "d6"
-                                               << "" << true << 0 << "d6-copy"
-                                               << "d6-copy" << true;
+    QTest::newRow("cloud id, link found")
+        << DocumentRoadRow { "d1", "", true, 0, "d1", "d1", true };
+    QTest::newRow("cloud id, link code")
+        << DocumentRoadRow { "d2", "", true, 5, "d2", "d2", false };
+    QTest::newRow("cloud id, call failed")
+        << DocumentRoadRow { "d3", "", false, 0, "d3", "d3", false };
+    QTest::newRow("id found by path") << DocumentRoadRow { "", "d4", true, 0, "d4", "d4", true };
+    QTest::newRow("no cloud id") << DocumentRoadRow { "", "", true, 0, "", "", false };
+    QTest::newRow("link names the cloud copy")
+        << DocumentRoadRow { "d6", "", true, 0, "d6-copy", "d6-copy", true };
 }
 
 void TestDispatcher::documentRoad()
 {
-    QFETCH(QString, fileId);
-    QFETCH(QString, lookupAnswer);
-    QFETCH(bool, linkOk);
-    QFETCH(int, linkCode);
-    QFETCH(QString, linkAnswer);
-    QFETCH(QString, dialogFileId);
-    QFETCH(bool, sharedFile);
+    QFETCH(DocumentRoadRow, row);
 
     const QString path = QStringLiteral("/tmp/road-%1.docx").arg(QTest::currentDataTag());
-    share(fileId, path);
+    share(row.fileId, path);
     answerMethodList(true);
 
-    QString linkFileId = fileId;
-    if (fileId.isEmpty()) {
+    QString linkFileId = row.fileId;
+    if (row.fileId.isEmpty()) {
         const FakeNuboPeer::Request lookup = lastOf("getFileIdByFilePath");
         QCOMPARE(lookup.replySlot, QStringLiteral("onGetFileIdByFilePath"));
         const auto arg = fixture->peer.decode<orvix::nubo::GetFileIdByFilePathArg>(lookup);
         QCOMPARE(QString::fromStdString(arg.currentFilePath), path);
         QVERIFY(arg.extraParam.empty());
-        answerLookup(lookup, lookupAnswer);
-        linkFileId = lookupAnswer;
+        answerLookup(lookup, row.lookupAnswer);
+        linkFileId = row.lookupAnswer;
     } else {
         QVERIFY(fixture->requestsOf("getFileIdByFilePath").isEmpty());
     }
@@ -173,7 +173,6 @@ void TestDispatcher::documentRoad()
         // The uploader asks for the roaming mode; automatic roaming needs no upload first.
         QVERIFY(fixture->waitForMethod("getRoamingMode"));
         fixture->peer.replyRpc(lastOf("getRoamingMode"), true, { { "roamingmode", "auto" } });
-        QTest::qWait(20);
     } else {
         const FakeNuboPeer::Request link = lastOf("getLinkInfo");
         QCOMPARE(link.replySlot, QStringLiteral("onGetLinkInfo"));
@@ -182,19 +181,18 @@ void TestDispatcher::documentRoad()
         QCOMPARE(QString::fromStdString(arg.fileId), linkFileId);
         QVERIFY(arg.extraParam.empty());
         QVERIFY(SetUpFixture::visibleDialogs<KNewFileShareDlg>().isEmpty());
-        answerLink(link, linkOk, linkCode, linkAnswer);
+        answerLink(link, row.linkOk, row.linkCode, row.linkAnswer);
     }
 
-    const QList<KNewFileShareDlg *> dialogs = SetUpFixture::visibleDialogs<KNewFileShareDlg>();
-    QCOMPARE(dialogs.size(), 1);
-    KNewFileShareDlg *dialog = dialogs.first();
-    QCOMPARE(dialog->fileInfo().fileId, dialogFileId);
+    QTRY_COMPARE(SetUpFixture::visibleDialogs<KNewFileShareDlg>().size(), 1);
+    KNewFileShareDlg *dialog = SetUpFixture::visibleDialogs<KNewFileShareDlg>().first();
+    QCOMPARE(dialog->fileInfo().fileId, row.dialogFileId);
     QCOMPARE(dialog->fileInfo().filePath, path);
     QCOMPARE(dialog->fileInfo().fileSize, qint64(99));
     QCOMPARE(dialog->fileInfo().appName, QString::fromLatin1(SetUpFixture::appName));
-    QCOMPARE(dialog->isSharedFile(), sharedFile);
+    QCOMPARE(dialog->isSharedFile(), row.sharedFile);
     const QSize fixed = KLiteStyle::dpiScaledSize(540, 540);
-    QCOMPARE(dialog->minimumSize() == fixed && dialog->maximumSize() == fixed, sharedFile);
+    QCOMPARE(dialog->minimumSize() == fixed && dialog->maximumSize() == fixed, row.sharedFile);
 
     // Finishing deletes the dialog later, once its own close has returned.
     QPointer<KNewFileShareDlg> guard = dialog;
