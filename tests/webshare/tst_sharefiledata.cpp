@@ -104,7 +104,22 @@ void logIn(const QString &cloudRoot, const QString &userType)
     QVERIFY(saveLoginCache(login));
 }
 
+struct FileDataRow
+{
+    QString recordFileId;
+    bool withPath;
+    // The roaming-state reply; empty when the road asks for the file information at once.
+    QString stateReply;
+    // The file-information request expected next; empty when the answer comes without one.
+    QString fileInfoArgument;
+    QString answerFileId;
+    // The record's "fileId/groupId" once the page has its answer.
+    QString recordAfter;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileDataRow)
 
 class TestShareFileData : public QObject
 {
@@ -241,55 +256,30 @@ void TestShareFileData::stateText()
 
 void TestShareFileData::fileDataRoads_data()
 {
-    QTest::addColumn<QString>("recordFileId");
-    QTest::addColumn<bool>("withPath");
-    // The roaming-state reply; empty when the road asks for the file information at once.
-    QTest::addColumn<QString>("stateReply");
-    // The file-information request expected next; empty when the answer comes without one.
-    QTest::addColumn<QString>("fileInfoArgument");
-    QTest::addColumn<QString>("answerFileId");
-    QTest::addColumn<QString>("recordAfter");
+    QTest::addColumn<FileDataRow>("row");
 
-    QTest::newRow("cloud id known") << "f-1" << true << ""
-                                    << R"({"fileId":"f-1"})"
-                                    << "f-1"
-                                    << "f-1/";
-    QTest::newRow("no id and no path") << "" << false << ""
-                                       << R"({"fileId":""})"
-                                       << ""
-                                       << "/";
-    QTest::newRow("roaming: in the cloud")
-        << "" << true << "status=1;fileId=f-8;fileSize=12;lastModify=1700000100;groupID=g-8"
-        << R"({"fileId":"f-8"})"
-        << "f-8"
-        << "f-8/g-8";
-    QTest::newRow("roaming: failed reply") << "" << true << "ok=false;status=1;fileId=f-8"
-                                           << ""
-                                           << ""
-                                           << "/";
-    QTest::newRow("roaming: not uploaded") << "" << true << "status=0;fileId="
-                                           << ""
-                                           << ""
-                                           << "/";
-    QTest::newRow("roaming: in the cloud but a refused reply")
-        << "" << true << "code=3;status=1;fileId=f-8"
-        << R"({"fileId":"f-8"})"
-        << "f-8"
-        << "/";
+    QTest::newRow("cloud id known")
+        << FileDataRow { "f-1", true, "", R"({"fileId":"f-1"})", "f-1", "f-1/" };
+    QTest::newRow("no id and no path")
+        << FileDataRow { "", false, "", R"({"fileId":""})", "", "/" };
+    QTest::newRow("roaming: in the cloud") << FileDataRow { "", true,
+        "status=1;fileId=f-8;fileSize=12;lastModify=1700000100;groupID=g-8", R"({"fileId":"f-8"})",
+        "f-8", "f-8/g-8" };
+    QTest::newRow("roaming: failed reply")
+        << FileDataRow { "", true, "ok=false;status=1;fileId=f-8", "", "", "/" };
+    QTest::newRow("roaming: not uploaded")
+        << FileDataRow { "", true, "status=0;fileId=", "", "", "/" };
+    QTest::newRow("roaming: in the cloud but a refused reply") << FileDataRow { "", true,
+        "code=3;status=1;fileId=f-8", R"({"fileId":"f-8"})", "f-8", "/" };
 }
 
 void TestShareFileData::fileDataRoads()
 {
-    QFETCH(QString, recordFileId);
-    QFETCH(bool, withPath);
-    QFETCH(QString, stateReply);
-    QFETCH(QString, fileInfoArgument);
-    QFETCH(QString, answerFileId);
-    QFETCH(QString, recordAfter);
+    QFETCH(FileDataRow, row);
 
     KShareFileInfo record = localRecord();
-    record.fileId = recordFileId;
-    if (!withPath)
+    record.fileId = row.recordFileId;
+    if (!row.withPath)
         record.filePath.clear();
     handler->setFileInfo(record);
     peer->onMethod(
@@ -305,17 +295,17 @@ void TestShareFileData::fileDataRoads()
     const QString callId = page->call(bridgeName, QStringLiteral("getFileData"));
     QVERIFY(peer->waitForRequests(1));
     const FakeNuboPeer::Request first = peer->requests().first();
-    if (!stateReply.isEmpty()) {
+    if (!row.stateReply.isEmpty()) {
         QCOMPARE(first.ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
         QCOMPARE(first.replySlot, QStringLiteral("onGetRoamingFileState"));
         QCOMPARE(argMapOf(*peer, first),
             (QStringList { "filePath=" + documentPath, "ignoreDown=false",
                 "processId=" + QString::number(QCoreApplication::applicationPid()),
                 "updateNewVersion=false" }));
-        replyRoaming(*peer, first, stateReply);
+        replyRoaming(*peer, first, row.stateReply);
     }
     QTRY_COMPARE(page->answersTo(callId).size(), 1);
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no file-information request follows the answer.
 
     QStringList fileInfoRequests;
     for (const FakeNuboPeer::Request &request : peer->requests()) {
@@ -323,17 +313,17 @@ void TestShareFileData::fileDataRoads()
             fileInfoRequests << request.args.join('|');
     }
     QCOMPARE(fileInfoRequests,
-        fileInfoArgument.isEmpty() ? QStringList() : QStringList { fileInfoArgument });
+        row.fileInfoArgument.isEmpty() ? QStringList() : QStringList { row.fileInfoArgument });
     const QJsonObject data
         = page->answersTo(callId).first().value.toObject().value("result").toObject();
-    QCOMPARE(data.value(QStringLiteral("fileId")).toString(), answerFileId);
-    if (answerFileId.isEmpty() && withPath) {
+    QCOMPARE(data.value(QStringLiteral("fileId")).toString(), row.answerFileId);
+    if (row.answerFileId.isEmpty() && row.withPath) {
         QCOMPARE(data.value(QStringLiteral("fileExists")).toBool(), true);
         // The size comes from the file on disk when the record has none.
         QCOMPARE(data.value(QStringLiteral("fileSize")).toInt(), 12);
     }
     const KShareFileInfo after = handler->currentFileInfo();
-    QCOMPARE(after.fileId + '/' + after.groupId, recordAfter);
+    QCOMPARE(after.fileId + '/' + after.groupId, row.recordAfter);
 }
 
 void TestShareFileData::fileDataAlwaysAnswered_data()
