@@ -63,7 +63,23 @@ KShareFileInfo sampleRecord()
     return record;
 }
 
+struct PageMethodRow
+{
+    // The record's app name.
+    QString appName;
+    QString method;
+    // The call's arguments, as JSON text.
+    QString args;
+    // The immediate answer; "none" when the call is answered later.
+    QString answer;
+    QStringList signalsSeen;
+    // The requests sent to the cloud process, as request texts.
+    QStringList sent;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(PageMethodRow)
 
 class TestMarloJsHandler : public QObject
 {
@@ -175,225 +191,145 @@ QJsonValue TestMarloJsHandler::answerOf(const QString &callId) const
 
 void TestMarloJsHandler::pageMethods_data()
 {
-    QTest::addColumn<QString>("appName");
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("args");
-    // The immediate answer; "none" when the call is answered later.
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QStringList>("signalsSeen");
-    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<PageMethodRow>("row");
 
     const QString orvix = QStringLiteral("orvix");
     const QStringList none;
-    QTest::newRow("getCurrentSys") << orvix << "getCurrentSys"
-                                   << "{}"
-                                   << R"({"system":"win"})" << none << none;
-    QTest::newRow("setDlgSize") << orvix << "setDlgSize"
-                                << R"({"width":640,"height":480})"
-                                << "{}" << QStringList { "sigChangeDlgSize(640,480)" } << none;
-    QTest::newRow("setDlgSize without arguments")
-        << orvix << "setDlgSize"
-        << "{}"
-        << "{}" << QStringList { "sigChangeDlgSize(0,0)" } << none;
-    QTest::newRow("closeDlg") << orvix << "closeDlg"
-                              << "{}"
-                              << "{}" << QStringList { "sigCloseShareDlg()" } << none;
-    QTest::newRow("backToLastDlg") << orvix << "backToLastDlg"
-                                   << "{}"
-                                   << "{}" << QStringList { "sigBackToLastDlg()" } << none;
-    QTest::newRow("setPermission") << orvix << "setPermission"
-                                   << "{}"
-                                   << "{}" << QStringList { "sigShowPermissionDlg()" } << none;
-    QTest::newRow("selectContacts") << orvix << "selectContacts"
-                                    << "{}"
-                                    << "{}" << QStringList { "sigShowContactsDlg()" } << none;
+    QTest::newRow("getCurrentSys")
+        << PageMethodRow { orvix, "getCurrentSys", "{}", R"({"system":"win"})", none, none };
+    QTest::newRow("setDlgSize") << PageMethodRow { orvix, "setDlgSize",
+        R"({"width":640,"height":480})", "{}", QStringList { "sigChangeDlgSize(640,480)" }, none };
+    QTest::newRow("setDlgSize without arguments") << PageMethodRow { orvix, "setDlgSize", "{}",
+        "{}", QStringList { "sigChangeDlgSize(0,0)" }, none };
+    QTest::newRow("closeDlg") << PageMethodRow { orvix, "closeDlg", "{}", "{}",
+        QStringList { "sigCloseShareDlg()" }, none };
+    QTest::newRow("backToLastDlg") << PageMethodRow { orvix, "backToLastDlg", "{}", "{}",
+        QStringList { "sigBackToLastDlg()" }, none };
+    QTest::newRow("setPermission") << PageMethodRow { orvix, "setPermission", "{}", "{}",
+        QStringList { "sigShowPermissionDlg()" }, none };
+    QTest::newRow("selectContacts") << PageMethodRow { orvix, "selectContacts", "{}", "{}",
+        QStringList { "sigShowContactsDlg()" }, none };
     QTest::newRow("createEnterprise")
-        << orvix << "createEnterprise"
-        << R"({"name":"Acme","size":3})"
-        << "{}" << QStringList { R"(sigCreateEnterpriseDlg({"name":"Acme","size":3}))" } << none;
+        << PageMethodRow { orvix, "createEnterprise", R"({"name":"Acme","size":3})", "{}",
+               QStringList { R"(sigCreateEnterpriseDlg({"name":"Acme","size":3}))" }, none };
     QTest::newRow("openFileLocation")
-        << orvix << "openFileLocation"
-        << R"({"fileId":"f-9","groupId":"g-2"})"
-        << "{}" << QStringList { "sigUpdateFileInfo(f-9,g-2)", "sigOpenFileLocation(f-9,g-2)" }
-        << none;
+        << PageMethodRow { orvix, "openFileLocation", R"({"fileId":"f-9","groupId":"g-2"})", "{}",
+               QStringList { "sigUpdateFileInfo(f-9,g-2)", "sigOpenFileLocation(f-9,g-2)" }, none };
     QTest::newRow("openFileLocation without arguments keeps the record's ids")
-        << orvix << "openFileLocation"
-        << "{}"
-        << "{}" << QStringList { "sigUpdateFileInfo(f-1,g-1)", "sigOpenFileLocation(f-1,g-1)" }
-        << none;
-    QTest::newRow("showVerifyDlg hides the dialog first")
-        << "tabo"
-        << "showVerifyDlg"
-        << "{}"
-        << "{}" << QStringList { "sigHideDlg()" } << none;
-    QTest::newRow("openPayment") << orvix << "openPayment"
-                                 << R"({"csource":"cs","position":"top","payconfig":"p1"})"
-                                 << "{}" << none
-                                 << QStringList { "showUpgradeVip cs&position=top&payconfig=p1|" };
-    QTest::newRow("openPayment without arguments")
-        << orvix << "openPayment"
-        << "{}"
-        << "{}" << none << QStringList { "showUpgradeVip &position=&payconfig=|" };
-    QTest::newRow("getProductVersion")
-        << orvix << "getProductVersion"
-        << "{}"
-        << R"({"callstatus":"ok","enterprise":"2.5"})" << none << none;
-    QTest::newRow("getNetworkType") << orvix << "getNetworkType"
-                                    << "{}"
-                                    << R"({"result":{"networktype":false}})" << none << none;
-    QTest::newRow("checkSupportContactEntry by default")
-        << orvix << "checkSupportContactEntry"
-        << "{}"
-        << R"({"result":{"status":true}})" << none << none;
-    QTest::newRow("checkSupportSendToPhoneEntry from the setting")
-        << orvix << "checkSupportSendToPhoneEntry"
-        << "{}"
-        << R"({"result":{"status":false}})" << none << none;
-    QTest::newRow("checkSupportFeedbackEntry") << orvix << "checkSupportFeedbackEntry"
-                                               << "{}"
-                                               << R"({"result":{"status":true}})" << none << none;
-    QTest::newRow("checkSupportCreateEnterpriseEntry")
-        << orvix << "checkSupportCreateEnterpriseEntry"
-        << "{}"
-        << R"({"result":{"status":true}})" << none << none;
+        << PageMethodRow { orvix, "openFileLocation", "{}", "{}",
+               QStringList { "sigUpdateFileInfo(f-1,g-1)", "sigOpenFileLocation(f-1,g-1)" }, none };
+    QTest::newRow("showVerifyDlg hides the dialog first") << PageMethodRow { "tabo",
+        "showVerifyDlg", "{}", "{}", QStringList { "sigHideDlg()" }, none };
+    QTest::newRow("openPayment") << PageMethodRow { orvix, "openPayment",
+        R"({"csource":"cs","position":"top","payconfig":"p1"})", "{}", none,
+        QStringList { "showUpgradeVip cs&position=top&payconfig=p1|" } };
+    QTest::newRow("openPayment without arguments") << PageMethodRow { orvix, "openPayment", "{}",
+        "{}", none, QStringList { "showUpgradeVip &position=&payconfig=|" } };
+    QTest::newRow("getProductVersion") << PageMethodRow { orvix, "getProductVersion", "{}",
+        R"({"callstatus":"ok","enterprise":"2.5"})", none, none };
+    QTest::newRow("getNetworkType") << PageMethodRow { orvix, "getNetworkType", "{}",
+        R"({"result":{"networktype":false}})", none, none };
+    QTest::newRow("checkSupportContactEntry by default") << PageMethodRow { orvix,
+        "checkSupportContactEntry", "{}", R"({"result":{"status":true}})", none, none };
+    QTest::newRow("checkSupportSendToPhoneEntry from the setting") << PageMethodRow { orvix,
+        "checkSupportSendToPhoneEntry", "{}", R"({"result":{"status":false}})", none, none };
+    QTest::newRow("checkSupportFeedbackEntry") << PageMethodRow { orvix,
+        "checkSupportFeedbackEntry", "{}", R"({"result":{"status":true}})", none, none };
+    QTest::newRow("checkSupportCreateEnterpriseEntry") << PageMethodRow { orvix,
+        "checkSupportCreateEnterpriseEntry", "{}", R"({"result":{"status":true}})", none, none };
     QTest::newRow("checkFileTypeSupportSendAsFile without arguments")
-        << orvix << "checkFileTypeSupportSendAsFile"
-        << "{}"
-        << R"({"result":{"errorMsg":"input json invalid"}})" << none << none;
+        << PageMethodRow { orvix, "checkFileTypeSupportSendAsFile", "{}",
+               R"({"result":{"errorMsg":"input json invalid"}})", none, none };
     QTest::newRow("checkFileTypeSupportSendAsFile with an empty name")
-        << orvix << "checkFileTypeSupportSendAsFile"
-        << R"({"fileName":""})"
-        << R"({"result":{"errorMsg":"FileName is empty or kcoreApp is NULL"}})" << none << none;
+        << PageMethodRow { orvix, "checkFileTypeSupportSendAsFile", R"({"fileName":""})",
+               R"({"result":{"errorMsg":"FileName is empty or kcoreApp is NULL"}})", none, none };
     QTest::newRow("checkFileTypeSupportSendAsFile without a format service")
-        << orvix << "checkFileTypeSupportSendAsFile"
-        << R"({"fileName":"a.DOCX"})"
-        << R"({"result":{"errorMsg":"The file type is not supported"}})" << none << none;
-    QTest::newRow("getShareFrom, panel entry")
-        << "orvix:StartMenu"
-        << "getShareFrom"
-        << "{}"
-        << R"({"result":{"source":"?f=113"}})" << none << none;
-    QTest::newRow("getShareFrom, right click")
-        << "dekk:fileRClick"
-        << "getShareFrom"
-        << "{}"
-        << R"({"result":{"source":"?f=143"}})" << none << none;
-    QTest::newRow("getShareFrom, box prefix")
-        << "orvixbox_client"
-        << "getShareFrom"
-        << "{}"
-        << R"({"result":{"source":"?f=163"}})" << none << none;
-    QTest::newRow("getShareFrom, substring of the cloud-disk list")
-        << "Click"
-        << "getShareFrom"
-        << "{}"
-        << R"({"result":{"source":"?f=153"}})" << none << none;
-    QTest::newRow("getShareFrom, no entry") << orvix << "getShareFrom"
-                                            << "{}"
-                                            << R"({"result":{"source":"?f=101"}})" << none << none;
-    QTest::newRow("startShareFile")
-        << orvix << "startShareFile"
-        << "{}"
-        << QStringLiteral(R"({"callstatus":"ok","fileInfo":{"fileId":"f-1",)"
-                          R"("fileName":"%1","isSharedFile":true,"shareType":"share"}})")
-               .arg(QString::fromLatin1(QByteArray("Plan 2024.docx").toBase64()))
-        << none << none;
-    QTest::newRow("getDeviceInfo")
-        << orvix << "getDeviceInfo"
-        << "{}"
-        << QString::fromUtf8(QJsonDocument(
-               QJsonObject { { "result",
-                   QJsonObject {
-                       { "Account-Devicename", QHostInfo::localHostName() },
-                       { "Account-Deviceid", KDcInfoCDetail::getHdid2() },
-                       { "Client-Chan", distSource() },
-                       { "Client-Ver", productVersion() },
-                       { "Client-Type", "orvix-pc" },
-                   } } }).toJson())
-        << none << none;
+        << PageMethodRow { orvix, "checkFileTypeSupportSendAsFile", R"({"fileName":"a.DOCX"})",
+               R"({"result":{"errorMsg":"The file type is not supported"}})", none, none };
+    QTest::newRow("getShareFrom, panel entry") << PageMethodRow { "orvix:StartMenu", "getShareFrom",
+        "{}", R"({"result":{"source":"?f=113"}})", none, none };
+    QTest::newRow("getShareFrom, right click") << PageMethodRow { "dekk:fileRClick", "getShareFrom",
+        "{}", R"({"result":{"source":"?f=143"}})", none, none };
+    QTest::newRow("getShareFrom, box prefix") << PageMethodRow { "orvixbox_client", "getShareFrom",
+        "{}", R"({"result":{"source":"?f=163"}})", none, none };
+    QTest::newRow("getShareFrom, substring of the cloud-disk list") << PageMethodRow { "Click",
+        "getShareFrom", "{}", R"({"result":{"source":"?f=153"}})", none, none };
+    QTest::newRow("getShareFrom, no entry") << PageMethodRow { orvix, "getShareFrom", "{}",
+        R"({"result":{"source":"?f=101"}})", none, none };
+    QTest::newRow("startShareFile") << PageMethodRow { orvix, "startShareFile", "{}",
+        QStringLiteral(R"({"callstatus":"ok","fileInfo":{"fileId":"f-1",)"
+                       R"("fileName":"%1","isSharedFile":true,"shareType":"share"}})")
+            .arg(QString::fromLatin1(QByteArray("Plan 2024.docx").toBase64())),
+        none, none };
+    QTest::newRow("getDeviceInfo") << PageMethodRow { orvix, "getDeviceInfo", "{}",
+        QString::fromUtf8(QJsonDocument(
+            QJsonObject { { "result",
+                QJsonObject {
+                    { "Account-Devicename", QHostInfo::localHostName() },
+                    { "Account-Deviceid", KDcInfoCDetail::getHdid2() },
+                    { "Client-Chan", distSource() },
+                    { "Client-Ver", productVersion() },
+                    { "Client-Type", "orvix-pc" },
+                } } }).toJson()),
+        none, none };
     QTest::newRow("isVerified before any identity answer")
-        << orvix << "isVerified"
-        << "{}"
-        << R"({"isVerified":false})" << none << none;
-    QTest::newRow("isTransferHelperEnable from the cloud setting")
-        << orvix << "isTransferHelperEnable"
-        << "{}"
-        << R"({"result":false})" << none << none;
-    QTest::newRow("showTransferHelper")
-        << orvix << "showTransferHelper"
-        << "{}"
-        << R"({"result":true})" << none << QStringList { "showTransferHelperDlg src=sharefile" };
-    QTest::newRow("transferFile")
-        << orvix << "transferFile"
-        << R"({"file":{"file_id":"f-3","file_name":"a b.docx","file_size":1234}})"
-        << "{}" << none
-        << QStringList { "sendFileByTransferHelper fileId=f-3;fileName=a b.docx;"
-                         "fileSize=1234;src=sharefile" };
+        << PageMethodRow { orvix, "isVerified", "{}", R"({"isVerified":false})", none, none };
+    QTest::newRow("isTransferHelperEnable from the cloud setting") << PageMethodRow { orvix,
+        "isTransferHelperEnable", "{}", R"({"result":false})", none, none };
+    QTest::newRow("showTransferHelper") << PageMethodRow { orvix, "showTransferHelper", "{}",
+        R"({"result":true})", none, QStringList { "showTransferHelperDlg src=sharefile" } };
+    QTest::newRow("transferFile") << PageMethodRow { orvix, "transferFile",
+        R"({"file":{"file_id":"f-3","file_name":"a b.docx","file_size":1234}})", "{}", none,
+        QStringList { "sendFileByTransferHelper fileId=f-3;fileName=a b.docx;"
+                      "fileSize=1234;src=sharefile" } };
     QTest::newRow("transferFile without a size")
-        << orvix << "transferFile"
-        << R"({"file":{"file_id":"f-3"}})"
-        << "{}" << none
-        << QStringList { "sendFileByTransferHelper fileId=f-3;fileName=;"
-                         "fileSize=0;src=sharefile" };
+        << PageMethodRow { orvix, "transferFile", R"({"file":{"file_id":"f-3"}})", "{}", none,
+               QStringList { "sendFileByTransferHelper fileId=f-3;fileName=;"
+                             "fileSize=0;src=sharefile" } };
     QTest::newRow("showCrossAccountSearchDevicePanel")
-        << orvix << "showCrossAccountSearchDevicePanel"
-        << R"({"file":{"file_id":"f-4","file_name":"c.pdf","file_size":99}})"
-        << "{}" << none
-        << QStringList { "showCrossAccountSearchDeviceDlg "
-                         "fileId=f-4;fileName=c.pdf;fileSize=99;src=shareboard" };
+        << PageMethodRow { orvix, "showCrossAccountSearchDevicePanel",
+               R"({"file":{"file_id":"f-4","file_name":"c.pdf","file_size":99}})", "{}", none,
+               QStringList { "showCrossAccountSearchDeviceDlg "
+                             "fileId=f-4;fileName=c.pdf;fileSize=99;src=shareboard" } };
     QTest::newRow("getSoftbussDeviceList")
-        << orvix << "getSoftbussDeviceList"
-        << "{}"
-        << R"({"result":true})" << none
-        << QStringList { "getSoftBussDeviceList ability=1;app_id=orvix-office;status=0" };
-    QTest::newRow("getFileData answers later")
-        << orvix << "getFileData"
-        << "{}"
-        << "none" << none << QStringList { R"(getFileInfo {"fileId":"f-1"})" };
-    QTest::newRow("addRefreshPageListener") << orvix << "addRefreshPageListener"
-                                            << R"({"callbackName":"cb"})"
-                                            << "{}" << none << none;
-    QTest::newRow("preloadStatus") << orvix << "preloadStatus"
-                                   << R"({"isfinished":true})"
-                                   << "{}" << none << none;
+        << PageMethodRow { orvix, "getSoftbussDeviceList", "{}", R"({"result":true})", none,
+               QStringList { "getSoftBussDeviceList ability=1;app_id=orvix-office;status=0" } };
+    QTest::newRow("getFileData answers later") << PageMethodRow { orvix, "getFileData", "{}",
+        "none", none, QStringList { R"(getFileInfo {"fileId":"f-1"})" } };
+    QTest::newRow("addRefreshPageListener") << PageMethodRow { orvix, "addRefreshPageListener",
+        R"({"callbackName":"cb"})", "{}", none, none };
+    QTest::newRow("preloadStatus")
+        << PageMethodRow { orvix, "preloadStatus", R"({"isfinished":true})", "{}", none, none };
     QTest::newRow("getFpcAddMobileDeviceEmergencySwitch before the remote switches")
-        << orvix << "getFpcAddMobileDeviceEmergencySwitch"
-        << "{}"
-        << R"({"result":true,"switch":false})" << none << none;
-    QTest::newRow("isDifferentAccountFileShareEnabled")
-        << orvix << "isDifferentAccountFileShareEnabled"
-        << "{}"
-        << R"({"switch":false})" << none << none;
+        << PageMethodRow { orvix, "getFpcAddMobileDeviceEmergencySwitch", "{}",
+               R"({"result":true,"switch":false})", none, none };
+    QTest::newRow("isDifferentAccountFileShareEnabled") << PageMethodRow { orvix,
+        "isDifferentAccountFileShareEnabled", "{}", R"({"switch":false})", none, none };
 }
 
 void TestMarloJsHandler::pageMethods()
 {
-    QFETCH(QString, appName);
-    QFETCH(QString, method);
-    QFETCH(QString, args);
-    QFETCH(QString, answer);
-    QFETCH(QStringList, signalsSeen);
-    QFETCH(QStringList, sent);
+    QFETCH(PageMethodRow, row);
 
     KShareFileInfo record = sampleRecord();
-    record.appName = appName;
+    record.appName = row.appName;
     handler->setFileInfo(record);
 
     const QString callId
-        = container->fakePage()->call(bridgeName, method, PageFixtures::objectOf(args));
-    if (answer == QLatin1String("none"))
+        = container->fakePage()->call(bridgeName, row.method, PageFixtures::objectOf(row.args));
+    if (row.answer == QLatin1String("none"))
         QVERIFY(container->fakePage()->answersTo(callId).isEmpty());
     else
-        QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(answer)));
-    QCOMPARE(signalLog, signalsSeen);
+        QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(row.answer)));
+    QCOMPARE(signalLog, row.signalsSeen);
 
-    if (!sent.isEmpty())
-        QVERIFY(peer->waitForRequests(sent.size()));
-    QTest::qWait(20);
+    if (!row.sent.isEmpty())
+        QVERIFY(peer->waitForRequests(row.sent.size()));
+    QTest::qWait(20); // Proves that no other request follows.
     QStringList seen;
     for (const FakeNuboPeer::Request &request : peer->requests())
         seen << NuboRequestText::of(*peer, request);
-    QCOMPARE(seen, sent);
+    QCOMPARE(seen, row.sent);
 }
 
 void TestMarloJsHandler::crossAccountPanelClickIsPosted()
