@@ -79,7 +79,23 @@ void collectRows(const QDomElement &element, int depth, QVector<Row> &rows)
         collectRows(child, depth + 1, rows);
 }
 
+struct MergeRow
+{
+    // The statistics file's page entries before the merge.
+    QString file;
+    // This run's page: its key, how long after its view was made the first request came (-1:
+    // none), its load times and the days it brings of its own.
+    QString runKey;
+    qint64 requestAfterMs;
+    QString loads;
+    QString ownDays;
+    // The page entries after the merge.
+    QString expected;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(MergeRow)
 
 class TestPreloadStats : public QObject
 {
@@ -108,80 +124,50 @@ private slots:
 
 void TestPreloadStats::merge_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("runKey");
-    QTest::addColumn<qint64>("requestAfterMs");
-    QTest::addColumn<QString>("loads");
-    QTest::addColumn<QString>("ownDays");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<MergeRow>("row");
 
-    QTest::newRow("no file") << ""
-                             << "SharePage" << qint64(9000) << "1500,2500"
-                             << ""
-                             << "SharePage{2024-03-18:9000:1500,2500}";
-    QTest::newRow("day of today in the file") << "SharePage{2024-03-18:11000:1000}"
-                                              << "SharePage" << qint64(9000) << "1500"
-                                              << ""
-                                              << "SharePage{2024-03-18:11000,9000:1000,1500}";
-    QTest::newRow("no request in this run") << "SharePage{2024-03-18:11000:1000}"
-                                            << "SharePage" << qint64(-1) << "700"
-                                            << ""
-                                            << "SharePage{2024-03-18:11000:1000,700}";
+    QTest::newRow("no file") << MergeRow { "", "SharePage", qint64(9000), "1500,2500", "",
+        "SharePage{2024-03-18:9000:1500,2500}" };
+    QTest::newRow("day of today in the file") << MergeRow { "SharePage{2024-03-18:11000:1000}",
+        "SharePage", qint64(9000), "1500", "", "SharePage{2024-03-18:11000,9000:1000,1500}" };
+    QTest::newRow("no request in this run") << MergeRow { "SharePage{2024-03-18:11000:1000}",
+        "SharePage", qint64(-1), "700", "", "SharePage{2024-03-18:11000:1000,700}" };
     QTest::newRow("request just under an hour joins the day")
-        << "SharePage{2024-03-18:11000:}"
-        << "SharePage" << qint64(3599999) << ""
-        << ""
-        << "SharePage{2024-03-18:11000,3599999:}";
+        << MergeRow { "SharePage{2024-03-18:11000:}", "SharePage", qint64(3599999), "", "",
+               "SharePage{2024-03-18:11000,3599999:}" };
     QTest::newRow("request of an hour dropped from an existing day")
-        << "SharePage{2024-03-18:11000:}"
-        << "SharePage" << qint64(3600000) << "1500"
-        << ""
-        << "SharePage{2024-03-18:11000:1500}";
+        << MergeRow { "SharePage{2024-03-18:11000:}", "SharePage", qint64(3600000), "1500", "",
+               "SharePage{2024-03-18:11000:1500}" };
     QTest::newRow("request of an hour kept in a new day")
-        << "SharePage{2024-03-17:5000:}"
-        << "SharePage" << qint64(3600000) << ""
-        << ""
-        << "SharePage{2024-03-17:5000:;2024-03-18:3600000:}";
+        << MergeRow { "SharePage{2024-03-17:5000:}", "SharePage", qint64(3600000), "", "",
+               "SharePage{2024-03-17:5000:;2024-03-18:3600000:}" };
     QTest::newRow("request beyond the int range dropped, not wrapped")
-        << "SharePage{2024-03-18:11000:}"
-        << "SharePage" << qint64(4294970000LL) << ""
-        << ""
-        << "SharePage{2024-03-18:11000:}";
+        << MergeRow { "SharePage{2024-03-18:11000:}", "SharePage", qint64(4294970000LL), "", "",
+               "SharePage{2024-03-18:11000:}" };
     QTest::newRow("day past maxStatisticDays removed")
-        << "SharePage{2024-03-02:5000:;2024-03-03:6000:}"
-        << "SharePage" << qint64(9000) << ""
-        << ""
-        << "SharePage{2024-03-03:6000:;2024-03-18:9000:}";
+        << MergeRow { "SharePage{2024-03-02:5000:;2024-03-03:6000:}", "SharePage", qint64(9000), "",
+               "", "SharePage{2024-03-03:6000:;2024-03-18:9000:}" };
     QTest::newRow("page the file lacks joins its own day of today")
-        << "Other{2024-03-18::}"
-        << "SharePage" << qint64(9000) << "1500"
-        << "2024-03-17:3000:;2024-03-18:4000:"
-        << "Other{2024-03-18::} SharePage{2024-03-17:3000:;2024-03-18:4000,9000:1500}";
+        << MergeRow { "Other{2024-03-18::}", "SharePage", qint64(9000), "1500",
+               "2024-03-17:3000:;2024-03-18:4000:",
+               "Other{2024-03-18::} SharePage{2024-03-17:3000:;2024-03-18:4000,9000:1500}" };
     QTest::newRow("entry without a page of this run gets an empty day")
-        << "Other{2024-03-10:5000:}"
-        << "SharePage" << qint64(-1) << ""
-        << ""
-        << "Other{2024-03-10:5000:;2024-03-18::} SharePage{2024-03-18::}";
+        << MergeRow { "Other{2024-03-10:5000:}", "SharePage", qint64(-1), "", "",
+               "Other{2024-03-10:5000:;2024-03-18::} SharePage{2024-03-18::}" };
     QTest::newRow("same key twice: both merged")
-        << "SharePage{2024-03-18:1000:} SharePage{2024-03-18:2000:}"
-        << "SharePage" << qint64(9000) << ""
-        << ""
-        << "SharePage{2024-03-18:1000,9000:} SharePage{2024-03-18:2000,9000:}";
+        << MergeRow { "SharePage{2024-03-18:1000:} SharePage{2024-03-18:2000:}", "SharePage",
+               qint64(9000), "", "",
+               "SharePage{2024-03-18:1000,9000:} SharePage{2024-03-18:2000,9000:}" };
 }
 
 void TestPreloadStats::merge()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, runKey);
-    QFETCH(qint64, requestAfterMs);
-    QFETCH(QString, loads);
-    QFETCH(QString, ownDays);
-    QFETCH(QString, expected);
+    QFETCH(MergeRow, row);
 
-    PreloadStatisticCfg record = makeRecord(15, 10000, 2000, file);
+    PreloadStatisticCfg record = makeRecord(15, 10000, 2000, row.file);
     KPreloadStatisticMerge::mergeStatisticInfo(
-        record, { makeRun(runKey, requestAfterMs, loads, ownDays) }, 15, today);
-    QCOMPARE(entriesText(record.PageLoadInfoCollection), expected);
+        record, { makeRun(row.runKey, row.requestAfterMs, row.loads, row.ownDays) }, 15, today);
+    QCOMPARE(entriesText(record.PageLoadInfoCollection), row.expected);
     QCOMPARE(boundsText(record.commonInfo), QStringLiteral("15/10000/2000"));
 }
 
