@@ -26,7 +26,21 @@ GroupMemberItem groupMember(const char *id, const char *name)
     return item;
 }
 
+struct ValidityRow
+{
+    // The link: open or closed, for anyone or the company only, view only, its period.
+    bool open;
+    bool anyone;
+    bool viewOnly;
+    qint64 period;
+    int shareType;
+    // The listed period the link's period matches; 0: none.
+    int expiresId;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ValidityRow)
 
 class TestShareLinkInfo : public QObject
 {
@@ -141,41 +155,33 @@ void TestShareLinkInfo::groupMembersJoinTheMap()
 
 void TestShareLinkInfo::shareTypeAndValidity_data()
 {
-    QTest::addColumn<bool>("open");
-    QTest::addColumn<bool>("anyone");
-    QTest::addColumn<bool>("viewOnly");
-    QTest::addColumn<qint64>("period");
-    QTest::addColumn<int>("shareType");
-    QTest::addColumn<int>("expiresId");
+    QTest::addColumn<ValidityRow>("row");
 
-    QTest::newRow("anyone view, 1 hour") << true << true << true << qint64(3600) << 1 << 1;
-    QTest::newRow("anyone edit, 6 hours") << true << true << false << qint64(21600) << 2 << 2;
-    QTest::newRow("company view, 1 day") << true << false << true << qint64(86400) << 4 << 3;
-    QTest::newRow("company edit, 3 days") << true << false << false << qint64(259200) << 5 << 4;
-    QTest::newRow("closed, 7 days") << false << true << true << qint64(604800) << 3 << 5;
+    QTest::newRow("anyone view, 1 hour") << ValidityRow { true, true, true, qint64(3600), 1, 1 };
+    QTest::newRow("anyone edit, 6 hours") << ValidityRow { true, true, false, qint64(21600), 2, 2 };
+    QTest::newRow("company view, 1 day") << ValidityRow { true, false, true, qint64(86400), 4, 3 };
+    QTest::newRow("company edit, 3 days")
+        << ValidityRow { true, false, false, qint64(259200), 5, 4 };
+    QTest::newRow("closed, 7 days") << ValidityRow { false, true, true, qint64(604800), 3, 5 };
     QTest::newRow("closed company, 30 days")
-        << false << false << false << qint64(2592000) << 3 << 6;
-    QTest::newRow("permanent") << true << true << true << qint64(0) << 1 << 7;
+        << ValidityRow { false, false, false, qint64(2592000), 3, 6 };
+    QTest::newRow("permanent") << ValidityRow { true, true, true, qint64(0), 1, 7 };
     QTest::newRow("12 hours is no listed period")
-        << true << true << true << qint64(43200) << 1 << 0;
+        << ValidityRow { true, true, true, qint64(43200), 1, 0 };
 }
 
 void TestShareLinkInfo::shareTypeAndValidity()
 {
+    QFETCH(ValidityRow, row);
     KShareLinkInfo info;
-    QFETCH(bool, open);
-    QFETCH(bool, anyone);
-    QFETCH(bool, viewOnly);
-    QFETCH(qint64, period);
-    info.open = open;
-    info.anyone = anyone;
-    info.viewOnly = viewOnly;
-    info.period = period;
-    QTEST(linkShareType(info), "shareType");
-    QTEST(linkExpiresId(info), "expiresId");
-    QFETCH(int, expiresId);
-    if (expiresId != 0)
-        QCOMPARE(linkPeriodSeconds(expiresId), period);
+    info.open = row.open;
+    info.anyone = row.anyone;
+    info.viewOnly = row.viewOnly;
+    info.period = row.period;
+    QCOMPARE(linkShareType(info), row.shareType);
+    QCOMPARE(linkExpiresId(info), row.expiresId);
+    if (row.expiresId != 0)
+        QCOMPARE(linkPeriodSeconds(row.expiresId), row.period);
 }
 
 void TestShareLinkInfo::resultAndGroupQueries_data()
