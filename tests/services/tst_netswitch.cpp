@@ -47,7 +47,24 @@ QVariant cached(const QString &key)
     return store.value(group + key);
 }
 
+struct LookupRow
+{
+    // The switch's mode: 1 looks up at once, 0 on its schedule.
+    int mode;
+    // The version lookup's answer: its error and addresses.
+    int error;
+    QStringList addresses;
+    // A version 3 switch set was stored just now.
+    bool fresh;
+    // Whether the switch set is requested (a request ends with a quit), and whether a later
+    // lookup is armed.
+    bool downloaded;
+    bool armed;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(LookupRow)
 
 class TestNetSwitch : public QObject
 {
@@ -239,51 +256,41 @@ void TestNetSwitch::delayStep()
 
 void TestNetSwitch::lookupRoads_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QStringList>("addresses");
-    QTest::addColumn<bool>("fresh");
-    QTest::addColumn<bool>("downloaded");
-    QTest::addColumn<bool>("armed");
+    QTest::addColumn<LookupRow>("row");
     const int none = QHostInfo::NoError;
     QTest::newRow("immediate, not found")
-        << 1 << int(QHostInfo::HostNotFound) << QStringList() << false << true << false;
+        << LookupRow { 1, int(QHostInfo::HostNotFound), QStringList(), false, true, false };
     QTest::newRow("immediate, no version")
-        << 1 << none << QStringList { "10.0.0.1" } << false << true << false;
+        << LookupRow { 1, none, QStringList { "10.0.0.1" }, false, true, false };
     QTest::newRow("immediate, fresh")
-        << 1 << none << QStringList { "239.3.0.1" } << true << false << false;
+        << LookupRow { 1, none, QStringList { "239.3.0.1" }, true, false, false };
     QTest::newRow("immediate, stale")
-        << 1 << none << QStringList { "239.3.0.1" } << false << true << false;
+        << LookupRow { 1, none, QStringList { "239.3.0.1" }, false, true, false };
     QTest::newRow("scheduled, not found")
-        << 0 << int(QHostInfo::HostNotFound) << QStringList() << false << false << false;
+        << LookupRow { 0, int(QHostInfo::HostNotFound), QStringList(), false, false, false };
     QTest::newRow("scheduled, other error")
-        << 0 << int(QHostInfo::UnknownError) << QStringList() << false << false << true;
+        << LookupRow { 0, int(QHostInfo::UnknownError), QStringList(), false, false, true };
     QTest::newRow("scheduled, no version")
-        << 0 << none << QStringList { "10.0.0.1" } << false << false << false;
+        << LookupRow { 0, none, QStringList { "10.0.0.1" }, false, false, false };
     QTest::newRow("scheduled, fresh")
-        << 0 << none << QStringList { "239.3.0.1" } << true << false << false;
+        << LookupRow { 0, none, QStringList { "239.3.0.1" }, true, false, false };
 }
 
 void TestNetSwitch::lookupRoads()
 {
-    QFETCH(int, mode);
-    QFETCH(int, error);
-    QFETCH(QStringList, addresses);
-    QFETCH(bool, fresh);
-    QFETCH(bool, downloaded);
-    QFETCH(bool, armed);
-    if (fresh) {
+    QFETCH(LookupRow, row);
+    if (row.fresh) {
         hux::KOrvixCloudSettings store;
         store.setValue(group + QStringLiteral("version"), 3);
         store.setValue(group + KNetSwitch::switchKey() + QStringLiteral("stamp"),
             QDateTime::currentSecsSinceEpoch());
     }
     KNetSwitch netSwitch;
-    netSwitch.setMode(mode);
+    netSwitch.setMode(row.mode);
     netSwitch.setLanguage(language);
-    QCOMPARE(quitsAfter(netSwitch, answer(addresses, QHostInfo::HostInfoError(error))),
-        downloaded ? 1 : 0);
-    QCOMPARE(netSwitch.armedDelaySeconds() >= 0, armed);
+    QCOMPARE(quitsAfter(netSwitch, answer(row.addresses, QHostInfo::HostInfoError(row.error))),
+        row.downloaded ? 1 : 0);
+    QCOMPARE(netSwitch.armedDelaySeconds() >= 0, row.armed);
 }
 
 void TestNetSwitch::requestWithoutDownloadStillQuits()
