@@ -38,7 +38,22 @@ QStringList texts(const QVector<QByteArray> &batch)
     return list;
 }
 
+struct FrameReaderRow
+{
+    // The bytes of each read, fed one after the other.
+    QList<QByteArray> reads;
+    bool dropDuplicates;
+    int maxFrames;
+    // One entry per signal_frame, the payloads joined by "|".
+    QStringList batches;
+    // Whether every feed succeeded, and the bytes left waiting in the reader.
+    bool ok;
+    int leftBytes;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FrameReaderRow)
 
 class TestLocalPush : public QObject
 {
@@ -60,63 +75,57 @@ private:
 
 void TestLocalPush::frameReader_data()
 {
-    QTest::addColumn<QList<QByteArray>>("reads");
-    QTest::addColumn<bool>("dropDuplicates");
-    QTest::addColumn<int>("maxFrames");
-    // One entry per signal_frame, the payloads joined by "|".
-    QTest::addColumn<QStringList>("batches");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<int>("leftBytes");
+    QTest::addColumn<FrameReaderRow>("row");
 
     const QByteArray a = frame("a");
     const QByteArray b = frame("b");
     const QByteArray c = frame("c");
     QTest::newRow("two frames in one read")
-        << QList<QByteArray> { a + b } << false << 0 << QStringList { "a|b" } << true << 0;
-    QTest::newRow("split over two reads") << QList<QByteArray> { b.left(4), b.mid(4) } << false << 0
-                                          << QStringList { "b" } << true << 0;
-    QTest::newRow("empty payload") << QList<QByteArray> { frame(QByteArray()) } << false << 0
-                                   << QStringList { "" } << true << 0;
+        << FrameReaderRow { QList<QByteArray> { a + b }, false, 0, QStringList { "a|b" }, true, 0 };
+    QTest::newRow("split over two reads")
+        << FrameReaderRow { QList<QByteArray> { b.left(4), b.mid(4) }, false, 0,
+               QStringList { "b" }, true, 0 };
+    QTest::newRow("empty payload") << FrameReaderRow { QList<QByteArray> { frame(QByteArray()) },
+        false, 0, QStringList { "" }, true, 0 };
     QTest::newRow("duplicates in one read dropped")
-        << QList<QByteArray> { a + a } << true << 0 << QStringList { "a" } << true << 0;
-    QTest::newRow("duplicates in two reads kept")
-        << QList<QByteArray> { a, a } << true << 0 << QStringList { "a", "a" } << true << 0;
+        << FrameReaderRow { QList<QByteArray> { a + a }, true, 0, QStringList { "a" }, true, 0 };
+    QTest::newRow("duplicates in two reads kept") << FrameReaderRow { QList<QByteArray> { a, a },
+        true, 0, QStringList { "a", "a" }, true, 0 };
     QTest::newRow("max one frame keeps the last")
-        << QList<QByteArray> { a + b + c } << false << 1 << QStringList { "c" } << true << 0;
+        << FrameReaderRow { QList<QByteArray> { a + b + c }, false, 1, QStringList { "c" }, true,
+               0 };
     QTest::newRow("incomplete header waits")
-        << QList<QByteArray> { a.left(9) } << false << 0 << QStringList() << true << 9;
+        << FrameReaderRow { QList<QByteArray> { a.left(9) }, false, 0, QStringList(), true, 9 };
     QTest::newRow("version 2, earlier payload delivered")
-        << QList<QByteArray> { a + header(2, "nubo", 1) + "x" } << false << 0 << QStringList { "a" }
-        << false << 0;
-    QTest::newRow("bad magic") << QList<QByteArray> { header(1, "nuba", 1) + "x" } << false << 0
-                               << QStringList() << false << 0;
+        << FrameReaderRow { QList<QByteArray> { a + header(2, "nubo", 1) + "x" }, false, 0,
+               QStringList { "a" }, false, 0 };
+    QTest::newRow("bad magic") << FrameReaderRow { QList<QByteArray> { header(1, "nuba", 1) + "x" },
+        false, 0, QStringList(), false, 0 };
     QTest::newRow("negative length")
-        << QList<QByteArray> { header(1, "nubo", -1) } << false << 0 << QStringList() << false << 0;
+        << FrameReaderRow { QList<QByteArray> { header(1, "nubo", -1) }, false, 0, QStringList(),
+               false, 0 };
     // A bad header fails once it is complete, without waiting for the bytes it announces.
-    QTest::newRow("over the cap") << QList<QByteArray> { header(1, "nubo", 16 * 1024 * 1024 + 1) }
-                                  << false << 0 << QStringList() << false << 0;
-    QTest::newRow("at the cap waits") << QList<QByteArray> { header(1, "nubo", 16 * 1024 * 1024) }
-                                      << false << 0 << QStringList() << true << 10;
+    QTest::newRow("over the cap") << FrameReaderRow { QList<QByteArray> {
+                                                          header(1, "nubo", 16 * 1024 * 1024 + 1) },
+        false, 0, QStringList(), false, 0 };
+    QTest::newRow("at the cap waits")
+        << FrameReaderRow { QList<QByteArray> { header(1, "nubo", 16 * 1024 * 1024) }, false, 0,
+               QStringList(), true, 10 };
 }
 
 void TestLocalPush::frameReader()
 {
-    QFETCH(QList<QByteArray>, reads);
-    QFETCH(bool, dropDuplicates);
-    QFETCH(int, maxFrames);
-    QFETCH(QStringList, batches);
-    QFETCH(bool, ok);
-    QFETCH(int, leftBytes);
-    KLocalPushFrame reader(dropDuplicates, maxFrames);
+    QFETCH(FrameReaderRow, row);
+    KLocalPushFrame reader(row.dropDuplicates, row.maxFrames);
     QStringList seen;
     connect(&reader, &KLocalPushFrame::signal_frame, this,
         [&seen](QVector<QByteArray> batch) { seen << texts(batch).join(QLatin1Char('|')); });
     bool result = true;
-    for (const QByteArray &read : reads)
+    for (const QByteArray &read : row.reads)
         result = reader.feed(read) && result;
-    QCOMPARE(seen, batches);
-    QCOMPARE(result, ok);
-    QCOMPARE(reader.bufferedBytes(), leftBytes);
+    QCOMPARE(seen, row.batches);
+    QCOMPARE(result, row.ok);
+    QCOMPARE(reader.bufferedBytes(), row.leftBytes);
 }
 
 QString TestLocalPush::startPushServer(NuboSimProcess &sim, const QByteArray &rawBytes)
