@@ -10,6 +10,24 @@
 #include <QSettings>
 #include <QtTest>
 
+namespace {
+
+struct SwitchFieldRow
+{
+    // The field of the switch that is stored, and its stored value; empty: nothing stored.
+    QString field;
+    QVariant stored;
+    // What the switch reads back.
+    bool support;
+    bool enable;
+    QString value;
+    int intValue;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SwitchFieldRow)
+
 class TestHostSettings : public QObject
 {
     Q_OBJECT
@@ -34,38 +52,32 @@ void TestHostSettings::init()
 
 void TestHostSettings::cloudSwitchFields_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<bool>("support");
-    QTest::addColumn<bool>("enable");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("intValue");
+    QTest::addColumn<SwitchFieldRow>("row");
 
-    QTest::newRow("nothing stored") << QString() << QVariant() << false << false << QString() << -1;
-    QTest::newRow("supported") << "support" << QVariant(true) << true << false << QString() << -1;
+    QTest::newRow("nothing stored")
+        << SwitchFieldRow { QString(), QVariant(), false, false, QString(), -1 };
+    QTest::newRow("supported") << SwitchFieldRow { "support", QVariant(true), true, false,
+        QString(), -1 };
     QTest::newRow("supported as text")
-        << "support" << QVariant("true") << true << false << QString() << -1;
-    QTest::newRow("enabled") << "enable" << QVariant("true") << false << true << QString() << -1;
-    QTest::newRow("number") << "value" << QVariant("42") << false << false << "42" << 42;
-    QTest::newRow("not a number") << "value" << QVariant("4x") << false << false << "4x" << -1;
+        << SwitchFieldRow { "support", QVariant("true"), true, false, QString(), -1 };
+    QTest::newRow("enabled") << SwitchFieldRow { "enable", QVariant("true"), false, true, QString(),
+        -1 };
+    QTest::newRow("number") << SwitchFieldRow { "value", QVariant("42"), false, false, "42", 42 };
+    QTest::newRow("not a number") << SwitchFieldRow { "value", QVariant("4x"), false, false, "4x",
+        -1 };
 }
 
 void TestHostSettings::cloudSwitchFields()
 {
-    QFETCH(QString, field);
-    QFETCH(QVariant, stored);
-    QFETCH(bool, support);
-    QFETCH(bool, enable);
-    QFETCH(QString, value);
-    QFETCH(int, intValue);
+    QFETCH(SwitchFieldRow, row);
 
     const QString name = QStringLiteral("IntranetVersion");
-    if (!field.isEmpty())
-        hux::kcmc::setForTest(name, field, stored);
-    QCOMPARE(hux::kcmc::support(name), support);
-    QCOMPARE(hux::kcmc::enable(name), enable);
-    QCOMPARE(hux::kcmc::value(name), value);
-    QCOMPARE(hux::kcmc::intValue(name, QStringLiteral("value"), -1), intValue);
+    if (!row.field.isEmpty())
+        hux::kcmc::setForTest(name, row.field, row.stored);
+    QCOMPARE(hux::kcmc::support(name), row.support);
+    QCOMPARE(hux::kcmc::enable(name), row.enable);
+    QCOMPARE(hux::kcmc::value(name), row.value);
+    QCOMPARE(hux::kcmc::intValue(name, QStringLiteral("value"), -1), row.intValue);
     QCOMPARE(hux::kcmc::support(QStringLiteral("NewShare")), false);
 }
 
