@@ -37,7 +37,20 @@ QStringList linkFields(const KLightLinkResult &link)
         link.creatorName, link.ranges };
 }
 
+struct SaveTaskRow
+{
+    // The reply's "key=value" entries.
+    QStringList reply;
+    int errorCode;
+    bool canRetry;
+    QString description;
+    QString taskId;
+    QString cachePath;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(SaveTaskRow)
 
 class TestReplyParsers : public QObject
 {
@@ -156,54 +169,37 @@ void TestReplyParsers::lightLink()
 
 void TestReplyParsers::saveTask_data()
 {
-    QTest::addColumn<QStringList>("reply");
-    QTest::addColumn<int>("errorCode");
-    QTest::addColumn<bool>("canRetry");
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("taskId");
-    QTest::addColumn<QString>("cachePath");
+    QTest::addColumn<SaveTaskRow>("row");
 
-    QTest::newRow("complete") << QStringList { "taskid=t9", "error_code=4",
-        "error_description=full", "error_canretry=true", "fileCachePath=/cache/t9" }
-                              << 4 << true << "full"
-                              << "t9"
-                              << "/cache/t9";
+    QTest::newRow("complete") << SaveTaskRow { QStringList { "taskid=t9", "error_code=4",
+                                                   "error_description=full", "error_canretry=true",
+                                                   "fileCachePath=/cache/t9" },
+        4, true, "full", "t9", "/cache/t9" };
     QTest::newRow("retry as the digit one")
-        << QStringList { "taskid=t1", "error_canretry=1" } << 0 << false << ""
-        << "t1"
-        << "";
-    QTest::newRow("retry in capitals") << QStringList { "error_canretry=TRUE" } << 0 << false << ""
-                                       << ""
-                                       << "";
+        << SaveTaskRow { QStringList { "taskid=t1", "error_canretry=1" }, 0, false, "", "t1", "" };
+    QTest::newRow("retry in capitals")
+        << SaveTaskRow { QStringList { "error_canretry=TRUE" }, 0, false, "", "", "" };
     QTest::newRow("non-numeric error code")
-        << QStringList { "error_code=x1", "taskId=wrong key" } << 0 << false << ""
-        << ""
-        << "";
-    QTest::newRow("empty reply") << QStringList() << 0 << false << ""
-                                 << ""
-                                 << "";
+        << SaveTaskRow { QStringList { "error_code=x1", "taskId=wrong key" }, 0, false, "", "",
+               "" };
+    QTest::newRow("empty reply") << SaveTaskRow { QStringList(), 0, false, "", "", "" };
 }
 
 void TestReplyParsers::saveTask()
 {
-    QFETCH(QStringList, reply);
-    QFETCH(int, errorCode);
-    QFETCH(bool, canRetry);
-    QFETCH(QString, description);
-    QFETCH(QString, taskId);
-    QFETCH(QString, cachePath);
+    QFETCH(SaveTaskRow, row);
 
     KFileSaveTaskResult fresh;
     QCOMPARE(fresh.errorCode, -1);
     QVERIFY(fresh.canRetry);
 
     KFileSaveTaskResult result;
-    QVERIFY(result.parse(replyOf(reply)));
-    QCOMPARE(result.errorCode, errorCode);
-    QCOMPARE(result.canRetry, canRetry);
-    QCOMPARE(result.errorDescription, description);
-    QCOMPARE(result.taskId, taskId);
-    QCOMPARE(result.fileCachePath, cachePath);
+    QVERIFY(result.parse(replyOf(row.reply)));
+    QCOMPARE(result.errorCode, row.errorCode);
+    QCOMPARE(result.canRetry, row.canRetry);
+    QCOMPARE(result.errorDescription, row.description);
+    QCOMPARE(result.taskId, row.taskId);
+    QCOMPARE(result.fileCachePath, row.cachePath);
 }
 
 void TestReplyParsers::fileStateRecord_data()
