@@ -49,7 +49,35 @@ NuboIpcResult versionResult(const QString &version, int code)
     return result;
 }
 
+struct LoginRow
+{
+    // The login call's arguments, under the application name.
+    QString extra;
+    QString adType;
+    QString loginSrc;
+    QString appName;
+    // Whether the cloud process runs.
+    bool running;
+    // The cmdNotify list when running; the one start command line otherwise.
+    QStringList sent;
+};
+
+struct CloudRootRow
+{
+    // The login record's cloud roots.
+    QString root;
+    QString secondRoot;
+    QStringList rootList;
+    QStringList secondRootList;
+    QString path;
+    // Whether the path counts as under a cloud root.
+    bool under;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(LoginRow)
+Q_DECLARE_METATYPE(CloudRootRow)
 
 class TestIpcClient : public QObject
 {
@@ -235,66 +263,46 @@ void TestIpcClient::cloudFileInfo()
 
 void TestIpcClient::login_data()
 {
-    QTest::addColumn<QString>("extra");
-    QTest::addColumn<QString>("adType");
-    QTest::addColumn<QString>("loginSrc");
-    QTest::addColumn<QString>("appName");
-    QTest::addColumn<bool>("running");
-    // The cmdNotify list when running; the one start command line otherwise.
-    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<LoginRow>("row");
 
     const QString tail = QStringLiteral("|loginSrc:tabo_____orvix|appName:tabo");
-    QTest::newRow("running, all empty") << QString() << QString() << QString() << "tabo" << true
-                                        << QStringList { loginCommand + tail };
-    QTest::newRow("running, set-up call")
-        << "bizSrc:x"
-        << "2"
-        << "orvix"
-        << "tabo" << true << QStringList { loginCommand + "|bizSrc:x" + tail, "adType=2" };
-    QTest::newRow("running, own source")
-        << "bizSrc:menu" << QString() << "pdf"
-        << "dekk" << true
-        << QStringList { loginCommand + "|bizSrc:menu|loginSrc:dekk_____pdf|appName:dekk" };
-    QTest::newRow("running, extra with blanks")
-        << "bizSrc:a b  c"
-        << "2" << QString() << "tabo" << true
-        << QStringList { loginCommand + "|bizSrc:a", "b", "", "c" + tail, "adType=2" };
-    QTest::newRow("not running, all empty") << QString() << QString() << QString() << "tabo"
-                                            << false << QStringList { loginCommand + tail };
-    QTest::newRow("not running, extra with blanks")
-        << "bizSrc:a b  c"
-        << "2" << QString() << "tabo" << false
-        << QStringList { loginCommand + "|bizSrc:a b  c" + tail + " adType=2" };
+    QTest::newRow("running, all empty") << LoginRow { QString(), QString(), QString(), "tabo", true,
+        QStringList { loginCommand + tail } };
+    QTest::newRow("running, set-up call") << LoginRow { "bizSrc:x", "2", "orvix", "tabo", true,
+        QStringList { loginCommand + "|bizSrc:x" + tail, "adType=2" } };
+    QTest::newRow("running, own source") << LoginRow { "bizSrc:menu", QString(), "pdf", "dekk",
+        true, QStringList { loginCommand + "|bizSrc:menu|loginSrc:dekk_____pdf|appName:dekk" } };
+    QTest::newRow("running, extra with blanks") << LoginRow { "bizSrc:a b  c", "2", QString(),
+        "tabo", true, QStringList { loginCommand + "|bizSrc:a", "b", "", "c" + tail, "adType=2" } };
+    QTest::newRow("not running, all empty") << LoginRow { QString(), QString(), QString(), "tabo",
+        false, QStringList { loginCommand + tail } };
+    QTest::newRow("not running, extra with blanks") << LoginRow { "bizSrc:a b  c", "2", QString(),
+        "tabo", false, QStringList { loginCommand + "|bizSrc:a b  c" + tail + " adType=2" } };
 }
 
 void TestIpcClient::login()
 {
-    QFETCH(QString, extra);
-    QFETCH(QString, adType);
-    QFETCH(QString, loginSrc);
-    QFETCH(QString, appName);
-    QFETCH(bool, running);
-    QFETCH(QStringList, sent);
+    QFETCH(LoginRow, row);
 
     const QString previousName = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(appName);
+    QCoreApplication::setApplicationName(row.appName);
     win::NamedMutexOwner cloudProcess;
-    if (running)
+    if (row.running)
         QVERIFY(cloudProcess.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__")));
     StartRecorder starts;
 
-    client->login(extra, adType, loginSrc);
+    client->login(row.extra, row.adType, row.loginSrc);
     QCoreApplication::setApplicationName(previousName);
 
-    if (running) {
+    if (row.running) {
         const FakeNuboPeer::Request *request = onlyRequest();
         QVERIFY(request);
         QCOMPARE(request->method, QStringLiteral("cmdNotify"));
         QVERIFY(request->replySlot.isEmpty());
-        QCOMPARE(request->args, sent);
+        QCOMPARE(request->args, row.sent);
         QVERIFY(starts.commandLines(1, 500).isEmpty());
     } else {
-        QCOMPARE(starts.commandLines(1), sent);
+        QCOMPARE(starts.commandLines(1), row.sent);
         QCoreApplication::processEvents();
         QVERIFY(peer->requests().isEmpty());
     }
@@ -355,58 +363,45 @@ void TestIpcClient::userTypes()
 
 void TestIpcClient::cloudRoot_data()
 {
-    QTest::addColumn<QString>("root");
-    QTest::addColumn<QString>("secondRoot");
-    QTest::addColumn<QStringList>("rootList");
-    QTest::addColumn<QStringList>("secondRootList");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("under");
+    QTest::addColumn<CloudRootRow>("row");
 
     const QString doc = QStringLiteral("C:\\Users\\ann\\Cloud\\Docs\\a.docx");
-    QTest::newRow("first root") << "C:\\Users\\ann\\Cloud" << QString() << QStringList()
-                                << QStringList() << doc << true;
-    QTest::newRow("slashes and other case")
-        << "c:/users/ANN/cloud/" << QString() << QStringList() << QStringList() << doc << true;
+    QTest::newRow("first root") << CloudRootRow { "C:\\Users\\ann\\Cloud", QString(), QStringList(),
+        QStringList(), doc, true };
+    QTest::newRow("slashes and other case") << CloudRootRow { "c:/users/ANN/cloud/", QString(),
+        QStringList(), QStringList(), doc, true };
     QTest::newRow("root is a leading part of a folder name")
-        << "C:\\Users\\ann\\Clo" << QString() << QStringList() << QStringList() << doc << false;
+        << CloudRootRow { "C:\\Users\\ann\\Clo", QString(), QStringList(), QStringList(), doc,
+               false };
     QTest::newRow("root found inside the path")
-        << "ann\\Cloud" << QString() << QStringList() << QStringList() << doc << true;
-    QTest::newRow("second root") << QString() << "C:\\Users\\ann\\Cloud\\Docs" << QStringList()
-                                 << QStringList() << doc << true;
-    QTest::newRow("empty roots skipped, list entry matches")
-        << QString() << QString() << QStringList { "", "D:\\Other", "C:\\Users\\ann\\Cloud" }
-        << QStringList() << doc << true;
-    QTest::newRow("second list") << "D:\\x"
-                                 << "E:\\y" << QStringList { "F:\\z" }
-                                 << QStringList { "C:\\Users" } << doc << true;
-    QTest::newRow("no root matches")
-        << "D:\\x"
-        << "E:\\y" << QStringList { "F:\\z" } << QStringList { "G:\\w" } << doc << false;
+        << CloudRootRow { "ann\\Cloud", QString(), QStringList(), QStringList(), doc, true };
+    QTest::newRow("second root") << CloudRootRow { QString(), "C:\\Users\\ann\\Cloud\\Docs",
+        QStringList(), QStringList(), doc, true };
+    QTest::newRow("empty roots skipped, list entry matches") << CloudRootRow { QString(), QString(),
+        QStringList { "", "D:\\Other", "C:\\Users\\ann\\Cloud" }, QStringList(), doc, true };
+    QTest::newRow("second list") << CloudRootRow { "D:\\x", "E:\\y", QStringList { "F:\\z" },
+        QStringList { "C:\\Users" }, doc, true };
+    QTest::newRow("no root matches") << CloudRootRow { "D:\\x", "E:\\y", QStringList { "F:\\z" },
+        QStringList { "G:\\w" }, doc, false };
     QTest::newRow("no roots at all")
-        << QString() << QString() << QStringList() << QStringList() << doc << false;
-    QTest::newRow("path is the root folder itself")
-        << "C:\\Users\\ann\\Cloud" << QString() << QStringList() << QStringList()
-        << "C:\\Users\\ann\\Cloud" << false;
+        << CloudRootRow { QString(), QString(), QStringList(), QStringList(), doc, false };
+    QTest::newRow("path is the root folder itself") << CloudRootRow { "C:\\Users\\ann\\Cloud",
+        QString(), QStringList(), QStringList(), "C:\\Users\\ann\\Cloud", false };
 }
 
 void TestIpcClient::cloudRoot()
 {
-    QFETCH(QString, root);
-    QFETCH(QString, secondRoot);
-    QFETCH(QStringList, rootList);
-    QFETCH(QStringList, secondRootList);
-    QFETCH(QString, path);
-    QFETCH(bool, under);
+    QFETCH(CloudRootRow, row);
 
     KNuboIpcLoginCache cache;
     cache.isLogined = true;
     cache.userId = QStringLiteral("u1");
-    cache.cloudRootFolder = root;
-    cache.secondCloudRootFolder = secondRoot;
-    cache.cloudRootFolders = rootList;
-    cache.secondCloudRootFolders = secondRootList;
+    cache.cloudRootFolder = row.root;
+    cache.secondCloudRootFolder = row.secondRoot;
+    cache.cloudRootFolders = row.rootList;
+    cache.secondCloudRootFolders = row.secondRootList;
     QVERIFY(saveLoginCache(cache));
-    QCOMPARE(client->isPathUnderCloudRoot(path), under);
+    QCOMPARE(client->isPathUnderCloudRoot(row.path), row.under);
 }
 
 void TestIpcClient::hostProxyLoginSignal()
