@@ -41,7 +41,22 @@ QMap<QString, QString> identityReply(
         { QStringLiteral("verify_result"), verifyResult } };
 }
 
+struct IdentityReplyRow
+{
+    // The signed-in user the state is asked for.
+    QString userId;
+    // The reply: its ok flag, the user it names and its verify result.
+    bool ok;
+    QString replyUser;
+    QString verifyResult;
+    // Whether the service reports an update (else an error), and its state afterwards.
+    bool expectUpdated;
+    int expectedState;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(IdentityReplyRow)
 
 // The service is one per process, so each case logs in a user of its own; the case that turns
 // verification off runs last.
@@ -137,48 +152,33 @@ void TestIdentityService::requestNeedsALoggedInUser()
 
 void TestIdentityService::identityReplies_data()
 {
-    QTest::addColumn<QString>("userId");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("replyUser");
-    QTest::addColumn<QString>("verifyResult");
-    QTest::addColumn<bool>("expectUpdated");
-    QTest::addColumn<int>("expectedState");
+    QTest::addColumn<IdentityReplyRow>("row");
 
-    QTest::newRow("verified") << "u-a" << true << "u-a"
-                              << "1" << true << 1;
-    QTest::newRow("verified otherwise") << "u-b" << true << "u-b"
-                                        << "2" << true << 2;
-    QTest::newRow("not verified") << "u-c" << true << "u-c"
-                                  << "0" << true << 0;
-    QTest::newRow("unknown result keeps the state") << "u-d" << true << "u-d"
-                                                    << "3" << true << -1;
-    QTest::newRow("user id in other case") << "u-e" << true << "U-E"
-                                           << "1" << true << 1;
-    QTest::newRow("failed reply") << "u-f" << false << "u-f"
-                                  << "1" << false << -1;
-    QTest::newRow("reply for another user") << "u-g" << true << "u-x"
-                                            << "1" << false << -1;
-    QTest::newRow("reply without user") << "u-h" << true << ""
-                                        << "1" << false << -1;
+    QTest::newRow("verified") << IdentityReplyRow { "u-a", true, "u-a", "1", true, 1 };
+    QTest::newRow("verified otherwise") << IdentityReplyRow { "u-b", true, "u-b", "2", true, 2 };
+    QTest::newRow("not verified") << IdentityReplyRow { "u-c", true, "u-c", "0", true, 0 };
+    QTest::newRow("unknown result keeps the state")
+        << IdentityReplyRow { "u-d", true, "u-d", "3", true, -1 };
+    QTest::newRow("user id in other case") << IdentityReplyRow { "u-e", true, "U-E", "1", true, 1 };
+    QTest::newRow("failed reply") << IdentityReplyRow { "u-f", false, "u-f", "1", false, -1 };
+    QTest::newRow("reply for another user")
+        << IdentityReplyRow { "u-g", true, "u-x", "1", false, -1 };
+    QTest::newRow("reply without user") << IdentityReplyRow { "u-h", true, "", "1", false, -1 };
 }
 
 void TestIdentityService::identityReplies()
 {
-    QFETCH(QString, userId);
-    QFETCH(bool, ok);
-    QFETCH(QString, replyUser);
-    QFETCH(QString, verifyResult);
-    QFETCH(bool, expectUpdated);
-    QFETCH(int, expectedState);
+    QFETCH(IdentityReplyRow, row);
 
     FakeNuboPeer peer;
     QSignalSpy updated(service(), &KUserSecureIdentityService::sigIdentityStateUpdated);
     QSignalSpy error(service(), &KUserSecureIdentityService::sigIdentityStateError);
-    answerFor(peer, userId, ok, identityReply(replyUser, QStringLiteral("1"), verifyResult));
+    answerFor(peer, row.userId, row.ok,
+        identityReply(row.replyUser, QStringLiteral("1"), row.verifyResult));
     QTRY_COMPARE(updated.size() + error.size(), 1);
-    QCOMPARE(updated.size(), expectUpdated ? 1 : 0);
-    QCOMPARE(service()->state(), expectedState);
-    QCOMPARE(service()->isVerified(userId), expectedState == 1 || expectedState == 2);
+    QCOMPARE(updated.size(), row.expectUpdated ? 1 : 0);
+    QCOMPARE(service()->state(), row.expectedState);
+    QCOMPARE(service()->isVerified(row.userId), row.expectedState == 1 || row.expectedState == 2);
     QVERIFY(service()->needVerify());
 }
 
