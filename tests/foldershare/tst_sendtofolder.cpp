@@ -151,7 +151,26 @@ public:
     QStringList results;
 };
 
+struct ScenarioRow
+{
+    // The dialog's source.
+    QString source;
+    QStringList files;
+    // Failed folder answers before the one that succeeds; -1: the folder query is never answered.
+    int folderFailures;
+    // One per file in send order: "ok", "fail", "fail:<error word>", "lost", "ok+cut" (then the
+    // cloud process is gone), "silent" (no reply ever); "cut" before the first request cuts it
+    // from the start.
+    QStringList replies;
+    // The requests the cloud process sees, as request texts.
+    QStringList requests;
+    // The error toast handed to the start page; empty: the launcher does not run.
+    QString toast;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ScenarioRow)
 
 class TestSendToFolder : public QObject
 {
@@ -190,197 +209,174 @@ void TestSendToFolder::cleanup()
 
 void TestSendToFolder::scenario_data()
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("files");
-    // Failed folder answers before the one that succeeds; -1: the folder query is never answered.
-    QTest::addColumn<int>("folderFailures");
-    // One per file in send order: "ok", "fail", "fail:<error word>", "lost", "ok+cut" (then the
-    // cloud process is gone), "silent" (no reply ever); "cut" before the first request cuts it
-    // from the start.
-    QTest::addColumn<QStringList>("replies");
-    QTest::addColumn<QStringList>("requests");
-    // The error toast handed to the start page; empty: the launcher does not run.
-    QTest::addColumn<QString>("toast");
+    QTest::addColumn<ScenarioRow>("row");
 
     const QString test = QStringLiteral("test");
     const QString oneFailed = QStringLiteral("file save to share folder fail,please try again");
 
     QTest::newRow("one local file")
-        << test << QStringList { "local:a.docx" } << 0 << QStringList { "ok" }
-        << QStringList { folderQuery, upload("a.docx", "", "test"), sentLocal("a.docx") } << "";
-    QTest::newRow("source local") << "local" << QStringList { "local:a.docx" } << 0
-                                  << QStringList { "ok" }
-                                  << QStringList { folderQuery, upload("a.docx", "saveAs", "local"),
-                                         sentLocal("a.docx") }
-                                  << "";
+        << ScenarioRow { test, QStringList { "local:a.docx" }, 0, QStringList { "ok" },
+               QStringList { folderQuery, upload("a.docx", "", "test"), sentLocal("a.docx") }, "" };
+    QTest::newRow("source local") << ScenarioRow { "local", QStringList { "local:a.docx" }, 0,
+        QStringList { "ok" },
+        QStringList { folderQuery, upload("a.docx", "saveAs", "local"), sentLocal("a.docx") }, "" };
     QTest::newRow("source cooperation")
-        << "cooperation" << QStringList { "local:a.docx" } << 0 << QStringList { "ok" }
-        << QStringList { folderQuery, upload("a.docx", "saveAs", "orvixhomepage_cooperation"),
-               sentLocal("a.docx") }
-        << "";
-    QTest::newRow("one cloud file has no bubble key")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "ok" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false), sentCloud("b.xlsx", "f-2") }
-        << "";
-    QTest::newRow("two cloud files are quiet, local first in the notice")
-        << test << QStringList { "cloud:b.xlsx:f-2", "local:a.docx", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "ok", "ok", "ok" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", true), upload("a.docx", "", "test"),
-               copy("c.pptx", "f-3", true), sentLocal("a.docx") }
-        << "";
+        << ScenarioRow { "cooperation", QStringList { "local:a.docx" }, 0, QStringList { "ok" },
+               QStringList { folderQuery, upload("a.docx", "saveAs", "orvixhomepage_cooperation"),
+                   sentLocal("a.docx") },
+               "" };
+    QTest::newRow("one cloud file has no bubble key") << ScenarioRow { test,
+        QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "ok" },
+        QStringList { folderQuery, copy("b.xlsx", "f-2", false), sentCloud("b.xlsx", "f-2") }, "" };
+    QTest::newRow("two cloud files are quiet, local first in the notice") << ScenarioRow { test,
+        QStringList { "cloud:b.xlsx:f-2", "local:a.docx", "cloud:c.pptx:f-3" }, 0,
+        QStringList { "ok", "ok", "ok" },
+        QStringList { folderQuery, copy("b.xlsx", "f-2", true), upload("a.docx", "", "test"),
+            copy("c.pptx", "f-3", true), sentLocal("a.docx") },
+        "" };
     QTest::newRow("four failed folder answers, then the file goes")
-        << test << QStringList { "local:a.docx" } << 4 << QStringList { "ok" }
-        << QStringList { folderQuery, folderQuery, folderQuery, folderQuery,
-               upload("a.docx", "", "test"), sentLocal("a.docx") }
-        << "";
+        << ScenarioRow { test, QStringList { "local:a.docx" }, 4, QStringList { "ok" },
+               QStringList { folderQuery, folderQuery, folderQuery, folderQuery,
+                   upload("a.docx", "", "test"), sentLocal("a.docx") },
+               "" };
     QTest::newRow("two failed folder answers")
-        << test << QStringList { "local:a.docx" } << 2 << QStringList { "ok" }
-        << QStringList { folderQuery, folderQuery, folderQuery, upload("a.docx", "", "test"),
-               sentLocal("a.docx") }
-        << "";
+        << ScenarioRow { test, QStringList { "local:a.docx" }, 2, QStringList { "ok" },
+               QStringList { folderQuery, folderQuery, folderQuery, upload("a.docx", "", "test"),
+                   sentLocal("a.docx") },
+               "" };
 
     // Failed files are never reported as sent.
-    QTest::newRow("size limit in capitals")
-        << "local" << QStringList { "cloud:b.xlsx:f-2" } << 0
-        << QStringList { "fail:FILESIZELIMIT" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false),
-               limit("filesizelimit_disk", "b.xlsx", 1000, 1, "local") }
-        << "";
+    QTest::newRow("size limit in capitals") << ScenarioRow { "local",
+        QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "fail:FILESIZELIMIT" },
+        QStringList { folderQuery, copy("b.xlsx", "f-2", false),
+            limit("filesizelimit_disk", "b.xlsx", 1000, 1, "local") },
+        "" };
     QTest::newRow("both copies fail on a full disk")
-        << test << QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "fail:SpaceFull", "fail:busy" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
-               limit("cloudfull_disk", "b.xlsx", 1000, 2, "test") }
-        << "";
-    QTest::newRow("full disk in small letters is a plain failure")
-        << test << QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "fail:spacefull", "fail:spacefull" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true) }
-        << "2 files send failed";
-    QTest::newRow("a copy fails with another word")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "fail:nameConflict" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false) } << oneFailed;
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" }, 0,
+               QStringList { "fail:SpaceFull", "fail:busy" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
+                   limit("cloudfull_disk", "b.xlsx", 1000, 2, "test") },
+               "" };
+    QTest::newRow("full disk in small letters is a plain failure") << ScenarioRow { test,
+        QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" }, 0,
+        QStringList { "fail:spacefull", "fail:spacefull" },
+        QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true) },
+        "2 files send failed" };
+    QTest::newRow("a copy fails with another word") << ScenarioRow { test,
+        QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "fail:nameConflict" },
+        QStringList { folderQuery, copy("b.xlsx", "f-2", false) }, oneFailed };
     QTest::newRow("a copy fails without a word")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "fail" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false) } << oneFailed;
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "fail" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", false) }, oneFailed };
     QTest::newRow("second copy fails: notice, and the first is reported")
-        << test << QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "ok", "fail:busy" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
-               sentCloud("b.xlsx", "f-2") }
-        << oneFailed;
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" }, 0,
+               QStringList { "ok", "fail:busy" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
+                   sentCloud("b.xlsx", "f-2") },
+               oneFailed };
     QTest::newRow("the failed copy decides, not the first call id")
-        << test << QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "ok", "fail:SpaceFull" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
-               limit("cloudfull_disk", "c.pptx", 1001, 1, "test"), sentCloud("b.xlsx", "f-2") }
-        << "";
-    QTest::newRow("failed upload is not named, the copy that arrived is")
-        << test << QStringList { "local:a.docx", "cloud:b.xlsx:f-2" } << 0
-        << QStringList { "fail", "ok" }
-        << QStringList { folderQuery, upload("a.docx", "", "test"), copy("b.xlsx", "f-2", false),
-               sentCloud("b.xlsx", "f-2") }
-        << "";
-    QTest::newRow("lost upload reply: the next file is named")
-        << test << QStringList { "local:a.docx", "local:b.docx" } << 0
-        << QStringList { "lost", "ok" }
-        << QStringList { folderQuery, upload("a.docx", "", "test"), upload("b.docx", "", "test"),
-               sentLocal("b.docx") }
-        << "";
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2", "cloud:c.pptx:f-3" }, 0,
+               QStringList { "ok", "fail:SpaceFull" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", true), copy("c.pptx", "f-3", true),
+                   limit("cloudfull_disk", "c.pptx", 1001, 1, "test"), sentCloud("b.xlsx", "f-2") },
+               "" };
+    QTest::newRow("failed upload is not named, the copy that arrived is") << ScenarioRow { test,
+        QStringList { "local:a.docx", "cloud:b.xlsx:f-2" }, 0, QStringList { "fail", "ok" },
+        QStringList { folderQuery, upload("a.docx", "", "test"), copy("b.xlsx", "f-2", false),
+            sentCloud("b.xlsx", "f-2") },
+        "" };
+    QTest::newRow("lost upload reply: the next file is named") << ScenarioRow { test,
+        QStringList { "local:a.docx", "local:b.docx" }, 0, QStringList { "lost", "ok" },
+        QStringList { folderQuery, upload("a.docx", "", "test"), upload("b.docx", "", "test"),
+            sentLocal("b.docx") },
+        "" };
     QTest::newRow("lost copy reply is a failure without a word")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "lost" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false) } << oneFailed;
-    QTest::newRow("failed upload and failed copy: nothing arrived")
-        << test << QStringList { "local:a.docx", "cloud:b.xlsx:f-2" } << 0
-        << QStringList { "fail", "fail:SpaceFull" }
-        << QStringList { folderQuery, upload("a.docx", "", "test"), copy("b.xlsx", "f-2", false) }
-        << "2 files send failed";
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "lost" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", false) }, oneFailed };
+    QTest::newRow("failed upload and failed copy: nothing arrived") << ScenarioRow { test,
+        QStringList { "local:a.docx", "cloud:b.xlsx:f-2" }, 0,
+        QStringList { "fail", "fail:SpaceFull" },
+        QStringList { folderQuery, upload("a.docx", "", "test"), copy("b.xlsx", "f-2", false) },
+        "2 files send failed" };
 
     // Requests that cannot be sent count as failed files; the send still ends.
     QTest::newRow("cloud process gone after the first file")
-        << test << QStringList { "local:a.docx", "local:b.docx", "cloud:c.pptx:f-3" } << 0
-        << QStringList { "ok+cut", "", "" }
-        << QStringList { folderQuery, upload("a.docx", "", "test") } << "";
-    QTest::newRow("cloud process gone from the start")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "cut" } << QStringList()
-        << oneFailed;
+        << ScenarioRow { test, QStringList { "local:a.docx", "local:b.docx", "cloud:c.pptx:f-3" },
+               0, QStringList { "ok+cut", "", "" },
+               QStringList { folderQuery, upload("a.docx", "", "test") }, "" };
+    QTest::newRow("cloud process gone from the start") << ScenarioRow { test,
+        QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "cut" }, QStringList(), oneFailed };
 
     // Requests that get no reply end at their time-out as failed ones.
     QTest::newRow("copy never answered: a failure without a word")
-        << test << QStringList { "cloud:b.xlsx:f-2" } << 0 << QStringList { "silent" }
-        << QStringList { folderQuery, copy("b.xlsx", "f-2", false) } << oneFailed;
+        << ScenarioRow { test, QStringList { "cloud:b.xlsx:f-2" }, 0, QStringList { "silent" },
+               QStringList { folderQuery, copy("b.xlsx", "f-2", false) }, oneFailed };
     QTest::newRow("upload never answered: the cloud counts as gone for the next file")
-        << test << QStringList { "local:a.docx", "local:b.docx" } << 0
-        << QStringList { "silent", "ok" }
-        << QStringList { folderQuery, upload("a.docx", "", "test") } << "2 files send failed";
+        << ScenarioRow { test, QStringList { "local:a.docx", "local:b.docx" }, 0,
+               QStringList { "silent", "ok" },
+               QStringList { folderQuery, upload("a.docx", "", "test") }, "2 files send failed" };
     // Right after the fourth time-out the cloud counts as not answering: the file fails at once.
     QTest::newRow("folder query never answered: asked four times, the file fails")
-        << test << QStringList { "local:a.docx" } << -1 << QStringList { "ok" }
-        << QStringList { folderQuery, folderQuery, folderQuery, folderQuery } << oneFailed;
+        << ScenarioRow { test, QStringList { "local:a.docx" }, -1, QStringList { "ok" },
+               QStringList { folderQuery, folderQuery, folderQuery, folderQuery }, oneFailed };
 }
 
 void TestSendToFolder::scenario()
 {
-    QFETCH(QString, source);
-    QFETCH(QStringList, files);
-    QFETCH(int, folderFailures);
-    QFETCH(QStringList, replies);
-    QFETCH(QStringList, requests);
-    QFETCH(QString, toast);
+    QFETCH(ScenarioRow, row);
 
     FakeNuboPeer peer;
     QVERIFY(CloudWaits::answersAgain(peer));
-    if (folderFailures < 0 || replies.contains(QStringLiteral("silent")))
+    if (row.folderFailures < 0 || row.replies.contains(QStringLiteral("silent")))
         CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
     int folderAnswers = 0;
     peer.onMethod(QStringLiteral("getCloudFileInfo"),
-        [&folderAnswers, folderFailures](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            if (folderFailures < 0)
+        [&folderAnswers, &row](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            if (row.folderFailures < 0)
                 return;
             GetCloudFileInfoResult result;
-            result.code = folderAnswers++ < folderFailures ? 1 : 0;
+            result.code = folderAnswers++ < row.folderFailures ? 1 : 0;
             p.reply(r, true, result);
         });
     int fileAnswers = 0;
-    const auto answerFile
-        = [&fileAnswers, &replies](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-              const QString reply = replies.value(fileAnswers++);
-              const bool failed = reply.startsWith(QLatin1String("fail"));
-              // A transport failure: the reply record is lost with it.
-              const bool lost = reply == QLatin1String("lost");
-              if (reply == QLatin1String("silent"))
-                  return;
-              if (reply == QLatin1String("ok+cut"))
-                  cutIpc(true);
-              if (r.structName == QLatin1String("CreateFileArg")) {
-                  CreateFileResult result;
-                  result.code = failed ? 7 : 0;
-                  p.reply(r, !lost, result);
-                  return;
-              }
-              NuboIpcResult result;
-              result.code = failed ? 7 : 0;
-              if (reply.startsWith(QLatin1String("fail:")))
-                  result.result["resultStr"] = reply.mid(5).toStdString();
-              p.reply(r, !lost, result);
-          };
+    const auto answerFile = [&fileAnswers, &row](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        const QString reply = row.replies.value(fileAnswers++);
+        const bool failed = reply.startsWith(QLatin1String("fail"));
+        // A transport failure: the reply record is lost with it.
+        const bool lost = reply == QLatin1String("lost");
+        if (reply == QLatin1String("silent"))
+            return;
+        if (reply == QLatin1String("ok+cut"))
+            cutIpc(true);
+        if (r.structName == QLatin1String("CreateFileArg")) {
+            CreateFileResult result;
+            result.code = failed ? 7 : 0;
+            p.reply(r, !lost, result);
+            return;
+        }
+        NuboIpcResult result;
+        result.code = failed ? 7 : 0;
+        if (reply.startsWith(QLatin1String("fail:")))
+            result.result["resultStr"] = reply.mid(5).toStdString();
+        p.reply(r, !lost, result);
+    };
     peer.onMethod(QStringLiteral("createFile"), answerFile);
     peer.onMethod(QStringLiteral("operationFile"), answerFile);
 
-    QList<KShareFileInfo> records = filesOf(files);
+    QList<KShareFileInfo> records = filesOf(row.files);
     QList<KShareFileInfo *> given;
     for (KShareFileInfo &record : records)
         given << &record;
     QPointer<KCreateShareFolderDlg> dialog = new KCreateShareFolderDlg(nullptr, KShareFileInfo());
     dialog->setMode(8);
-    dialog->source = source;
+    dialog->source = row.source;
     dialog->setSendFiles(given);
     dialog->showDlg();
     KxFakeWebPage *page = dialog->webViewContainer()->fakePage();
     page->finishLoad(true);
     QVERIFY(dialog->isVisible());
 
-    if (replies.value(0) == QLatin1String("cut"))
+    if (row.replies.value(0) == QLatin1String("cut"))
         cutIpc(true);
     page->call(QStringLiteral("clientAPI"), QStringLiteral("shareFolderUpload"),
         QJsonDocument::fromJson(folderReport.toUtf8()).object());
@@ -395,11 +391,11 @@ void TestSendToFolder::scenario()
     QStringList seen;
     for (const FakeNuboPeer::Request &request : peer.requests())
         seen << requestText(peer, request);
-    QCOMPARE(seen, requests);
+    QCOMPARE(seen, row.requests);
 
     QFile log(launcherLog());
-    if (toast.isEmpty()) {
-        QTest::qWait(200);
+    if (row.toast.isEmpty()) {
+        QTest::qWait(200); // Proves that the launcher does not run.
         QVERIFY(!log.exists());
         return;
     }
@@ -416,7 +412,7 @@ void TestSendToFolder::scenario()
     const QJsonObject request
         = QJsonDocument::fromJson(QByteArray::fromBase64(args.last().mid(prefix.size()).toLatin1()))
               .object();
-    QCOMPARE(request.value("toast").toString(), toast);
+    QCOMPARE(request.value("toast").toString(), row.toast);
     QCOMPARE(request.value("toastType").toString(), QStringLiteral("Error_Type"));
     QCOMPARE(request.value("action").toString(), QStringLiteral("loadCloudFiles"));
     QCOMPARE(request.value("path").toString(), QStringLiteral("共享\\共享文件夹\\Team"));
