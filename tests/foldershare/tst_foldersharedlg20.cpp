@@ -92,7 +92,24 @@ void closeToasts()
     }
 }
 
+struct JumpRow
+{
+    // The folder record's app name.
+    QString appName;
+    // Whether the dialog opened for a cancelled share.
+    bool showCanceled;
+    // The folder information reply: its outcome and the folder's cloud path.
+    bool replyOk;
+    QString cloudPath;
+    // The cloud requests after the information query, then the started programs.
+    QStringList sent;
+    // The start page's request; empty: nothing is started.
+    QString started;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(JumpRow)
 
 class TestFolderShareDlg20 : public QObject
 {
@@ -456,13 +473,7 @@ void TestFolderShareDlg20::transferToasts()
 
 void TestFolderShareDlg20::jumpToCloudFolder_data()
 {
-    QTest::addColumn<QString>("appName");
-    QTest::addColumn<bool>("showCanceled");
-    QTest::addColumn<bool>("replyOk");
-    QTest::addColumn<QString>("cloudPath");
-    // The cloud requests after the information query, then the started programs.
-    QTest::addColumn<QStringList>("sent");
-    QTest::addColumn<QString>("started");
+    QTest::addColumn<JumpRow>("row");
 
     const QString path = QStringLiteral("Team\\Share\\Plans");
     const QString ids = QStringLiteral("0\\d5\\f1");
@@ -470,43 +481,37 @@ void TestFolderShareDlg20::jumpToCloudFolder_data()
         "{\"action\":\"loadCloudFiles\",\"ids\":\"0\\\\d5\",\"path\":\"Team\\\\Share\","
         "\"selectId\":\"f1\"}");
     for (const char *app : { "homedeck", "orvixoffice", "lantern" })
-        QTest::newRow(app) << app << true << true << path << QStringList() << startPage;
-    QTest::newRow("shell extension")
-        << "nubonse" << true << true << path
-        << QStringList { "openVirtualCloudDisk "
-                         "u-7|marlo||Team\\Share\\Plans|nocreate|forceSelect=true" }
-        << QString();
-    QTest::newRow("skycrate") << "skycrate" << true << true << path
-                              << QStringList { "getFileInfoByFileId f1|false",
-                                     "cmdNotify /skycrate loadCloudFiles&f1&d5&g1" }
-                              << QString();
+        QTest::newRow(app) << JumpRow { app, true, true, path, QStringList(), startPage };
+    QTest::newRow("shell extension") << JumpRow { "nubonse", true, true, path,
+        QStringList { "openVirtualCloudDisk "
+                      "u-7|marlo||Team\\Share\\Plans|nocreate|forceSelect=true" },
+        QString() };
+    QTest::newRow("skycrate") << JumpRow { "skycrate", true, true, path,
+        QStringList {
+            "getFileInfoByFileId f1|false", "cmdNotify /skycrate loadCloudFiles&f1&d5&g1" },
+        QString() };
     QTest::newRow("other application")
-        << "orvix" << true << true << path << QStringList() << QString();
+        << JumpRow { "orvix", true, true, path, QStringList(), QString() };
     QTest::newRow("opened without the cancelled-share dialog")
-        << "homedeck" << false << true << path << QStringList() << QString();
+        << JumpRow { "homedeck", false, true, path, QStringList(), QString() };
     QTest::newRow("information query failed")
-        << "homedeck" << true << false << path << QStringList() << QString();
+        << JumpRow { "homedeck", true, false, path, QStringList(), QString() };
     QTest::newRow("path without backslash, start page")
-        << "homedeck" << true << true << "Plans" << QStringList() << QString();
+        << JumpRow { "homedeck", true, true, "Plans", QStringList(), QString() };
     QTest::newRow("path without backslash, skycrate")
-        << "skycrate" << true << true << "Plans" << QStringList() << QString();
+        << JumpRow { "skycrate", true, true, "Plans", QStringList(), QString() };
 }
 
 void TestFolderShareDlg20::jumpToCloudFolder()
 {
-    QFETCH(QString, appName);
-    QFETCH(bool, showCanceled);
-    QFETCH(bool, replyOk);
-    QFETCH(QString, cloudPath);
-    QFETCH(QStringList, sent);
-    QFETCH(QString, started);
+    QFETCH(JumpRow, row);
 
-    peer->onMethod(QStringLiteral("getCloudFileInfo"),
-        [replyOk, cloudPath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+    peer->onMethod(
+        QStringLiteral("getCloudFileInfo"), [row](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
             GetCloudFileInfoResult result;
-            result.code = replyOk ? 0 : 1;
-            result.cloudPath = cloudPath.toStdString();
-            result.cloudIdPath = cloudPath.contains(QLatin1Char('\\')) ? "0\\d5\\f1" : "f1";
+            result.code = row.replyOk ? 0 : 1;
+            result.cloudPath = row.cloudPath.toStdString();
+            result.cloudIdPath = row.cloudPath.contains(QLatin1Char('\\')) ? "0\\d5\\f1" : "f1";
             p.reply(r, true, result);
         });
     peer->onMethod(
@@ -517,22 +522,22 @@ void TestFolderShareDlg20::jumpToCloudFolder()
                     { QStringLiteral("parentFileId"), QStringLiteral("d5") } });
         });
 
-    makeDialog(folderRecord("f1", "g1", "lg1", appName), 3);
-    dialog->setCancelShareInfo(QStringLiteral("tab"), showCanceled);
+    makeDialog(folderRecord("f1", "g1", "lg1", row.appName), 3);
+    dialog->setCancelShareInfo(QStringLiteral("tab"), row.showCanceled);
     dialog->queryCloudFileInfo();
     QVERIFY(peer->waitForRequests(1));
     QTRY_VERIFY(!dialog->cloudPath().isEmpty() || !dialog->showSharingCanceledDlg());
-    QCOMPARE(dialog->showSharingCanceledDlg(), showCanceled && replyOk);
+    QCOMPARE(dialog->showSharingCanceledDlg(), row.showCanceled && row.replyOk);
     peer->clear();
 
     dialog->jumpToCloudFolder();
-    if (!sent.isEmpty())
-        QVERIFY(peer->waitForRequests(sent.size()));
-    QTest::qWait(50);
-    QCOMPARE(requestTexts(*peer), sent);
+    if (!row.sent.isEmpty())
+        QVERIFY(peer->waitForRequests(row.sent.size()));
+    QTest::qWait(50); // Proves that nothing more is sent or started.
+    QCOMPARE(requestTexts(*peer), row.sent);
 
     const QList<hux::ksafe::KProcess::Start> starts = hux::ksafe::KProcess::startsForTest();
-    if (started.isEmpty()) {
+    if (row.started.isEmpty()) {
         QVERIFY(starts.isEmpty());
         return;
     }
@@ -546,7 +551,7 @@ void TestFolderShareDlg20::jumpToCloudFolder()
     const QString prefix = QStringLiteral("plugin://pageStartPage?");
     QVERIFY(parts.at(1).startsWith(prefix));
     QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(parts.at(1).mid(prefix.size()).toLatin1())),
-        started);
+        row.started);
 }
 
 void TestFolderShareDlg20::cloudRequestWithoutReply_data()
