@@ -28,7 +28,22 @@ QString shown(QWebEnginePage *page, const QString &field)
             .arg(field));
 }
 
+struct RouteRow
+{
+    int pageType;
+    // The page's route and folder id, and the title the user reads.
+    QString route;
+    QString folderId;
+    QString title;
+    // The id of the button the user clicks.
+    QString action;
+    // The first request the action sends; empty where it sends none to the cloud process.
+    QString request;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(RouteRow)
 
 // The folder-share dialog's pages on Chromium: each page type shows the folder-share view of its
 // route, also where the address is the creation page's, and its action reaches the dialog.
@@ -69,38 +84,20 @@ void TestFolderSharePagesEngine::cleanup()
 
 void TestFolderSharePagesEngine::pageShowsItsRouteAndAction_data()
 {
-    QTest::addColumn<int>("pageType");
-    QTest::addColumn<QString>("route");
-    QTest::addColumn<QString>("folderId");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("action");
-    // The first request the action sends; empty where it sends none to the cloud process.
-    QTest::addColumn<QString>("request");
+    QTest::addColumn<RouteRow>("row");
 
     // Share and stop sharing are routes of the creation page's address.
-    QTest::newRow("share") << 0 << "share"
-                           << "7001"
-                           << "Share “Plans”"
-                           << "shareFolderUpload"
-                           << "refreshFolderItem fileId=f1;linkGroupId=7001;type=share";
-    QTest::newRow("stop sharing") << 3 << "stop_share"
-                                  << "g1"
-                                  << "Sharing stopped"
-                                  << "jumpToCloudFolder" << QString();
-    QTest::newRow("invite") << 2 << "invite"
-                            << "7001"
-                            << "Members of “Plans”"
-                            << "notifyShareAction" << QString();
+    QTest::newRow("share") << RouteRow { 0, "share", "7001", "Share “Plans”", "shareFolderUpload",
+        "refreshFolderItem fileId=f1;linkGroupId=7001;type=share" };
+    QTest::newRow("stop sharing") << RouteRow { 3, "stop_share", "g1", "Sharing stopped",
+        "jumpToCloudFolder", QString() };
+    QTest::newRow("invite") << RouteRow { 2, "invite", "7001", "Members of “Plans”",
+        "notifyShareAction", QString() };
 }
 
 void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
 {
-    QFETCH(int, pageType);
-    QFETCH(QString, route);
-    QFETCH(QString, folderId);
-    QFETCH(QString, title);
-    QFETCH(QString, action);
-    QFETCH(QString, request);
+    QFETCH(RouteRow, row);
 
     KShareFileInfo record;
     record.fileId = QStringLiteral("f1");
@@ -109,7 +106,7 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     record.fileName = QStringLiteral("Plans");
     dialog = new KFolderShareDlg20(nullptr, record);
     dialog->name = QStringLiteral("Plans");
-    dialog->setPageType(pageType);
+    dialog->setPageType(row.pageType);
     dialog->reload(dialog->buildPageUrl(), QStringLiteral("KFolderShareDlg20"));
     QSignalSpy loaded(dialog->webViewContainer(), &KxWebViewContainer::loadFinished);
     dialog->show();
@@ -121,10 +118,10 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "window.folderPageState.ready"),
         QStringLiteral("true"), pageWaitMs);
     QCOMPARE(PageFixtures::evaluate(page, "window.folderPageState.route"),
-        QStringLiteral("\"%1\"").arg(route));
+        QStringLiteral("\"%1\"").arg(row.route));
     QCOMPARE(PageFixtures::evaluate(page, "window.folderPageState.params.id"),
-        QStringLiteral("\"%1\"").arg(folderId));
-    QCOMPARE(shown(page, QStringLiteral("title")), QStringLiteral("\"%1\"").arg(title));
+        QStringLiteral("\"%1\"").arg(row.folderId));
+    QCOMPARE(shown(page, QStringLiteral("title")), QStringLiteral("\"%1\"").arg(row.title));
     // The user reads the folder's name; its id and the page's route stay behind the details.
     QCOMPARE(shown(page, QStringLiteral("folderName")), QStringLiteral("\"Plans\""));
     QCOMPARE(shown(page, QStringLiteral("folderId")), QStringLiteral("\"(not shown)\""));
@@ -140,11 +137,11 @@ void TestFolderSharePagesEngine::pageShowsItsRouteAndAction()
     QCOMPARE(PageFixtures::evaluate(page,
                  QStringLiteral("(function () { var b = document.getElementById('%1');"
                                 " if (!b) return false; b.click(); return true; })()")
-                     .arg(action)),
+                     .arg(row.action)),
         QStringLiteral("true"));
-    if (!request.isEmpty()) {
+    if (!row.request.isEmpty()) {
         QVERIFY(peer->waitForRequests(1));
-        QCOMPARE(NuboRequestText::all(*peer).value(0), request);
+        QCOMPARE(NuboRequestText::all(*peer).value(0), row.request);
     }
 }
 
