@@ -78,6 +78,9 @@ const int missingExportResult = -100;
 const int noWindowGraceMs = 3000;
 const int windowPollMs = 100;
 const QSize preloadedWindowSize(800, 600);
+// The widget a test narrows so that its text is cut, and the width it gets.
+const char *const narrowWidgetVariable = "MARLO_HOST_NARROW_WIDGET";
+const int narrowWidgetWidthPx = 24;
 
 QTextStream &out()
 {
@@ -120,6 +123,7 @@ public:
                     });
                 }
                 reportPages(dialog);
+                narrowForTest(dialog);
                 runPageScript(dialog);
                 takeScreenshot(dialog);
                 if (actions)
@@ -153,6 +157,18 @@ public:
                 dialog->reject();
             else if (addOnWindow(widget))
                 widget->close();
+        }
+    }
+
+    // Tests of the text checks cut one widget short on purpose: the environment names it.
+    static void narrowForTest(QWidget *dialog)
+    {
+        const QString name = qEnvironmentVariable(narrowWidgetVariable);
+        if (name.isEmpty())
+            return;
+        for (QWidget *widget : dialog->findChildren<QWidget *>(name)) {
+            widget->setFixedWidth(narrowWidgetWidthPx);
+            out() << "narrowed " << name << " to " << narrowWidgetWidthPx << " px" << Qt::endl;
         }
     }
 
