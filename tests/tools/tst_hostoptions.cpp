@@ -57,6 +57,15 @@ void TestHostOptions::commandLine_data()
     // The identity dialog opens only where the cloud asks for it: the host quits by itself.
     QTest::newRow("export opening no window") << QStringList { "--export", identity, "--app",
         "notepad" } << Display::Offscreen << 0 << identity + " -> 0";
+    // The preload exports: one that takes no value is called with --call.
+    QTest::newRow("pool filled") << QStringList { "--export", "createPreloadShareDlg", "--call" }
+                                 << Display::Offscreen << 0 << "createPreloadShareDlg -> 0";
+    QTest::newRow("no prepared container")
+        << QStringList { "--export", "GetBrowserContainer", "--page-key", "SharePage" }
+        << Display::Offscreen << 0 << "GetBrowserContainer SharePage: none queued";
+    QTest::newRow("empty page key")
+        << QStringList { "--export", "PreloadBrowserContainer", "--page-key", "" }
+        << Display::Offscreen << 2 << "--page-key needs a KEY";
     // Qt on X11 would take --name and --title as its own, leaving no option that calls.
     QTest::newRow("X11 names reach the export") << QStringList { "--export", identity, "--name",
         "Plans", "--title", "Sent", "--app", "notepad" }
