@@ -23,6 +23,8 @@ private slots:
 
 // Longer than any run here, so that a host that waits for ever fails instead of stalling.
 const int hostRunLimitMs = 20000;
+// Longer than the host's wait for a window after the export returned.
+const int quitAfterMs = 8000;
 
 void TestHostOptions::commandLine_data()
 {
@@ -208,7 +210,6 @@ void TestHostOptions::quitAfterWaitsForTheFirstWindow()
 {
     // The identity dialog opens only where the cloud asks for it: no window comes, and the host
     // still waits the whole time it was given.
-    const int quitAfterMs = 8000;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QElapsedTimer running;

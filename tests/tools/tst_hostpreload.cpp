@@ -7,7 +7,8 @@
 #include <QtTest>
 
 // The stand-in host on the real engine with a signed-in user: the share dialog taken from the
-// pool that --preload fills, and the one picture a --screenshot asks for.
+// pool that --preload fills, the pool's container handed to the host, and the one picture a
+// --screenshot asks for.
 class TestHostPreload : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ private slots:
     void initTestCase();
     void preloadedDialogIsShownAndPictured();
     void reloadedPageIsPicturedOnce();
+    void preparedContainerIsHandedOver();
 
 private:
     NuboSimProcess sim;
@@ -77,6 +79,21 @@ void TestHostPreload::reloadedPageIsPicturedOnce()
     // Both loads of the page, and still one picture.
     QCOMPARE(host.output.count(QStringLiteral("page KNewFileShareDlg")), 2);
     QCOMPARE(screenshotLines(host.output), 1);
+}
+
+void TestHostPreload::preparedContainerIsHandedOver()
+{
+    // The share page's container of the pool, taken by its key and shown by the host.
+    const HostProcess::Result host
+        = HostProcess::run({ "--export", "GetBrowserContainer", "--page-key", "SharePage",
+                               "--preload", "--quit-after", "6000" },
+            hostRunLimitMs);
+    QVERIFY2(host.finished, qPrintable(host.error));
+    QCOMPARE(host.exitCode, 0);
+    QVERIFY2(
+        host.output.contains(QStringLiteral("GetBrowserContainer SharePage: a prepared container")),
+        qPrintable(host.output));
+    QVERIFY2(host.output.contains(QStringLiteral("shown QDialog")), qPrintable(host.output));
 }
 
 QTEST_GUILESS_MAIN(TestHostPreload)

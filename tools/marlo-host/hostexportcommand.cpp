@@ -77,6 +77,7 @@ const int missingExportResult = -100;
 // or to come back before it quits; and how often it looks.
 const int noWindowGraceMs = 3000;
 const int windowPollMs = 100;
+// The window the host shows a prepared container in.
 const QSize preloadedWindowSize(800, 600);
 // The widget a test narrows so that its text is cut, and the width it gets.
 const char *const narrowWidgetVariable = "MARLO_HOST_NARROW_WIDGET";
@@ -487,13 +488,14 @@ const CallableExport callableExports[] = {
             as<CreatePreloadShareDlg>(f)(host);
             return 0;
         } },
-    // The host shows the container it gets back in a window of its own, so the page is seen.
+    // Queues a container for the page key in this process; --preload fills the share page's.
     { "PreloadBrowserContainer", "--page-key --url",
         [](QFunctionPointer f, const CallValues &v, QWidget *) {
             as<PreloadBrowserContainerFunction>(f)(v.pageKey, v.url, 0,
                 QStringLiteral("kshare_common_dialog"), nullptr, QString(), nullptr, QString());
             return 0;
         } },
+    // The host shows the container it gets back in a window of its own, so the page is seen.
     { "GetBrowserContainer", "--page-key",
         [](QFunctionPointer f, const CallValues &v, QWidget *) {
             auto *window = new PreloadedPageWindow;
