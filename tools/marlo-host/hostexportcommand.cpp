@@ -605,7 +605,8 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     const bool quitAfterSet = parser.isSet(QStringLiteral("quit-after"));
     if (quitAfterSet) {
         const int ms = parser.value(QStringLiteral("quit-after")).toInt();
-        QTimer::singleShot(ms, qApp, [&quitRequested] {
+        // Precise: a coarse timer may end the run up to a twentieth before the time asked for.
+        QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [&quitRequested] {
             quitRequested = true;
             DialogWatcher::closeAll();
             QCoreApplication::quit();
