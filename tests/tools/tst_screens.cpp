@@ -25,6 +25,8 @@ const int sheetToolLimitMs = 30000;
 const int screensLimitMs = 150000;
 // Below this many rows of text scripts/screens calls a picture blank.
 const int blankTextRows = 20;
+// Beside other builds and tests a dialog may draw late: its picture is taken well after.
+const int screenshotDelayMs = 5000;
 
 QString binFile(const QString &name)
 {
@@ -103,7 +105,8 @@ void TestScreens::sheetListsDialogsAndFlagsTheCutLabel()
     screens.setProcessChannelMode(QProcess::MergedChannels);
     screens.start(QStringLiteral(SCREENS_SCRIPT),
         { QStringLiteral("--only"), QStringLiteral("share-document,classic-link"),
-            QStringLiteral("--apps"), QStringLiteral("notepad"), out.path() });
+            QStringLiteral("--apps"), QStringLiteral("notepad"), QStringLiteral("--delay"),
+            QString::number(screenshotDelayMs), out.path() });
     QVERIFY(screens.waitForFinished(screensLimitMs));
     const QString told = QString::fromUtf8(screens.readAll());
 
