@@ -942,7 +942,8 @@ bool MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &op
     KFpccomb *component = KFpccomb::getInstance();
     KFpccomb::ConfigurationData *data = component ? component->getData(dataId) : nullptr;
     if (!data) {
-        KxLoggerLite::writeError(
+        // The host pushes this configuration only when it has one: its absence is no fault.
+        KxLoggerLite::writeInfo(
             logTag, QStringLiteral("%1 : fpcConfigurationData is nullptr").arg(operation));
         return false;
     }

@@ -17,10 +17,14 @@ private slots:
     void commandLine_data();
     void commandLine();
     void firstShowSettingNamesItsDialogs();
+    void helpNamesExportsAndOptionsThatExist();
+    void quitAfterWaitsForTheFirstWindow();
 };
 
 // Longer than any run here, so that a host that waits for ever fails instead of stalling.
 const int hostRunLimitMs = 20000;
+// Longer than the host's wait for a window after the export returned.
+const int quitAfterMs = 8000;
 
 void TestHostOptions::commandLine_data()
 {
@@ -39,6 +43,12 @@ void TestHostOptions::commandLine_data()
         "abc" } << Display::Offscreen << 2 << "not \"abc\"";
     QTest::newRow("empty file") << QStringList { "--export", "showFileSharingDlg", "--file", "" }
                                 << Display::Offscreen << 2 << "--file needs a PATH";
+    // Only looked up: the module is loaded, no window is made.
+    QTest::newRow("look-up without a display")
+        << QStringList { "--export", "PreloadBrowserContainer" } << Display::None << 0
+        << "PreloadBrowserContainer: found\n";
+    QTest::newRow("look-up of a missing export without a display") << QStringList { "--export",
+        "noSuchExport" } << Display::None << 1 << "noSuchExport: missing\n";
     QTest::newRow("unknown option")
         << QStringList { "--bogus" } << Display::None << 2 << "Unknown option 'bogus'";
     QTest::newRow("stray argument") << QStringList { "--export", identity, "extra" }
@@ -49,6 +59,15 @@ void TestHostOptions::commandLine_data()
     // The identity dialog opens only where the cloud asks for it: the host quits by itself.
     QTest::newRow("export opening no window") << QStringList { "--export", identity, "--app",
         "notepad" } << Display::Offscreen << 0 << identity + " -> 0";
+    // The preload exports: one that takes no value is called with --call.
+    QTest::newRow("pool filled") << QStringList { "--export", "createPreloadShareDlg", "--call" }
+                                 << Display::Offscreen << 0 << "createPreloadShareDlg -> 0";
+    QTest::newRow("no prepared container")
+        << QStringList { "--export", "GetBrowserContainer", "--page-key", "SharePage" }
+        << Display::Offscreen << 0 << "GetBrowserContainer SharePage: none queued";
+    QTest::newRow("empty page key")
+        << QStringList { "--export", "PreloadBrowserContainer", "--page-key", "" }
+        << Display::Offscreen << 2 << "--page-key needs a KEY";
     // Qt on X11 would take --name and --title as its own, leaving no option that calls.
     QTest::newRow("X11 names reach the export") << QStringList { "--export", identity, "--name",
         "Plans", "--title", "Sent", "--app", "notepad" }
@@ -135,6 +154,74 @@ void TestHostOptions::firstShowSettingNamesItsDialogs()
     for (const char *told :
         { "showFileSharingDlg", "showFolderSharingDlg", "classic folder", "web share", "ignore" })
         QVERIFY2(entry.contains(QLatin1String(told)), qPrintable(entry));
+}
+
+namespace {
+
+QString runHost(const QStringList &arguments, QProcessEnvironment environment)
+{
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
+        arguments);
+    if (!host.waitForFinished(hostRunLimitMs)) {
+        host.kill();
+        host.waitForFinished(5000);
+        return QStringLiteral("the host did not quit");
+    }
+    return QString::fromUtf8(host.readAllStandardOutput());
+}
+
+} // namespace
+
+void TestHostOptions::helpNamesExportsAndOptionsThatExist()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    const QString help = runHost({ QStringLiteral("--help") }, environment);
+    const int exportsAt = help.indexOf(QLatin1String("Exports it calls"));
+    QVERIFY2(exportsAt > 0, qPrintable(help));
+    const QString options = help.left(exportsAt);
+    const QRegularExpression entry(
+        QStringLiteral("^  (\\w+): (.*)$"), QRegularExpression::MultilineOption);
+    QStringList exports;
+    for (auto match = entry.globalMatch(help.mid(exportsAt)); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        exports << line.captured(1);
+        // Every option named for an export is one the host takes.
+        const QRegularExpression optionName(QStringLiteral("--[a-z-]+"));
+        for (auto name = optionName.globalMatch(line.captured(2)); name.hasNext();) {
+            const QString option = name.next().captured();
+            QVERIFY2(options.contains(QStringLiteral("  ") + option + QLatin1Char(' ')),
+                qPrintable(line.captured(1) + QStringLiteral(" names ") + option));
+        }
+        // And the module has it.
+        const QString found
+            = runHost({ QStringLiteral("--export"), line.captured(1) }, environment);
+        QCOMPARE(found, line.captured(1) + QStringLiteral(": found\n"));
+    }
+    for (const char *name :
+        { "showFileSharingDlg", "showFileSharingDlgCommon", "createPreloadShareDlg",
+            "PreloadBrowserContainer", "GetBrowserContainer", "UninitPreLoadMoudle" })
+        QVERIFY2(exports.contains(QLatin1String(name)), name);
+}
+
+void TestHostOptions::quitAfterWaitsForTheFirstWindow()
+{
+    // The identity dialog opens only where the cloud asks for it: no window comes, and the host
+    // still waits the whole time it was given.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QElapsedTimer running;
+    running.start();
+    const QString output
+        = runHost({ QStringLiteral("--export"), QStringLiteral("showUserIdentityVerifyDialog"),
+                      QStringLiteral("--app"), QStringLiteral("notepad"),
+                      QStringLiteral("--quit-after"), QString::number(quitAfterMs) },
+            environment);
+    QVERIFY2(
+        output.contains(QStringLiteral("showUserIdentityVerifyDialog -> 0")), qPrintable(output));
+    QVERIFY2(running.elapsed() >= quitAfterMs, qPrintable(QString::number(running.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestHostOptions)

@@ -42,6 +42,8 @@ private slots:
     void namedPicturesLoad();
     void gallery_data();
     void gallery();
+    void runtimeFolder_data();
+    void runtimeFolder();
 };
 
 void TestKitGallery::namedPicturesLoad()
@@ -99,6 +101,57 @@ void TestKitGallery::gallery()
     QCOMPARE(QImage(out.filePath(QStringLiteral("KProgressRing-50.png"))).size(),
         QSize(48, 48) * factor);
     QCOMPARE(QImage(out.filePath(QStringLiteral("KProcessLine-50.png"))).width(), 100 * factor);
+}
+
+void TestKitGallery::runtimeFolder_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<bool>("openToOthers");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    // As root from a plain shell: no session, so no runtime folder, and no warning either.
+    QTest::newRow("none set") << false << false << 0 << QString();
+    // Qt's warning about a runtime folder others can enter is a real one and still fails.
+    QTest::newRow("open to others")
+        << true << true << 1
+        << "kit-gallery: Qt warning: QStandardPaths: wrong permissions on runtime directory";
+}
+
+void TestKitGallery::runtimeFolder()
+{
+    QFETCH(bool, given);
+    QFETCH(bool, openToOthers);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("The gallery draws on an X display (run under xvfb-run).");
+
+    QTemporaryDir out;
+    QTemporaryDir runtime;
+    QFile::Permissions permissions
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (openToOthers)
+        permissions |= QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(runtime.path(), permissions));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (given)
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess gallery;
+    gallery.setProcessEnvironment(environment);
+    gallery.start(qEnvironmentVariable("MARLO_BIN_DIR") + QStringLiteral("/kit-gallery"),
+        { QStringLiteral("--out"), out.path() });
+    QVERIFY(gallery.waitForFinished(galleryTimeoutMs));
+    const QString errors = QString::fromUtf8(gallery.readAllStandardError());
+    QCOMPARE(gallery.exitCode(), exitCode);
+    if (error.isEmpty())
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    else
+        QVERIFY2(errors.contains(error), qPrintable(errors));
+    // The pictures are all there either way: only the warning decides the exit code.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), expectedPictures().size());
 }
 
 QTEST_MAIN(TestKitGallery)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -24,6 +25,11 @@ void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &me
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(recordMessage);
+    // Run as root or from a service there is often no session's runtime folder: the gallery
+    // takes one of its own (0700) rather than have Qt warn that it falls back to a shared one.
+    QTemporaryDir ownRuntime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && ownRuntime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ownRuntime.path()));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kit-gallery"));
 

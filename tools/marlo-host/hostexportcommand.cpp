@@ -1,11 +1,13 @@
 #include "hostexportcommand.h"
 #include "hostactions.h"
+#include "hostsharepool.h"
 
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kdocumentformatservice.h"
 #include "zeqlite/kdomainmgr.h"
+#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace hostexport {
@@ -61,31 +64,24 @@ using ShowShareFolderCreateAndInviteDlg
 using ShowShareFolderTmplSubtypeDlg
     = int (*)(QWidget *, QString, QString, QString, QString, QString);
 using ShowFileSharingDlgCommon = int (*)(QWidget *, const QMap<QString, QString> &);
+using CreatePreloadShareDlg = void (*)(QWidget *);
+using PreloadBrowserContainerFunction = void (*)(const QString &, const QString &, int,
+    const QString &, QObject *, const QString &, QObject *, const QString &);
+using GetBrowserContainerFunction = KxWebViewContainer *(*)(QString, QWidget *);
+using UninitPreLoadModuleFunction = void (*)();
 
-const char *const callableExports[] = {
-    "showFileSharingDlg",
-    "showFolderSharingDlg",
-    "showFolderSharingDlg20",
-    "showFolderSharingDlg20Plus",
-    "showCreateSharingFolderDlg",
-    "showCreateSharingFolderTemplateDlg",
-    "showCreateShareFolderTmplDlg",
-    "showCreateShareFolderTmplDataDlg",
-    "showCreateShareFolderTemplateDataDlg",
-    "showShareFolderCreateAndInviteDlg",
-    "showShareFolderTmplSubtypeDlg",
-    "showCreateSharingFolderSendFileDlg",
-    "showCancelSharingFolderDlg",
-    "showTransferShareFolderOwnerDlg",
-    "showHasBeenSentToShareFolderDlg",
-    "showUserIdentityVerifyDialog",
-    "showFileSharingDlgCommon",
-};
+// What callExport returns when the module lacks the export.
+const int missingExportResult = -100;
 
 // How long the host waits, after the export returned, for a window of the add-on to appear
 // or to come back before it quits; and how often it looks.
 const int noWindowGraceMs = 3000;
 const int windowPollMs = 100;
+// The window the host shows a prepared container in.
+const QSize preloadedWindowSize(800, 600);
+// The widget a test narrows so that its text is cut, and the width it gets.
+const char *const narrowWidgetVariable = "MARLO_HOST_NARROW_WIDGET";
+const int narrowWidgetWidthPx = 24;
 
 QTextStream &out()
 {
@@ -128,6 +124,7 @@ public:
                     });
                 }
                 reportPages(dialog);
+                narrowForTest(dialog);
                 runPageScript(dialog);
                 takeScreenshot(dialog);
                 if (actions)
@@ -161,6 +158,18 @@ public:
                 dialog->reject();
             else if (addOnWindow(widget))
                 widget->close();
+        }
+    }
+
+    // Tests of the text checks cut one widget short on purpose: the environment names it.
+    static void narrowForTest(QWidget *dialog)
+    {
+        const QString name = qEnvironmentVariable(narrowWidgetVariable);
+        if (name.isEmpty())
+            return;
+        for (QWidget *widget : dialog->findChildren<QWidget *>(name)) {
+            widget->setFixedWidth(narrowWidgetWidthPx);
+            out() << "narrowed " << name << " to " << narrowWidgetWidthPx << " px" << Qt::endl;
         }
     }
 
@@ -225,13 +234,20 @@ public:
             out() << (saved ? "screenshot " : "screenshot failed ") << path << Qt::endl;
         };
         const QList<KxWebViewContainer *> containers = dialog->findChildren<KxWebViewContainer *>();
-        if (containers.isEmpty()) {
+        // A dialog from the pool shows a page that has loaded already.
+        const bool loaded = !containers.isEmpty() && !containers.first()->isLoading()
+            && !containers.first()->loadedUrl().isEmpty();
+        if (containers.isEmpty() || loaded) {
             QTimer::singleShot(screenshotDelayMs, dialog, grab);
             return;
         }
-        QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
-            [dialog, grab, delay = screenshotDelayMs](
-                bool) { QTimer::singleShot(delay, dialog, grab); });
+        // Only the first load: a page that reloads would otherwise be pictured again.
+        auto firstLoad = std::make_shared<QMetaObject::Connection>();
+        *firstLoad = QObject::connect(containers.first(), &KxWebViewContainer::loadFinished, dialog,
+            [dialog, grab, firstLoad, delay = screenshotDelayMs](bool) {
+                QObject::disconnect(*firstLoad);
+                QTimer::singleShot(delay, dialog, grab);
+            });
     }
 
     QString screenshotPath;
@@ -249,129 +265,293 @@ QString text(const QCommandLineParser &parser, const char *name, const QString &
     return parser.isSet(key) ? parser.value(key) : fallback;
 }
 
-int callExport(
-    QLibrary &module, const QString &name, const QCommandLineParser &parser, QWidget *host)
+// A window of the host around a prepared container that the module handed over.
+class PreloadedPageWindow : public QDialog
 {
-    const QByteArray symbol = name.toLatin1();
-    QFunctionPointer function = module.resolve(symbol.constData());
-    if (!function)
-        return -100;
-    const QStringList files = parser.values(QStringLiteral("file"));
-    const QString file = files.value(0);
-    const QFileInfo info(file);
-    const QString displayName = text(parser, "name", info.fileName());
-    const QString app = text(parser, "app", QStringLiteral("orvix"));
-    const QString fileId = text(parser, "file-id");
-    const QString groupId = text(parser, "group-id");
-    const QString linkGroupId = text(parser, "link-group-id");
-    const QString source = text(parser, "source");
-    const QString parentId = text(parser, "parent-id", QStringLiteral("0"));
-    const QString templateData = text(parser, "template-data");
-    const qint64 size = info.exists() ? info.size() : 0;
-    const qint64 modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+public:
+    PreloadedPageWindow()
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QStringLiteral("prepared page"));
+        resize(preloadedWindowSize);
+    }
 
-    if (name == QLatin1String("showFileSharingDlg"))
-        return reinterpret_cast<ShowFileSharingDlg>(function)(host, fileId, displayName, file, app,
-            size, modified, parser.isSet(QStringLiteral("first-show-setting")), 0, QString());
-    if (name == QLatin1String("showFolderSharingDlg"))
-        return reinterpret_cast<ShowFolderSharingDlg>(function)(host, groupId,
-            text(parser, "file-id", QStringLiteral("0")), displayName, file, app, size, modified,
-            parser.isSet(QStringLiteral("flag"))
-                || parser.isSet(QStringLiteral("first-show-setting")),
-            0);
-    if (name == QLatin1String("showFolderSharingDlg20"))
-        return reinterpret_cast<ShowFolderSharingDlg20>(function)(
-            host, fileId, groupId, linkGroupId, displayName, file, app);
-    if (name == QLatin1String("showFolderSharingDlg20Plus"))
-        return reinterpret_cast<ShowFolderSharingDlg20Plus>(function)(host, fileId, groupId,
-            linkGroupId, displayName, file, app, source,
-            text(parser, "type", QStringLiteral("share")));
-    if (name == QLatin1String("showCreateSharingFolderDlg"))
-        return reinterpret_cast<ShowCreateSharingFolderDlg>(function)(host, parentId, source);
-    if (name == QLatin1String("showCreateSharingFolderTemplateDlg"))
-        return reinterpret_cast<ShowCreateSharingFolderTemplateDlg>(function)(
-            host, parentId, source, templateData);
-    if (name == QLatin1String("showCreateShareFolderTmplDlg"))
-        return reinterpret_cast<ShowCreateShareFolderTmplDlg>(function)(
-            host, parentId, source, text(parser, "parent-path"), text(parser, "parent-path-id"));
-    if (name == QLatin1String("showCreateShareFolderTmplDataDlg"))
-        return reinterpret_cast<ShowCreateShareFolderTmplDataDlg>(function)(host, parentId, source,
-            text(parser, "parent-path"), text(parser, "parent-path-id"), templateData);
+    void showContainer(KxWebViewContainer *container)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (KxWebView *view = container->getWebView())
+            layout->addWidget(view);
+        show();
+    }
+};
+
+// The command line's values, as every export reads them.
+struct CallValues
+{
+    explicit CallValues(const QCommandLineParser &parser)
+        : files(parser.values(QStringLiteral("file")))
+        , file(files.value(0))
+        , displayName(text(parser, "name", QFileInfo(file).fileName()))
+        , app(text(parser, "app", QStringLiteral("orvix")))
+        , fileId(text(parser, "file-id"))
+        , groupId(text(parser, "group-id"))
+        , linkGroupId(text(parser, "link-group-id"))
+        , source(text(parser, "source"))
+        , parentId(text(parser, "parent-id", QStringLiteral("0")))
+        , parentPath(text(parser, "parent-path"))
+        , parentPathId(text(parser, "parent-path-id"))
+        , templateData(text(parser, "template-data"))
+        , title(text(parser, "title"))
+        , scene(text(parser, "scene", QStringLiteral("15")))
+        , pageKey(text(parser, "page-key"))
+        , url(text(parser, "url"))
+        , typeValue(text(parser, "type"))
+        , flag(parser.isSet(QStringLiteral("flag")))
+        , firstShowSetting(parser.isSet(QStringLiteral("first-show-setting")))
+    {
+        const QFileInfo info(file);
+        size = info.exists() ? info.size() : 0;
+        modified = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+    }
+
+    QString type(const QString &fallback) const
+    {
+        return typeValue.isEmpty() ? fallback : typeValue;
+    }
+
+    QStringList files;
+    QString file;
+    QString displayName;
+    QString app;
+    QString fileId;
+    QString groupId;
+    QString linkGroupId;
+    QString source;
+    QString parentId;
+    QString parentPath;
+    QString parentPathId;
+    QString templateData;
+    QString title;
+    QString scene;
+    QString pageKey;
+    QString url;
+    QString typeValue;
+    bool flag = false;
+    bool firstShowSetting = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+using Caller = int (*)(QFunctionPointer, const CallValues &, QWidget *);
+
+// One export the host can call: its name, the options its arguments come from, the call.
+struct CallableExport
+{
+    const char *name;
+    const char *options;
+    Caller call;
+};
+
+template <typename Function> Function as(QFunctionPointer function)
+{
+    return reinterpret_cast<Function>(function);
+}
+
+const CallableExport callableExports[] = {
+    { "showFileSharingDlg", "--file --file-id --name --app --first-show-setting",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowFileSharingDlg>(f)(host, v.fileId, v.displayName, v.file, v.app, v.size,
+                v.modified, v.firstShowSetting, 0, QString());
+        } },
+    { "showFolderSharingDlg",
+        "--group-id --file-id (default: 0) --name --file --app --flag --first-show-setting",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowFolderSharingDlg>(f)(host, v.groupId,
+                v.fileId.isEmpty() ? QStringLiteral("0") : v.fileId, v.displayName, v.file, v.app,
+                v.size, v.modified, v.flag || v.firstShowSetting, 0);
+        } },
+    { "showFolderSharingDlg20", "--file-id --group-id --link-group-id --name --file --app",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowFolderSharingDlg20>(f)(
+                host, v.fileId, v.groupId, v.linkGroupId, v.displayName, v.file, v.app);
+        } },
+    { "showFolderSharingDlg20Plus",
+        "--file-id --group-id --link-group-id --name --file --app --source --type",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowFolderSharingDlg20Plus>(f)(host, v.fileId, v.groupId, v.linkGroupId,
+                v.displayName, v.file, v.app, v.source, v.type(QStringLiteral("share")));
+        } },
+    { "showCreateSharingFolderDlg", "--parent-id --source",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCreateSharingFolderDlg>(f)(host, v.parentId, v.source);
+        } },
+    { "showCreateSharingFolderTemplateDlg", "--parent-id --source --template-data",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCreateSharingFolderTemplateDlg>(f)(
+                host, v.parentId, v.source, v.templateData);
+        } },
+    { "showCreateShareFolderTmplDlg", "--parent-id --source --parent-path --parent-path-id",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCreateShareFolderTmplDlg>(f)(
+                host, v.parentId, v.source, v.parentPath, v.parentPathId);
+        } },
+    { "showCreateShareFolderTmplDataDlg",
+        "--parent-id --source --parent-path --parent-path-id --template-data",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCreateShareFolderTmplDataDlg>(f)(
+                host, v.parentId, v.source, v.parentPath, v.parentPathId, v.templateData);
+        } },
     // --flag asks for the page's create view.
-    if (name == QLatin1String("showCreateShareFolderTemplateDataDlg"))
-        return reinterpret_cast<ShowCreateShareFolderTemplateDataDlg>(function)(host, parentId,
-            source, text(parser, "parent-path"), text(parser, "parent-path-id"), templateData,
-            parser.isSet(QStringLiteral("flag")) ? QStringLiteral("true")
-                                                 : QStringLiteral("false"));
-    // The page's own size is kept (width and height 0); --type is the subtype's index.
-    if (name == QLatin1String("showShareFolderCreateAndInviteDlg"))
-        return reinterpret_cast<ShowShareFolderCreateAndInviteDlg>(function)(host, parentId,
-            text(parser, "parent-path"), 0, 0, text(parser, "parent-path-id"), QString());
-    if (name == QLatin1String("showShareFolderTmplSubtypeDlg"))
-        return reinterpret_cast<ShowShareFolderTmplSubtypeDlg>(function)(host, parentId,
-            text(parser, "type", QStringLiteral("0")), text(parser, "parent-path"),
-            text(parser, "parent-path-id"), QString());
-    if (name == QLatin1String("showCreateSharingFolderSendFileDlg")) {
-        QStringList ids, groups, names, sizes;
-        for (const QString &path : files) {
-            const QFileInfo entry(path);
-            ids << QString();
-            groups << QString();
-            names << entry.fileName();
-            sizes << QString::number(entry.exists() ? entry.size() : 0);
-        }
-        // The host hands the files over as lists joined by "|".
-        const auto join
-            = [](const QStringList &list) { return list.join(QLatin1Char('|')).toStdString(); };
-        const std::map<std::string, std::string> params = {
-            { "appName", app.toStdString() },
-            { "source", source.toStdString() },
-            { "filePath", join(files) },
-            { "fileId", join(ids) },
-            { "groupId", join(groups) },
-            { "fileName", join(names) },
-            { "fileSize", join(sizes) },
-        };
-        return reinterpret_cast<ShowCreateSharingFolderSendFileDlg>(function)(host, params);
+    { "showCreateShareFolderTemplateDataDlg",
+        "--parent-id --source --parent-path --parent-path-id --template-data --flag",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCreateShareFolderTemplateDataDlg>(f)(host, v.parentId, v.source,
+                v.parentPath, v.parentPathId, v.templateData,
+                v.flag ? QStringLiteral("true") : QStringLiteral("false"));
+        } },
+    // The page's own size is kept (width and height 0).
+    { "showShareFolderCreateAndInviteDlg", "--parent-id --parent-path --parent-path-id",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowShareFolderCreateAndInviteDlg>(f)(
+                host, v.parentId, v.parentPath, 0, 0, v.parentPathId, QString());
+        } },
+    // --type is the subtype's index.
+    { "showShareFolderTmplSubtypeDlg",
+        "--parent-id --type (default: 0) --parent-path "
+        "--parent-path-id",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowShareFolderTmplSubtypeDlg>(f)(host, v.parentId,
+                v.type(QStringLiteral("0")), v.parentPath, v.parentPathId, QString());
+        } },
+    { "showCreateSharingFolderSendFileDlg", "--file (repeatable) --app --source",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            QStringList ids, groups, names, sizes;
+            for (const QString &path : v.files) {
+                const QFileInfo entry(path);
+                ids << QString();
+                groups << QString();
+                names << entry.fileName();
+                sizes << QString::number(entry.exists() ? entry.size() : 0);
+            }
+            // The host hands the files over as lists joined by "|".
+            const auto join
+                = [](const QStringList &list) { return list.join(QLatin1Char('|')).toStdString(); };
+            const std::map<std::string, std::string> params = {
+                { "appName", v.app.toStdString() },
+                { "source", v.source.toStdString() },
+                { "filePath", join(v.files) },
+                { "fileId", join(ids) },
+                { "groupId", join(groups) },
+                { "fileName", join(names) },
+                { "fileSize", join(sizes) },
+            };
+            return as<ShowCreateSharingFolderSendFileDlg>(f)(host, params);
+        } },
+    { "showCancelSharingFolderDlg", "--file-id --group-id --name --app",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowCancelSharingFolderDlg>(f)(
+                host, v.fileId, v.groupId, v.displayName, v.app);
+        } },
+    { "showTransferShareFolderOwnerDlg", "--file-id --link-group-id --name --flag --source --app",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowTransferShareFolderOwnerDlg>(f)(
+                host, v.fileId, v.linkGroupId, v.displayName, v.flag, v.source, v.app);
+        } },
+    { "showHasBeenSentToShareFolderDlg", "--file-id --link-group-id --name --title",
+        [](QFunctionPointer f, const CallValues &v, QWidget *) {
+            return as<ShowHasBeenSentToShareFolderDlg>(f)(
+                v.fileId, v.linkGroupId, v.displayName, v.title);
+        } },
+    // The keys the suite's editors pass; a document not in the cloud is uploaded first.
+    { "showFileSharingDlgCommon", "--file-id --name --file --app --source --type",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            const QMap<QString, QString> params = {
+                { QStringLiteral("fileId"), v.fileId },
+                { QStringLiteral("fileName"), v.displayName },
+                { QStringLiteral("filePath"), v.file },
+                { QStringLiteral("appName"), v.app },
+                { QStringLiteral("fileSize"), QString::number(v.size) },
+                { QStringLiteral("lastModifyTime"), QString::number(v.modified) },
+                { QStringLiteral("source"), v.source },
+                { QStringLiteral("sharePageType"), v.type(QStringLiteral("share")) },
+            };
+            return as<ShowFileSharingDlgCommon>(f)(host, params);
+        } },
+    { "showUserIdentityVerifyDialog", "--app --scene",
+        [](QFunctionPointer f, const CallValues &v, QWidget *host) {
+            return as<ShowUserIdentityVerifyDialog>(f)(host, v.app, v.scene);
+        } },
+    // Queues one share dialog in the pool; --preload does this before any share export.
+    { "createPreloadShareDlg", "--call",
+        [](QFunctionPointer f, const CallValues &, QWidget *host) {
+            as<CreatePreloadShareDlg>(f)(host);
+            return 0;
+        } },
+    // Queues a container for the page key in this process; --preload fills the share page's.
+    { "PreloadBrowserContainer", "--page-key --url",
+        [](QFunctionPointer f, const CallValues &v, QWidget *) {
+            as<PreloadBrowserContainerFunction>(f)(v.pageKey, v.url, 0,
+                QStringLiteral("kshare_common_dialog"), nullptr, QString(), nullptr, QString());
+            return 0;
+        } },
+    // The host shows the container it gets back in a window of its own, so the page is seen.
+    { "GetBrowserContainer", "--page-key",
+        [](QFunctionPointer f, const CallValues &v, QWidget *) {
+            auto *window = new PreloadedPageWindow;
+            KxWebViewContainer *container = as<GetBrowserContainerFunction>(f)(v.pageKey, window);
+            out() << "GetBrowserContainer " << v.pageKey << ": "
+                  << (container ? "a prepared container" : "none queued") << Qt::endl;
+            if (!container) {
+                delete window;
+                return 0;
+            }
+            window->showContainer(container);
+            return 0;
+        } },
+    { "UninitPreLoadMoudle", "--call",
+        [](QFunctionPointer f, const CallValues &, QWidget *) {
+            as<UninitPreLoadModuleFunction>(f)();
+            return 0;
+        } },
+};
+
+const CallableExport *findCallable(const QString &name)
+{
+    for (const CallableExport &entry : callableExports) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
     }
-    if (name == QLatin1String("showCancelSharingFolderDlg"))
-        return reinterpret_cast<ShowCancelSharingFolderDlg>(function)(
-            host, fileId, groupId, displayName, app);
-    if (name == QLatin1String("showTransferShareFolderOwnerDlg"))
-        return reinterpret_cast<ShowTransferShareFolderOwnerDlg>(function)(host, fileId,
-            linkGroupId, displayName, parser.isSet(QStringLiteral("flag")), source, app);
-    if (name == QLatin1String("showHasBeenSentToShareFolderDlg"))
-        return reinterpret_cast<ShowHasBeenSentToShareFolderDlg>(function)(
-            fileId, linkGroupId, displayName, text(parser, "title"));
-    if (name == QLatin1String("showFileSharingDlgCommon")) {
-        // The keys the suite's editors pass; a document not in the cloud is uploaded first.
-        const QMap<QString, QString> params = {
-            { QStringLiteral("fileId"), fileId },
-            { QStringLiteral("fileName"), displayName },
-            { QStringLiteral("filePath"), file },
-            { QStringLiteral("appName"), app },
-            { QStringLiteral("fileSize"), QString::number(size) },
-            { QStringLiteral("lastModifyTime"), QString::number(modified) },
-            { QStringLiteral("source"), source },
-            { QStringLiteral("sharePageType"), text(parser, "type", QStringLiteral("share")) },
-        };
-        return reinterpret_cast<ShowFileSharingDlgCommon>(function)(host, params);
-    }
-    if (name == QLatin1String("showUserIdentityVerifyDialog"))
-        return reinterpret_cast<ShowUserIdentityVerifyDialog>(function)(
-            host, app, text(parser, "scene", QStringLiteral("15")));
-    return -100;
+    return nullptr;
+}
+
+int callExport(
+    QLibrary &module, const CallableExport &entry, const QCommandLineParser &parser, QWidget *host)
+{
+    QFunctionPointer function = module.resolve(entry.name);
+    if (!function)
+        return missingExportResult;
+    return entry.call(function, CallValues(parser), host);
 }
 
 } // namespace
 
 bool isCallable(const QString &name)
 {
-    for (const char *known : callableExports) {
-        if (name == QLatin1String(known))
-            return true;
-    }
-    return false;
+    return findCallable(name) != nullptr;
+}
+
+QString helpText()
+{
+    QString help = QStringLiteral("\nExports it calls (--export NAME), with the options each "
+                                  "takes its arguments from:\n");
+    for (const CallableExport &entry : callableExports)
+        help += QStringLiteral("  %1: %2\n")
+                    .arg(QLatin1String(entry.name), QLatin1String(entry.options));
+    help += QStringLiteral("Any call also takes --quit-after, --screenshot, --screenshot-delay, "
+                           "--page-script, --click, --choose, --grab; a share export also "
+                           "--preload.\n");
+    return help;
 }
 
 int run(QLibrary &module, const QCommandLineParser &parser)
@@ -422,29 +602,35 @@ int run(QLibrary &module, const QCommandLineParser &parser)
         pagePoll.start(windowPollMs);
     }
     bool quitRequested = false;
-    if (parser.isSet(QStringLiteral("quit-after"))) {
+    const bool quitAfterSet = parser.isSet(QStringLiteral("quit-after"));
+    if (quitAfterSet) {
         const int ms = parser.value(QStringLiteral("quit-after")).toInt();
-        QTimer::singleShot(ms, qApp, [&quitRequested] {
+        // Precise: a coarse timer may end the run up to a twentieth before the time asked for.
+        QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [&quitRequested] {
             quitRequested = true;
             DialogWatcher::closeAll();
             QCoreApplication::quit();
         });
     }
-    const int result = callExport(module, name, parser, &host);
+    if (parser.isSet(QStringLiteral("preload")) && !hostpool::fillSharePool(module, &host))
+        return 1;
+    const int result = callExport(module, *findCallable(name), parser, &host);
     out() << name << " -> " << result << Qt::endl;
-    if (result == -100) {
+    if (result == missingExportResult) {
         out() << name << ": missing" << Qt::endl;
         return 1;
     }
     if (result != 0 || quitRequested)
         return result == 0 ? 0 : 1;
     // A dialog may still open after the export returned (a login first, an answer of the
-    // cloud process): the host quits once no window of the add-on was left for a while.
+    // cloud process): the host quits once no window of the add-on was left for a while. With
+    // --quit-after it waits for the first window until then; once the windows it showed are
+    // all gone, the road has ended either way.
     QElapsedTimer noWindow;
     noWindow.start();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, qApp, [&watcher, &host, &noWindow] {
-        if (watcher.windowLeft(&host))
+    QObject::connect(&poll, &QTimer::timeout, qApp, [&watcher, &host, &noWindow, quitAfterSet] {
+        if (watcher.windowLeft(&host) || (quitAfterSet && watcher.reported.isEmpty()))
             noWindow.restart();
         else if (noWindow.elapsed() >= noWindowGraceMs)
             QCoreApplication::quit();

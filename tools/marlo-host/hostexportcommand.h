@@ -11,6 +11,8 @@ namespace hostexport {
 
 // The export's name must be one that this host knows how to call.
 bool isCallable(const QString &name);
+// The exports it can call, each with the options its arguments come from, for --help.
+QString helpText();
 int run(QLibrary &module, const QCommandLineParser &parser);
 
 } // namespace hostexport

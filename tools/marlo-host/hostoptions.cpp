@@ -30,6 +30,9 @@ const QList<Option> &table()
         { "export", Value::Text, "NAME",
             "Check that the module exports NAME; with any option below marked (call), call it.",
             false },
+        { "call", Value::None, nullptr,
+            "(call) Call the export even when it takes no option, such as createPreloadShareDlg.",
+            true },
         { "file", Value::Text, "PATH",
             "(call) Document or folder PATH (repeat it to send several files).", true },
         { "file-id", Value::Text, "ID", "(call) Cloud file id.", true },
@@ -56,8 +59,19 @@ const QList<Option> &table()
             "showFolderSharingDlg, like --first-show-setting; the create view (showCreate "
             "\"true\") of showCreateShareFolderTemplateDataDlg.",
             true },
+        { "page-key", Value::Text, "KEY",
+            "(call) Page key of PreloadBrowserContainer and GetBrowserContainer.", true },
+        { "url", Value::Text, "URL", "(call) Page address of PreloadBrowserContainer.", true },
+        { "preload", Value::None, nullptr,
+            "(call) Turn the share page's preloading on and fill the pool "
+            "(createPreloadShareDlg) before the call, so that a share export takes its dialog "
+            "from the pool (\"shown KPreloadFileShareDlg\").",
+            true },
         { "quit-after", Value::Milliseconds, "MS",
-            "(call) Close every dialog and quit after MS milliseconds.", true },
+            "(call) Close every dialog and quit after MS milliseconds. Until then the host waits "
+            "for the first window of the add-on however long it takes; it still quits once the "
+            "windows it showed are all gone.",
+            true },
         { "screenshot", Value::Text, "FILE",
             "(call) Save a picture of the first dialog's window, as the screen shows it, to FILE "
             "a moment after its page has loaded.",

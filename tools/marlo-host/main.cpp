@@ -58,6 +58,25 @@ int runDemo(QLibrary &module)
     return 0;
 }
 
+QString modulePath()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../lib/libmarlo.so"));
+}
+
+// Whether the module has the export; a look-up needs no display.
+int lookUpExport(const QString &name)
+{
+    QLibrary module(modulePath());
+    if (!module.load()) {
+        out() << "cannot load libmarlo.so: " << module.errorString() << Qt::endl;
+        return 1;
+    }
+    const bool found = module.resolve(name.toLatin1().constData()) != nullptr;
+    out() << name << ": " << (found ? "found" : "missing") << Qt::endl;
+    return found ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,7 +84,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     hostoptions::Result parsed;
     {
-        // Reads the command line without a display, so that --help and a refusal need none.
+        // Reads the command line without a display, so that --help, a refusal and a look-up
+        // need none.
         QCoreApplication reader(argc, argv);
         const QStringList arguments = QCoreApplication::arguments();
         // Started as the suite's launcher: what it was asked to open is only written down.
@@ -79,9 +99,12 @@ int main(int argc, char **argv)
             return 0;
         }
         parsed = hostoptions::parse(parser, arguments);
+        if (parsed.outcome == hostoptions::Outcome::Run && parser.isSet(QStringLiteral("export"))
+            && !hostoptions::wantsCall(parser))
+            return lookUpExport(parser.value(QStringLiteral("export")));
     }
     if (parsed.outcome == hostoptions::Outcome::Help) {
-        out() << parsed.message;
+        out() << parsed.message << hostexport::helpText();
         return 0;
     }
     if (parsed.outcome == hostoptions::Outcome::Refused) {
@@ -93,23 +116,15 @@ int main(int argc, char **argv)
     KCoreApplication app(qtArgc, argv);
     const HostUrlOpener urlOpener;
 
-    QLibrary module(QDir(QCoreApplication::applicationDirPath())
-                        .absoluteFilePath(QStringLiteral("../lib/libmarlo.so")));
+    QLibrary module(modulePath());
     if (!module.load()) {
         out() << "cannot load libmarlo.so: " << module.errorString() << Qt::endl;
         return 1;
     }
-    const bool exportSet = parser.isSet(QStringLiteral("export"));
-    if (exportSet && hostoptions::wantsCall(parser))
+    if (parser.isSet(QStringLiteral("export")))
         return hostexport::run(module, parser);
-    if (exportSet) {
-        const QString name = parser.value(QStringLiteral("export"));
-        const bool found = module.resolve(name.toLatin1().constData()) != nullptr;
-        out() << name << ": " << (found ? "found" : "missing") << Qt::endl;
-        return found ? 0 : 1;
-    }
     if (parser.isSet(QStringLiteral("demo")))
         return runDemo(module);
-    out() << parser.helpText();
+    out() << parser.helpText() << hostexport::helpText();
     return 0;
 }
