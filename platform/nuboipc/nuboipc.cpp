@@ -11,7 +11,6 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -21,15 +20,6 @@ namespace {
 // How long a start waits for the started cloud process to listen, and how often it looks.
 const int startReachableMs = 5000;
 const int startPollMs = 50;
-
-bool configuredAbsent()
-{
-    if (qEnvironmentVariable("MARLO_NUBOIPC_ABSENT") == QLatin1String("1"))
-        return true;
-    // The host configuration store, the host home's "hostconfig.ini".
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("nuboipc/absent"), false).toBool();
-}
 
 bool &initialised()
 {
@@ -41,7 +31,7 @@ bool &initialised()
 
 bool NuboIpcInit(bool)
 {
-    if (configuredAbsent())
+    if (nuboipc::configuredAbsent())
         return false;
     nuboipc::registerRecordTypes();
     NuboIpcChannel::instance();
@@ -52,7 +42,7 @@ bool NuboIpcInit(bool)
 QString NuboIpcAsynCallEx(
     const QString &method, const QGenericArgument &arg, QObject *receiver, const QString &replySlot)
 {
-    if (configuredAbsent())
+    if (nuboipc::configuredAbsent())
         return QString();
     const QString structName = QString::fromLatin1(arg.name());
     NuboIpcRequest request;
@@ -70,7 +60,7 @@ QString NuboIpcAsynCallEx(
 QString NuboIpcAsynCall(
     const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot)
 {
-    if (configuredAbsent())
+    if (nuboipc::configuredAbsent())
         return QString();
     NuboIpcRequest request;
     request.method = method;

@@ -72,7 +72,7 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
         qWarning("[nuboipc] cloud process not reachable, %s fails", qPrintable(request.method));
         complete(request.callId, false, QByteArray());
     } else {
-        socket->write(bytes);
+        nuboipc::writeFrame(socket, bytes);
     }
     return request.callId;
 }
