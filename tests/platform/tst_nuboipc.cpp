@@ -80,6 +80,7 @@ private slots:
     void brokenStreamFailsWaitingCallsOnce();
     void noCloudProcessStartsIt();
     void unansweredCallFailsAfterItsTimeOut();
+    void shorterTimeOutEndsItsCallFirst();
     void hostSettingsChangeIsSeenByTheNextCall_data();
     void hostSettingsChangeIsSeenByTheNextCall();
     void eventsReachTheEventObject();
@@ -375,6 +376,29 @@ void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
     QVERIFY(NuboIpcDeliverReply(dialogId, true, nuboipc::toBytes(NuboIpcResult())));
     QTRY_COMPARE(receiver.replies.size(), 2);
     QCOMPARE(receiver.replies.at(1).callId, dialogId);
+    QVERIFY(receiver.replies.at(1).ok);
+    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+}
+
+void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    const QString longId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
+    settings.sync();
+    const QString shortId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+
+    // Well before the first call's 10 s.
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.replies.size(), 1, 5000);
+    QCOMPARE(receiver.replies.first().callId, shortId);
+    QVERIFY(!receiver.replies.first().ok);
+    QVERIFY(NuboIpcDeliverReply(longId, true, nuboipc::toBytes(GetLinkInfoResult())));
+    QTRY_COMPARE(receiver.replies.size(), 2);
     QVERIFY(receiver.replies.at(1).ok);
     settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
