@@ -31,7 +31,7 @@ bool &initialised()
 
 bool NuboIpcInit(bool)
 {
-    if (nuboipc::configuredAbsent())
+    if (nuboipc::hostSettings().absent)
         return false;
     nuboipc::registerRecordTypes();
     NuboIpcChannel::instance();
@@ -42,7 +42,8 @@ bool NuboIpcInit(bool)
 QString NuboIpcAsynCallEx(
     const QString &method, const QGenericArgument &arg, QObject *receiver, const QString &replySlot)
 {
-    if (nuboipc::configuredAbsent())
+    const nuboipc::HostSettings settings = nuboipc::hostSettings();
+    if (settings.absent)
         return QString();
     const QString structName = QString::fromLatin1(arg.name());
     NuboIpcRequest request;
@@ -54,20 +55,21 @@ QString NuboIpcAsynCallEx(
     request.method = method;
     request.structName = structName;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver);
+    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
 }
 
 QString NuboIpcAsynCall(
     const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot)
 {
-    if (nuboipc::configuredAbsent())
+    const nuboipc::HostSettings settings = nuboipc::hostSettings();
+    if (settings.absent)
         return QString();
     NuboIpcRequest request;
     request.method = method;
     request.args = args;
     request.stringList = true;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver);
+    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
 }
 
 int NuboIpcCallTimeoutMs()

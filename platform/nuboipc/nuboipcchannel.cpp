@@ -43,7 +43,7 @@ NuboIpcChannel::NuboIpcChannel(QObject *parent)
     connect(deadlineTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeadlineReached);
 }
 
-QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
+QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int timeoutMs)
 {
     request.callId = callIdPrefix + QString::number(++nextId);
     const bool wantsReply = receiver && !request.replySlot.isEmpty();
@@ -56,7 +56,7 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
         const QString remote
             = nuboipc::remoteMethod(request.method, request.structName, request.payload);
         if (!nuboipc::waitsOnCloudWindow(remote))
-            addDeadline(call, request.callId, nuboipc::callTimeoutMs());
+            addDeadline(call, request.callId, timeoutMs);
         pending.insert(request.callId, call);
     }
     if (peer) {

@@ -26,8 +26,9 @@ public:
 
     NuboIpcEvents *events() const { return eventObject; }
 
-    // Sends the request (filling in its call id) and returns the id.
-    QString send(NuboIpcRequest request, QObject *receiver);
+    // Sends the request (filling in its call id) and returns the id; a reply that does not come
+    // within timeoutMs fails the call.
+    QString send(NuboIpcRequest request, QObject *receiver, int timeoutMs);
 
     void setPeer(NuboIpcPeer *peer);
     bool deliverReply(const QString &callId, bool ok, const QByteArray &record);

@@ -21,8 +21,6 @@
 namespace nuboipc {
 namespace {
 
-const int defaultCallTimeoutMs = 10000;
-
 // What tells one version of the settings file from the next: a store saved anew is another
 // inode, and an edit in place changes the size or the modification time.
 struct FileStamp
@@ -34,11 +32,11 @@ struct FileStamp
     timespec modified = {};
     timespec changed = {};
 
-    static FileStamp of(const QString &path)
+    static FileStamp of(const QByteArray &path)
     {
         FileStamp stamp;
         struct stat status = {};
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        if (::stat(path.constData(), &status) != 0)
             return stamp;
         stamp.exists = true;
         stamp.device = status.st_dev;
@@ -58,26 +56,30 @@ struct FileStamp
     }
 };
 
-struct HostConfig
-{
-    bool absent = false;
-    int callTimeoutMs = defaultCallTimeoutMs;
-};
-
 // The host configuration store, the host home's "hostconfig.ini", parsed again only when the
 // file (or the host home) changed: every call reads it, and a stat is all that costs.
-HostConfig hostConfig()
+HostSettings hostConfig()
 {
     static QMutex mutex;
+    static QString lastHome;
     static QString lastPath;
+    static QByteArray lastEncodedPath;
     static FileStamp lastStamp;
-    static HostConfig lastConfig;
-    const QString path = win::hostHomePath() + QStringLiteral("/hostconfig.ini");
-    const FileStamp stamp = FileStamp::of(path);
+    static HostSettings lastConfig;
+    const QString home = win::hostHomePath();
     QMutexLocker lock(&mutex);
-    if (path == lastPath && stamp == lastStamp)
+    if (home != lastHome || lastPath.isEmpty()) {
+        lastHome = home;
+        lastPath = home + QStringLiteral("/hostconfig.ini");
+        lastEncodedPath = QFile::encodeName(lastPath);
+        lastStamp = FileStamp();
+        lastStamp.size = -1;
+    }
+    const FileStamp stamp = FileStamp::of(lastEncodedPath);
+    if (stamp == lastStamp)
         return lastConfig;
-    HostConfig config;
+    const QString path = lastPath;
+    HostSettings config;
     if (stamp.exists) {
         const QSettings settings(path, QSettings::IniFormat);
         config.absent = settings.value(QStringLiteral("nuboipc/absent"), false).toBool();
@@ -89,7 +91,6 @@ HostConfig hostConfig()
         if (ok && timeout > 0)
             config.callTimeoutMs = timeout;
     }
-    lastPath = path;
     lastStamp = stamp;
     lastConfig = config;
     return config;
@@ -161,11 +162,12 @@ int callTimeoutMs()
     return hostConfig().callTimeoutMs;
 }
 
-bool configuredAbsent()
+HostSettings hostSettings()
 {
+    HostSettings settings = hostConfig();
     if (qEnvironmentVariable("MARLO_NUBOIPC_ABSENT") == QLatin1String("1"))
-        return true;
-    return hostConfig().absent;
+        settings.absent = true;
+    return settings;
 }
 
 bool waitsOnCloudWindow(const QString &remoteMethod)

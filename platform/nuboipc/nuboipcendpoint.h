@@ -28,9 +28,19 @@ QString nuboProgramPath();
 // "nuboipc/callTimeoutMs" of "hostconfig.ini"; 10 s when unset, 0 or less, or not a number.
 [[nodiscard]] int callTimeoutMs();
 
-// True when the library is configured absent: MARLO_NUBOIPC_ABSENT=1 or the host setting
-// "nuboipc/absent". Both settings are seen by the next call after they change.
-[[nodiscard]] bool configuredAbsent();
+// A call's wait for its reply when the host sets none.
+constexpr int defaultCallTimeoutMs = 10000;
+
+struct HostSettings
+{
+    // MARLO_NUBOIPC_ABSENT=1 or the host setting "nuboipc/absent".
+    bool absent = false;
+    int callTimeoutMs = defaultCallTimeoutMs;
+};
+
+// The library's settings for one call, read once per call: a change to the environment or to
+// "hostconfig.ini" is seen by the next call.
+[[nodiscard]] HostSettings hostSettings();
 
 // Requests that the cloud process answers only when a window of its own has closed (its login,
 // its save-to-cloud dialog, its membership page): they wait as long as the user does.
