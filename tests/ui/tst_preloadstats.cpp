@@ -464,6 +464,12 @@ void TestPreloadStats::readKeptLeavesOutOnlyWhatTheMergeDrops_data()
             + daysXml(dayXml("", 1) + dayXml("18.03.2024", 2) + dayXml("2024-03-01", 3))
             + "</PageLoadCollectInfo>")) << -1 << true
                                                     << "SharePage{:1:;18.03.2024:2:}";
+    QTest::newRow("comment before the date: undated, kept") << rootXml(boundsXml(1)
+        + pagesXml("<PageLoadCollectInfo><pageTypeKey>SharePage</pageTypeKey>"
+            + daysXml("<DailyPageLoadInfo><!-- old --><statisticDate>2024-03-01"
+                      "</statisticDate></DailyPageLoadInfo>"
+                + QByteArray("<wrapped>") + dayXml("2024-03-02", 4) + "</wrapped>")
+            + "</PageLoadCollectInfo>")) << -1 << true << "SharePage{::}";
     QTest::newRow("cut in the middle") << written.left(written.size() / 2) << -1 << false << "";
     QTest::newRow("cut after the root") << written + "<PreloadStatisticCfg>" << -1 << false << "";
 }

@@ -1,6 +1,5 @@
 #include "ui/preload/kpreloadstatisticreader.h"
 
-#include "ui/preload/dailypageloadinfo.h"
 #include "ui/preload/kpreloadstatisticmerge.h"
 #include "ui/preload/pagecommoninfo.h"
 
@@ -15,10 +14,37 @@ const QString boundsPropertyTag = QStringLiteral("commonInfo");
 const QString entryTag = QStringLiteral("PageLoadCollectInfo");
 const QString keyTag = QStringLiteral("pageTypeKey");
 const QString daysTag = QStringLiteral("dailyPageLoadInfoCollection");
+const QString dayTag = QStringLiteral("DailyPageLoadInfo");
+const QString dateTag = QStringLiteral("statisticDate");
 
 QString tagOf(const QDomNode &node)
 {
     return node.isElement() ? node.toElement().tagName() : QString();
+}
+
+// The date a day's record reads from the node, without reading its samples: the node's first
+// child or the node itself is the record's element (a leading declaration is skipped), and the
+// date is its first child that is the date's element or no element at all.
+QString dateOf(const QDomNode &day)
+{
+    QDomNode first = day.firstChild();
+    if (first.isProcessingInstruction())
+        first = first.nextSibling();
+    QDomNode record;
+    if (!first.isNull() && first.nodeName() == dayTag)
+        record = first;
+    else if (tagOf(day) == dayTag)
+        record = day;
+    else
+        return QString();
+    for (QDomNode child = record.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QString tag = tagOf(child);
+        if (tag == dateTag)
+            return child.toElement().text();
+        if (tag.isEmpty())
+            return QString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -192,10 +218,7 @@ bool KPreloadStatisticReader::isOld(const QDomElement &day) const
 {
     if (!bound)
         return false;
-    // The record's own reading of the day gives the date the merge compares.
-    DailyPageLoadInfo info;
-    info.fromXml(QDomNode(day));
-    return KPreloadStatisticMerge::dayAge(info.statisticDate, today) > *bound;
+    return KPreloadStatisticMerge::dayAge(dateOf(day), today) > *bound;
 }
 
 void KPreloadStatisticReader::leaveOut(const QDomElement &day)
