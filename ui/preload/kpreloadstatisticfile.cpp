@@ -94,6 +94,11 @@ KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readFile(
             isRecord = parsed.fromXml(bytes);
     } else if (parsedAs == KPreloadStatisticReader::Result::Parsed) {
         isRecord = parsed.fromXml(document);
+        if (reader.daysLeftOut() > 0)
+            KxLoggerLite::writeInfo(QStringLiteral("KPreloadStrategy"),
+                QStringLiteral("preload statistics %1: %2 days past the bound left out")
+                    .arg(path)
+                    .arg(reader.daysLeftOut()));
     }
     if (file.error() != QFileDevice::NoError) {
         KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
