@@ -11,7 +11,6 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -21,15 +20,6 @@ namespace {
 // How long a start waits for the started cloud process to listen, and how often it looks.
 const int startReachableMs = 5000;
 const int startPollMs = 50;
-
-bool configuredAbsent()
-{
-    if (qEnvironmentVariable("MARLO_NUBOIPC_ABSENT") == QLatin1String("1"))
-        return true;
-    // The host configuration store, the host home's "hostconfig.ini".
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("nuboipc/absent"), false).toBool();
-}
 
 bool &initialised()
 {
@@ -41,7 +31,7 @@ bool &initialised()
 
 bool NuboIpcInit(bool)
 {
-    if (configuredAbsent())
+    if (nuboipc::hostSettings().absent)
         return false;
     nuboipc::registerRecordTypes();
     NuboIpcChannel::instance();
@@ -52,7 +42,8 @@ bool NuboIpcInit(bool)
 QString NuboIpcAsynCallEx(
     const QString &method, const QGenericArgument &arg, QObject *receiver, const QString &replySlot)
 {
-    if (configuredAbsent())
+    const nuboipc::HostSettings settings = nuboipc::hostSettings();
+    if (settings.absent)
         return QString();
     const QString structName = QString::fromLatin1(arg.name());
     NuboIpcRequest request;
@@ -64,20 +55,21 @@ QString NuboIpcAsynCallEx(
     request.method = method;
     request.structName = structName;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver);
+    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
 }
 
 QString NuboIpcAsynCall(
     const QString &method, const QStringList &args, QObject *receiver, const QString &replySlot)
 {
-    if (configuredAbsent())
+    const nuboipc::HostSettings settings = nuboipc::hostSettings();
+    if (settings.absent)
         return QString();
     NuboIpcRequest request;
     request.method = method;
     request.args = args;
     request.stringList = true;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver);
+    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
 }
 
 int NuboIpcCallTimeoutMs()

@@ -32,29 +32,32 @@ NuboIpcChannel *NuboIpcChannel::instance()
 
 NuboIpcChannel::NuboIpcChannel(QObject *parent)
     : QObject(parent)
+    , callIdPrefix(QStringLiteral("nubo-%1-").arg(QCoreApplication::applicationPid()))
 {
     nuboipc::registerRecordTypes();
     eventObject = new NuboIpcEvents(this);
+    clock.start();
+    deadlineTimer = new QTimer(this);
+    deadlineTimer->setSingleShot(true);
+    deadlineTimer->setTimerType(Qt::PreciseTimer);
+    connect(deadlineTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeadlineReached);
 }
 
-QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
+QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int timeoutMs)
 {
-    request.callId
-        = QStringLiteral("nubo-%1-%2").arg(QCoreApplication::applicationPid()).arg(++nextId);
+    request.callId = callIdPrefix + QString::number(++nextId);
     const bool wantsReply = receiver && !request.replySlot.isEmpty();
     if (wantsReply) {
         PendingCall call;
         call.receiver = receiver;
         call.replySlot = request.replySlot;
         call.recordType = nuboipc::replyRecordForMethod(request.method, request.stringList);
-        pending.insert(request.callId, call);
+        call.deadline = deadlines.end();
         const QString remote
             = nuboipc::remoteMethod(request.method, request.structName, request.payload);
-        if (!nuboipc::waitsOnCloudWindow(remote)) {
-            const QString callId = request.callId;
-            QTimer::singleShot(nuboipc::callTimeoutMs(), Qt::PreciseTimer, this,
-                [this, callId] { onCallTimedOut(callId); });
-        }
+        if (!nuboipc::waitsOnCloudWindow(remote))
+            addDeadline(call, request.callId, timeoutMs);
+        pending.insert(request.callId, call);
     }
     if (peer) {
         peer->onRequest(request);
@@ -72,7 +75,7 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver)
         qWarning("[nuboipc] cloud process not reachable, %s fails", qPrintable(request.method));
         complete(request.callId, false, QByteArray());
     } else {
-        socket->write(bytes);
+        nuboipc::writeFrame(socket, bytes);
     }
     return request.callId;
 }
@@ -174,13 +177,39 @@ void NuboIpcChannel::failAll()
         complete(id, false, QByteArray());
 }
 
-void NuboIpcChannel::onCallTimedOut(const QString &callId)
+void NuboIpcChannel::addDeadline(PendingCall &call, const QString &callId, int timeoutMs)
 {
-    // A reply that comes later finds no waiting call and is dropped.
-    if (pending.contains(callId)) {
+    const bool earliest
+        = deadlines.empty() || clock.elapsed() + timeoutMs < deadlines.begin()->first;
+    call.deadline = deadlines.emplace(clock.elapsed() + timeoutMs, callId);
+    if (earliest)
+        armDeadlineTimer();
+}
+
+void NuboIpcChannel::armDeadlineTimer()
+{
+    if (deadlines.empty()) {
+        deadlineTimer->stop();
+        return;
+    }
+    deadlineTimer->start(int(qMax<qint64>(0, deadlines.begin()->first - clock.elapsed())));
+}
+
+void NuboIpcChannel::onDeadlineReached()
+{
+    const qint64 now = clock.elapsed();
+    while (!deadlines.empty() && deadlines.begin()->first <= now) {
+        const QString callId = deadlines.begin()->second;
+        deadlines.erase(deadlines.begin());
+        const auto it = pending.find(callId);
+        if (it == pending.end())
+            continue;
+        it->deadline = deadlines.end();
+        // A reply that comes later finds no waiting call and is dropped.
         qWarning("[nuboipc] call %s got no reply in time; it fails", qPrintable(callId));
         complete(callId, false, QByteArray());
     }
+    armDeadlineTimer();
 }
 
 void NuboIpcChannel::setPeer(NuboIpcPeer *newPeer)
@@ -220,6 +249,8 @@ void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &
         return;
     const PendingCall call = it.value();
     pending.erase(it);
+    if (call.deadline != deadlines.end())
+        deadlines.erase(call.deadline);
     invokeSlot(call, callId, ok, record);
 }
 

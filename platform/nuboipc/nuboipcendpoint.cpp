@@ -5,18 +5,96 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QMutex>
 #include <QSettings>
 #include <QStringList>
 
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace nuboipc {
 namespace {
 
-const int defaultCallTimeoutMs = 10000;
+// What tells one version of the settings file from the next: a store saved anew is another
+// inode, and an edit in place changes the size or the modification time.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    static FileStamp of(const QByteArray &path)
+    {
+        FileStamp stamp;
+        struct stat status = {};
+        if (::stat(path.constData(), &status) != 0)
+            return stamp;
+        stamp.exists = true;
+        stamp.device = status.st_dev;
+        stamp.inode = status.st_ino;
+        stamp.size = status.st_size;
+        stamp.modified = status.st_mtim;
+        stamp.changed = status.st_ctim;
+        return stamp;
+    }
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode
+            && size == other.size && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec
+            && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// The host configuration store, the host home's "hostconfig.ini", parsed again only when the
+// file (or the host home) changed: every call reads it, and a stat is all that costs.
+HostSettings hostConfig()
+{
+    static QMutex mutex;
+    static QString lastHome;
+    static QString lastPath;
+    static QByteArray lastEncodedPath;
+    static FileStamp lastStamp;
+    static HostSettings lastConfig;
+    const QString home = win::hostHomePath();
+    QMutexLocker lock(&mutex);
+    if (home != lastHome || lastPath.isEmpty()) {
+        lastHome = home;
+        lastPath = home + QStringLiteral("/hostconfig.ini");
+        lastEncodedPath = QFile::encodeName(lastPath);
+        lastStamp = FileStamp();
+        lastStamp.size = -1;
+    }
+    const FileStamp stamp = FileStamp::of(lastEncodedPath);
+    if (stamp == lastStamp)
+        return lastConfig;
+    const QString path = lastPath;
+    HostSettings config;
+    if (stamp.exists) {
+        const QSettings settings(path, QSettings::IniFormat);
+        config.absent = settings.value(QStringLiteral("nuboipc/absent"), false).toBool();
+        bool ok = false;
+        const int timeout
+            = settings.value(QStringLiteral("nuboipc/callTimeoutMs"), defaultCallTimeoutMs)
+                  .toInt(&ok);
+        // A time-out that is off, negative or unreadable would let a call wait for ever.
+        if (ok && timeout > 0)
+            config.callTimeoutMs = timeout;
+    }
+    lastStamp = stamp;
+    lastConfig = config;
+    return config;
+}
 
 } // namespace
 
@@ -30,6 +108,25 @@ QString serverName()
     const QByteArray hash
         = QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("marlo-nubo-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
+}
+
+void writeFrame(QLocalSocket *socket, const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    // Bytes still in the socket's buffer go first; only an empty buffer lets the frame pass it.
+    if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
+        ssize_t written = -1;
+        do {
+            written = ::send(int(socket->socketDescriptor()), bytes.constData(),
+                size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (written < 0 && errno == EINTR);
+        if (written > 0)
+            sent = written;
+    }
+    // What the socket did not take now (or an error, which the socket then reports) goes
+    // through its buffer.
+    if (sent < bytes.size())
+        socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 bool peerIsSameUser(qintptr socketDescriptor)
@@ -62,13 +159,15 @@ QString nuboProgramPath()
 
 int callTimeoutMs()
 {
-    const QSettings settings(
-        win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    bool ok = false;
-    const int value
-        = settings.value(QStringLiteral("nuboipc/callTimeoutMs"), defaultCallTimeoutMs).toInt(&ok);
-    // A time-out that is off, negative or unreadable would let a call wait for ever.
-    return ok && value > 0 ? value : defaultCallTimeoutMs;
+    return hostConfig().callTimeoutMs;
+}
+
+HostSettings hostSettings()
+{
+    HostSettings settings = hostConfig();
+    if (qEnvironmentVariable("MARLO_NUBOIPC_ABSENT") == QLatin1String("1"))
+        settings.absent = true;
+    return settings;
 }
 
 bool waitsOnCloudWindow(const QString &remoteMethod)

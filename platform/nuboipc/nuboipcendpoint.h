@@ -3,12 +3,20 @@
 #include <QString>
 #include <QtGlobal>
 
+class QByteArray;
+class QLocalSocket;
+
 // Where the cloud process listens, who may be on the other end, and how long a call waits.
 namespace nuboipc {
 
 // One per user and host home: a socket file in the host home folder, or, when that path is too
 // long for a local socket, a name with the user id and a hash of the folder.
 QString serverName();
+
+// Writes one encoded frame to a connected socket with a single send when the socket's buffer is
+// empty, so that it leaves now rather than on a later turn of the event loop; what the socket
+// cannot take at once waits in its buffer, behind nothing.
+void writeFrame(QLocalSocket *socket, const QByteArray &bytes);
 
 // True when the process on the other end of a connected local socket runs as this user.
 bool peerIsSameUser(qintptr socketDescriptor);
@@ -19,6 +27,20 @@ QString nuboProgramPath();
 // How long a call waits for its reply before it fails: the host setting
 // "nuboipc/callTimeoutMs" of "hostconfig.ini"; 10 s when unset, 0 or less, or not a number.
 [[nodiscard]] int callTimeoutMs();
+
+// A call's wait for its reply when the host sets none.
+constexpr int defaultCallTimeoutMs = 10000;
+
+struct HostSettings
+{
+    // MARLO_NUBOIPC_ABSENT=1 or the host setting "nuboipc/absent".
+    bool absent = false;
+    int callTimeoutMs = defaultCallTimeoutMs;
+};
+
+// The library's settings for one call, read once per call: a change to the environment or to
+// "hostconfig.ini" is seen by the next call.
+[[nodiscard]] HostSettings hostSettings();
 
 // Requests that the cloud process answers only when a window of its own has closed (its login,
 // its save-to-cloud dialog, its membership page): they wait as long as the user does.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,22 +34,34 @@ private slots:
 void TestHostHome::createdForItsOwnerAlone_data()
 {
     QTest::addColumn<bool>("throughAFile");
-    QTest::newRow("asked for the folder") << false;
-    QTest::newRow("asked for a file below it") << true;
+    QTest::addColumn<bool>("removedWhileRunning");
+    QTest::newRow("asked for the folder") << false << false;
+    QTest::newRow("asked for a file below it") << true << false;
+    QTest::newRow("folder asked again after it was removed") << false << true;
+    QTest::newRow("file asked again after the home was removed") << true << true;
 }
 
 void TestHostHome::createdForItsOwnerAlone()
 {
     QFETCH(bool, throughAFile);
+    QFETCH(bool, removedWhileRunning);
     QTemporaryDir parent;
     const QString home = parent.filePath(QStringLiteral("users/me/home"));
     qputenv("MARLO_HOST_HOME", QFile::encodeName(home));
+    if (removedWhileRunning) {
+        QVERIFY(
+            QFileInfo(win::hostHomeFile(QStringLiteral("login/logincache.ini"))).dir().exists());
+        QVERIFY(QDir(home).removeRecursively());
+    }
     // Whatever the process's mask would let others have.
     const mode_t mask = ::umask(0);
-    if (throughAFile)
-        QVERIFY(win::hostHomeFile(QStringLiteral("login/logincache.ini")).startsWith(home));
-    else
+    if (throughAFile) {
+        const QString file = win::hostHomeFile(QStringLiteral("login/logincache.ini"));
+        QCOMPARE(file, home + QStringLiteral("/login/logincache.ini"));
+        QVERIFY(QFileInfo(file).dir().exists());
+    } else {
         QCOMPARE(win::hostHomeDir(), home);
+    }
     ::umask(mask);
     QCOMPARE(modeOf(home), 0700);
 }

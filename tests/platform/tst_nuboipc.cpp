@@ -1,6 +1,7 @@
 #include "support/fakenubopeer.h"
 
 #include "nuboipc/nuboipc.h"
+#include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcframereader.h"
 #include "nuboipc/nuboipcpeer.h"
 #include "nuboipc/nuboipcrecords.h"
@@ -8,6 +9,10 @@
 #include "win/hosthome.h"
 
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -75,11 +80,16 @@ private slots:
     void brokenStreamFailsWaitingCallsOnce();
     void noCloudProcessStartsIt();
     void unansweredCallFailsAfterItsTimeOut();
+    void shorterTimeOutEndsItsCallFirst();
+    void hostSettingsChangeIsSeenByTheNextCall_data();
+    void hostSettingsChangeIsSeenByTheNextCall();
     void eventsReachTheEventObject();
 
     void frameDecoder_data();
     void frameDecoder();
     void frameRoundTrip();
+    void framesWrittenAtOnceArriveWholeAndInOrder_data();
+    void framesWrittenAtOnceArriveWholeAndInOrder();
 };
 
 void TestNuboIpc::initTestCase()
@@ -370,6 +380,84 @@ void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
     settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
+void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
+{
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    const QString longId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
+    settings.sync();
+    const QString shortId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+
+    // Well before the first call's 10 s.
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.replies.size(), 1, 5000);
+    QCOMPARE(receiver.replies.first().callId, shortId);
+    QVERIFY(!receiver.replies.first().ok);
+    QVERIFY(NuboIpcDeliverReply(longId, true, nuboipc::toBytes(GetLinkInfoResult())));
+    QTRY_COMPARE(receiver.replies.size(), 2);
+    QVERIFY(receiver.replies.at(1).ok);
+    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+}
+
+void TestNuboIpc::hostSettingsChangeIsSeenByTheNextCall_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("absent");
+
+    // In order: each row changes the store after the previous row's calls read it.
+    QTest::newRow("written anew") << QByteArray("[nuboipc]\ncallTimeoutMs=300\n") << true << 300
+                                  << false;
+    QTest::newRow("edited in place")
+        << QByteArray("[nuboipc]\ncallTimeoutMs=1500\n") << false << 1500 << false;
+    QTest::newRow("made absent in place")
+        << QByteArray("[nuboipc]\nabsent=true\ncallTimeoutMs=1500\n") << false << 1500 << true;
+    QTest::newRow("present again")
+        << QByteArray("[nuboipc]\nabsent=false\n") << true << 10000 << false;
+    QTest::newRow("not a number") << QByteArray("[nuboipc]\ncallTimeoutMs=soon\n") << true << 10000
+                                  << false;
+    QTest::newRow("removed") << QByteArray() << false << 10000 << false;
+}
+
+void TestNuboIpc::hostSettingsChangeIsSeenByTheNextCall()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(bool, replaced);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, absent);
+
+    FakeNuboPeer peer;
+    orvix::nubo::NuboIpcArg arg;
+    arg.method = "getNuboVersion";
+    // Read once before the change, so that a value kept from an earlier read would show.
+    NuboIpcCallTimeoutMs();
+    NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
+
+    const QString path = win::hostHomeFile(QStringLiteral("hostconfig.ini"));
+    if (store.isEmpty()) {
+        QVERIFY(QFile::remove(path));
+    } else if (replaced) {
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(store);
+        QVERIFY(file.commit());
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(store), qint64(store.size()));
+    }
+
+    QCOMPARE(NuboIpcCallTimeoutMs(), timeoutMs);
+    const QString callId = NuboIpcAsynCallEx(
+        "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
+    QCOMPARE(callId.isEmpty(), absent);
+}
+
 void TestNuboIpc::eventsReachTheEventObject()
 {
     FakeNuboPeer peer;
@@ -482,6 +570,57 @@ void TestNuboIpc::frameRoundTrip()
     QCOMPARE(frame.kind, NuboIpcFrame::Event);
     QCOMPARE(frame.method, QStringLiteral("LoginStatusChange"));
     QVERIFY(!reader.hasPartialFrame());
+}
+
+void TestNuboIpc::framesWrittenAtOnceArriveWholeAndInOrder_data()
+{
+    QTest::addColumn<QByteArray>("firstPayload");
+    QTest::addColumn<bool>("firstBuffered");
+
+    // A frame written while earlier bytes still wait in the socket's buffer goes behind them.
+    QTest::newRow("behind buffered bytes") << QByteArray("first") << true;
+    // Far more than a local socket takes in one send: the rest waits, and the next frame too.
+    QTest::newRow("larger than one send") << QByteArray(4 * 1024 * 1024, 'p') << false;
+}
+
+void TestNuboIpc::framesWrittenAtOnceArriveWholeAndInOrder()
+{
+    QFETCH(QByteArray, firstPayload);
+    QFETCH(bool, firstBuffered);
+
+    QTemporaryDir dir;
+    QLocalServer server;
+    QVERIFY(server.listen(dir.filePath(QStringLiteral("frames.sock"))));
+    QLocalSocket client;
+    client.connectToServer(server.fullServerName());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+    QLocalSocket *peerSocket = server.nextPendingConnection();
+    QVERIFY(peerSocket);
+
+    NuboIpcFrameReader reader;
+    QList<NuboIpcFrame> frames;
+    connect(peerSocket, &QLocalSocket::readyRead, this, [&] {
+        reader.feed(peerSocket->readAll());
+        NuboIpcFrame frame;
+        while (reader.takeFrame(&frame))
+            frames.append(frame);
+    });
+
+    const QByteArray first = NuboIpcFrame::reply("c1", true, firstPayload).encode();
+    const QByteArray second = NuboIpcFrame::reply("c2", true, "second").encode();
+    if (firstBuffered)
+        client.write(first);
+    else
+        nuboipc::writeFrame(&client, first);
+    nuboipc::writeFrame(&client, second);
+
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 10000);
+    QVERIFY(!reader.hasError());
+    QCOMPARE(frames.at(0).callId, QStringLiteral("c1"));
+    QVERIFY(frames.at(0).payload == firstPayload);
+    QCOMPARE(frames.at(1).callId, QStringLiteral("c2"));
+    QCOMPARE(frames.at(1).payload, QByteArray("second"));
 }
 
 QTEST_GUILESS_MAIN(TestNuboIpc)

@@ -1,12 +1,14 @@
 #include "preloadtestdata.h"
 #include "ui/preload/kpreloadstatisticfile.h"
 #include "ui/preload/kpreloadstatisticmerge.h"
+#include "ui/preload/kpreloadstatisticreader.h"
 #include "ui/preload/preloadstatisticcfg.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
 #include <QDomDocument>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,6 +112,9 @@ private slots:
     void roundTrip();
     void read_data();
     void read();
+    void readKeptLeavesOutOnlyWhatTheMergeDrops_data();
+    void readKeptLeavesOutOnlyWhatTheMergeDrops();
+    void largeFileKeepsOnlyTheDaysInBounds();
     void readMissingFileGivesDefaults();
     void unreadableFile();
     void firstSaveWritesDefaultsAndToday();
@@ -368,6 +373,155 @@ void TestPreloadStats::read()
         QCOMPARE(result, KPreloadStatisticFile::ReadResult::Corrupt);
     QCOMPARE(boundsText(record.commonInfo), bounds);
     QCOMPARE(entriesText(record.PageLoadInfoCollection), entries);
+}
+
+namespace {
+
+QByteArray dayXml(const QByteArray &date, int sample)
+{
+    return "<DailyPageLoadInfo><statisticDate>" + date
+        + "</statisticDate><processStartLoadPageCollection type=\"array\"><item type=\"int\" "
+          "index=\"0\">"
+        + QByteArray::number(sample)
+        + "</item></processStartLoadPageCollection></DailyPageLoadInfo>";
+}
+
+QByteArray boundsXml(int maxDays)
+{
+    return "<PageCommonInfo><maxStatisticDays>" + QByteArray::number(maxDays)
+        + "</maxStatisticDays><maxPreLoadDelay>10000</maxPreLoadDelay>"
+          "<minPreLoadDelay>2000</minPreLoadDelay></PageCommonInfo>";
+}
+
+QByteArray pagesXml(const QByteArray &entries)
+{
+    return "<PageLoadInfoCollection type=\"array\">" + entries + "</PageLoadInfoCollection>";
+}
+
+QByteArray daysXml(const QByteArray &days)
+{
+    return "<dailyPageLoadInfoCollection type=\"array\">" + days + "</dailyPageLoadInfoCollection>";
+}
+
+QByteArray rootXml(const QByteArray &content)
+{
+    return "<PreloadStatisticCfg>" + content + "</PreloadStatisticCfg>";
+}
+
+} // namespace
+
+void TestPreloadStats::readKeptLeavesOutOnlyWhatTheMergeDrops_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // -1: the file's own bound.
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<bool>("isRead");
+    QTest::addColumn<QString>("entries");
+
+    const QByteArray threeDays
+        = dayXml("2024-03-02", 5000) + dayXml("2024-03-03", 6000) + dayXml("2024-03-18", 9000);
+    const QByteArray written = KPreloadStatisticFile::fileText(makeRecord(15, 10000, 2000,
+        QStringLiteral("SharePage{2024-03-02:5000:;2024-03-03:6000:;2024-03-18:9000:} "
+                       "Other{2024-01-01:1:}")));
+    QTest::newRow("the file's bound")
+        << written << -1 << true << "SharePage{2024-03-03:6000:;2024-03-18:9000:} Other{}";
+    QTest::newRow("a bound given") << written << 5 << true << "SharePage{2024-03-18:9000:} Other{}";
+    QTest::newRow("entry without a key keeps its days")
+        << rootXml(boundsXml(15)
+               + pagesXml("<PageLoadCollectInfo>" + daysXml(threeDays) + "</PageLoadCollectInfo>"))
+        << -1 << true << "{2024-03-02:5000:;2024-03-03:6000:;2024-03-18:9000:}";
+    QTest::newRow("key after its days") << rootXml(boundsXml(15)
+        + pagesXml("<PageLoadCollectInfo>" + daysXml(threeDays)
+            + "<pageTypeKey>SharePage</pageTypeKey>"
+              "</PageLoadCollectInfo>")) << -1
+                                        << true << "SharePage{2024-03-03:6000:;2024-03-18:9000:}";
+    QTest::newRow("comment before the key: no key, days kept")
+        << rootXml(boundsXml(15)
+               + pagesXml("<PageLoadCollectInfo><!-- page -->"
+                          "<pageTypeKey>SharePage</pageTypeKey>"
+                   + daysXml(threeDays) + "</PageLoadCollectInfo>"))
+        << -1 << true << "{2024-03-02:5000:;2024-03-03:6000:;2024-03-18:9000:}";
+    QTest::newRow("bounds after the pages") << rootXml(
+        pagesXml("<PageLoadCollectInfo><pageTypeKey>SharePage</pageTypeKey>" + daysXml(threeDays)
+            + "</PageLoadCollectInfo>")
+        + boundsXml(4)) << -1 << true << "SharePage{2024-03-18:9000:}";
+    QTest::newRow("undated and misdated days kept") << rootXml(boundsXml(1)
+        + pagesXml("<PageLoadCollectInfo><pageTypeKey>SharePage</pageTypeKey>"
+            + daysXml(dayXml("", 1) + dayXml("18.03.2024", 2) + dayXml("2024-03-01", 3))
+            + "</PageLoadCollectInfo>")) << -1 << true
+                                                    << "SharePage{:1:;18.03.2024:2:}";
+    QTest::newRow("comment before the date: undated, kept") << rootXml(boundsXml(1)
+        + pagesXml("<PageLoadCollectInfo><pageTypeKey>SharePage</pageTypeKey>"
+            + daysXml("<DailyPageLoadInfo><!-- old --><statisticDate>2024-03-01"
+                      "</statisticDate></DailyPageLoadInfo>"
+                + QByteArray("<wrapped>") + dayXml("2024-03-02", 4) + "</wrapped>")
+            + "</PageLoadCollectInfo>")) << -1 << true << "SharePage{::}";
+    QTest::newRow("cut in the middle") << written.left(written.size() / 2) << -1 << false << "";
+    QTest::newRow("cut after the root") << written + "<PreloadStatisticCfg>" << -1 << false << "";
+}
+
+void TestPreloadStats::readKeptLeavesOutOnlyWhatTheMergeDrops()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, bound);
+    QFETCH(bool, isRead);
+    QFETCH(QString, entries);
+
+    QTemporaryDir dir;
+    const KPreloadStatisticFile file(dir.path());
+    QVERIFY(writeAll(file.filePath(), text));
+    const std::optional<int> given = bound >= 0 ? std::optional<int>(bound) : std::nullopt;
+    PreloadStatisticCfg kept;
+    PreloadStatisticCfg whole;
+    const KPreloadStatisticFile::ReadResult result = file.readKept(kept, given, today);
+    QCOMPARE(result, file.read(whole));
+    QCOMPARE(result == KPreloadStatisticFile::ReadResult::Read, isRead);
+    QCOMPARE(entriesText(kept.PageLoadInfoCollection), entries);
+    QCOMPARE(boundsText(kept.commonInfo), boundsText(whole.commonInfo));
+
+    // What the save makes of either record is the same file.
+    const QVector<KPreloadPageRun> runs { makeRun("SharePage", 7000, "1200") };
+    const int mergeBound = given.value_or(whole.commonInfo.maxStatisticDays);
+    KPreloadStatisticMerge::mergeStatisticInfo(kept, runs, mergeBound, today);
+    KPreloadStatisticMerge::mergeStatisticInfo(whole, runs, mergeBound, today);
+    QCOMPARE(KPreloadStatisticFile::fileText(kept), KPreloadStatisticFile::fileText(whole));
+}
+
+void TestPreloadStats::largeFileKeepsOnlyTheDaysInBounds()
+{
+    const int oldDays = 30000;
+    const int keptDays = 16;
+    QByteArray days;
+    const QDate firstOld = today.addDays(1 - oldDays - keptDays);
+    for (int i = 0; i < oldDays + keptDays; ++i)
+        days += dayXml(firstOld.addDays(i).toString(Qt::ISODate).toLatin1(), 1000 + i);
+    const QByteArray text = rootXml(boundsXml(keptDays - 1)
+        + pagesXml("<PageLoadCollectInfo><pageTypeKey>SharePage</pageTypeKey>" + daysXml(days)
+            + "</PageLoadCollectInfo>"));
+    QVERIFY(text.size() > 5 * 1024 * 1024);
+
+    QBuffer buffer;
+    buffer.setData(text);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    KPreloadStatisticReader reader(std::nullopt, today);
+    QDomDocument document;
+    QCOMPARE(reader.read(&buffer, &document), KPreloadStatisticReader::Result::Parsed);
+    QCOMPARE(reader.daysLeftOut(), oldDays);
+    // The document built holds the days kept and no more.
+    QCOMPARE(document.elementsByTagName(QStringLiteral("DailyPageLoadInfo")).size(), keptDays);
+
+    QTemporaryDir dir;
+    const KPreloadStatisticFile file(dir.path());
+    QVERIFY(writeAll(file.filePath(), text));
+    PreloadStatisticCfg record;
+    QCOMPARE(file.readKept(record, std::nullopt, today), KPreloadStatisticFile::ReadResult::Read);
+    QCOMPARE(record.PageLoadInfoCollection.size(), 1);
+    const QVector<DailyPageLoadInfo> &read
+        = record.PageLoadInfoCollection.first().dailyPageLoadInfoCollection;
+    QCOMPARE(read.size(), keptDays);
+    QCOMPARE(
+        read.first().statisticDate, KPreloadStatisticMerge::dateText(today.addDays(1 - keptDays)));
+    QCOMPARE(read.last().statisticDate, KPreloadStatisticMerge::dateText(today));
 }
 
 void TestPreloadStats::readMissingFileGivesDefaults()

@@ -174,7 +174,8 @@ void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &requ
         QStringLiteral("%1 %2 -> %3%4")
             .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
                 answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
-    socket->write(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
+    nuboipc::writeFrame(
+        socket, NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
 }
 
 NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)

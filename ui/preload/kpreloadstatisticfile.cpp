@@ -2,6 +2,7 @@
 
 #include "ui/preload/kpreloadfilelock.h"
 #include "ui/preload/kpreloadstatisticmerge.h"
+#include "ui/preload/kpreloadstatisticreader.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxloggerlite.h"
@@ -46,6 +47,18 @@ bool KPreloadStatisticFile::ensureFolder() const
 
 KPreloadStatisticFile::ReadResult KPreloadStatisticFile::read(PreloadStatisticCfg &record) const
 {
+    return readFile(record, std::nullopt);
+}
+
+KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readKept(
+    PreloadStatisticCfg &record, std::optional<int> maxStatisticDays, const QDate &today) const
+{
+    return readFile(record, Pruning { maxStatisticDays, today });
+}
+
+KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readFile(
+    PreloadStatisticCfg &record, const std::optional<Pruning> &pruning) const
+{
     KPreloadFileLock lock;
     lock.wait();
     if (path.isEmpty())
@@ -66,15 +79,34 @@ KPreloadStatisticFile::ReadResult KPreloadStatisticFile::read(PreloadStatisticCf
                 .arg(path, file.errorString()));
         return ReadResult::Unreadable;
     }
-    const QByteArray bytes = file.readAll();
+    // Streamed, not read whole: the file may have grown large.
+    QDomDocument document;
+    KPreloadStatisticReader reader = pruning
+        ? KPreloadStatisticReader(pruning->maxStatisticDays, pruning->today)
+        : KPreloadStatisticReader();
+    const KPreloadStatisticReader::Result parsedAs = reader.read(&file, &document);
+    PreloadStatisticCfg parsed;
+    bool isRecord = false;
+    if (parsedAs == KPreloadStatisticReader::Result::Unsupported) {
+        file.seek(0);
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            isRecord = parsed.fromXml(bytes);
+    } else if (parsedAs == KPreloadStatisticReader::Result::Parsed) {
+        isRecord = parsed.fromXml(document);
+        if (reader.daysLeftOut() > 0)
+            KxLoggerLite::writeInfo(QStringLiteral("KPreloadStrategy"),
+                QStringLiteral("preload statistics %1: %2 days past the bound left out")
+                    .arg(path)
+                    .arg(reader.daysLeftOut()));
+    }
     if (file.error() != QFileDevice::NoError) {
         KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
             QStringLiteral("preload statistics %1 cannot be read: %2")
                 .arg(path, file.errorString()));
         return ReadResult::Unreadable;
     }
-    PreloadStatisticCfg parsed;
-    if (!parsed.fromXml(bytes)) {
+    if (!isRecord) {
         KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
             QStringLiteral("preload statistics %1 is not a statistics document").arg(path));
         return ReadResult::Corrupt;
@@ -92,7 +124,7 @@ KPreloadStatisticFile::SaveResult KPreloadStatisticFile::save(const QVector<KPre
     if (!lock.wait())
         return SaveResult::LockFailed;
     PreloadStatisticCfg record;
-    const ReadResult readResult = read(record);
+    const ReadResult readResult = readKept(record, maxStatisticDays, today);
     if (readResult != ReadResult::Read && readResult != ReadResult::Missing) {
         KxLoggerLite::writeError(QStringLiteral("KPreloadMoudle"),
             QStringLiteral("preload statistics %1 left unchanged: it could not be read back")

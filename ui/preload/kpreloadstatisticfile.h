@@ -52,6 +52,11 @@ public:
 
     // Reads under the lock, or without it when the lock is not had.
     ReadResult read(PreloadStatisticCfg &record) const;
+    // Reads as read() does, leaving out the days that the merge and the learnt delay drop: those
+    // older than maxStatisticDays (the file's own bound when none is given) in entries with a
+    // page key. What the read holds in memory is then bounded by the days kept.
+    ReadResult readKept(PreloadStatisticCfg &record, std::optional<int> maxStatisticDays,
+        const QDate &today = QDate::currentDate()) const;
 
     // Under the lock: reads the file afresh, merges the runs and replaces the file. The days are
     // pruned with this run's own bound; without one (its read failed) with the file's.
@@ -64,5 +69,13 @@ public:
     static QByteArray fileText(const PreloadStatisticCfg &record);
 
 private:
+    struct Pruning
+    {
+        std::optional<int> maxStatisticDays;
+        QDate today;
+    };
+
+    ReadResult readFile(PreloadStatisticCfg &record, const std::optional<Pruning> &pruning) const;
+
     QString path;
 };

@@ -102,7 +102,8 @@ void KPreloadStrategy::addPageLoadInterval(const QString &pageKey, int ms)
 
 bool KPreloadStrategy::readStatisticInfoFromXml(PreloadStatisticCfg &record)
 {
-    const KPreloadStatisticFile::ReadResult result = KPreloadStatisticFile(dataDir).read(record);
+    const KPreloadStatisticFile::ReadResult result
+        = KPreloadStatisticFile(dataDir).readKept(record, std::nullopt);
     if (result == KPreloadStatisticFile::ReadResult::Read
         || result == KPreloadStatisticFile::ReadResult::Missing)
         boundsRead = true;
