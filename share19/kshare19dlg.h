@@ -170,6 +170,8 @@ private:
     QLabel *urlLabel = nullptr;
     KEasyFlatButton *copyButton = nullptr;
     QWidget *qrPanel = nullptr;
+    // How far the settings row moves down to clear the QR code's caption.
+    int qrClearance = 0;
     QLabel *qrLabel = nullptr;
     QWidget *busyMask = nullptr;
     KProcessLine *progressLine = nullptr;

@@ -3,6 +3,7 @@
 #include "hostlaunchcommand.h"
 #include "hostoptions.h"
 #include "hosturlopener.h"
+#include "textfitcheck.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcoreapplication.h"
 
@@ -64,10 +65,12 @@ int main(int argc, char **argv)
 {
     QCommandLineParser parser;
     hostoptions::Result parsed;
+    bool checkText = false;
     {
         // Reads the command line without a display, so that --help and a refusal need none.
         QCoreApplication reader(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
+        QStringList arguments = QCoreApplication::arguments();
+        checkText = TextFitCheck::takeOption(arguments);
         // Started as the suite's launcher: what it was asked to open is only written down.
         if (hostlaunch::isLaunchCommand(arguments.mid(1))) {
             const hostlaunch::Result launch = hostlaunch::read(arguments.mid(1));
@@ -81,7 +84,7 @@ int main(int argc, char **argv)
         parsed = hostoptions::parse(parser, arguments);
     }
     if (parsed.outcome == hostoptions::Outcome::Help) {
-        out() << parsed.message;
+        out() << parsed.message << TextFitCheck::helpText();
         return 0;
     }
     if (parsed.outcome == hostoptions::Outcome::Refused) {
@@ -100,8 +103,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool exportSet = parser.isSet(QStringLiteral("export"));
-    if (exportSet && hostoptions::wantsCall(parser))
-        return hostexport::run(module, parser);
+    TextFitCheck textCheck(checkText);
+    if (exportSet && (hostoptions::wantsCall(parser) || checkText))
+        return textCheck.finish(hostexport::run(module, parser));
     if (exportSet) {
         const QString name = parser.value(QStringLiteral("export"));
         const bool found = module.resolve(name.toLatin1().constData()) != nullptr;

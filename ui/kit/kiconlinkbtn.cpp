@@ -43,7 +43,8 @@ QSize KIconLinkBtn::sizeHint() const
     int width = fontMetrics().horizontalAdvance(text());
     if (!icon().isNull())
         width += iconMargin + iconSize().width() + iconSpacing;
-    return QSize(width, -1);
+    // A valid height, so that a layout that lets the button grow takes the width too.
+    return QSize(width, qMax(fontMetrics().height(), icon().isNull() ? 0 : iconSize().height()));
 }
 
 void KIconLinkBtn::paintEvent(QPaintEvent *)
