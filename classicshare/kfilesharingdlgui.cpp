@@ -310,10 +310,9 @@ void KFileSharingDlgUi::applySizes(QDialog *dialog, const std::function<int(int)
     titleLogo->setFixedSize(size(scale, 16, 16));
     title->setFixedHeight(scale(36));
     backIndexBtn->setFixedSize(size(scale, 100, 40));
-    titleSpacer->changeSize(scale(387), scale(20), QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The spacer only fills what the title and the links leave: it takes none of their room.
+    titleSpacer->changeSize(0, scale(20), QSizePolicy::Expanding, QSizePolicy::Minimum);
     setMinMax(feedBack, size(scale, 32, 16), QSize(QWIDGETSIZE_MAX, scale(16)));
-    // The spacer beside it gives way first: the link keeps its whole text.
-    feedBack->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     closeBtn->setFixedSize(size(scale, 16, 16));
     maskWidget->setGeometry(rect(scale, 0, 48, 600, 300));
     setMargins(maskInner->layout(), scale, 9, 9, 9, 35);

@@ -119,8 +119,6 @@ void TestTextFit::noTextClipped()
     qputenv("QT_QPA_PLATFORM", platform);
     QVERIFY2(host.finished, qPrintable(host.error));
     QVERIFY2(host.output.contains(QStringLiteral("shown ")), qPrintable(host.output));
-    if (QByteArray(QTest::currentDataTag()).startsWith("classic folder"))
-        QEXPECT_FAIL("", "the folder dialog's title bar still squeezes its feedback link", Abort);
     QVERIFY2(
         host.output.contains(QStringLiteral("check-text: 0 clipped")), qPrintable(host.output));
     QCOMPARE(host.exitCode, 0);

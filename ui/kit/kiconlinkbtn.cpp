@@ -43,8 +43,7 @@ QSize KIconLinkBtn::sizeHint() const
     int width = fontMetrics().horizontalAdvance(text());
     if (!icon().isNull())
         width += iconMargin + iconSize().width() + iconSpacing;
-    // A valid height, so that a layout that lets the button grow takes the width too.
-    return QSize(width, qMax(fontMetrics().height(), icon().isNull() ? 0 : iconSize().height()));
+    return QSize(width, -1);
 }
 
 void KIconLinkBtn::paintEvent(QPaintEvent *)
