@@ -389,9 +389,9 @@ void KFileSharingDlg::applyIntranetLayout()
     place(ui->maskWidget, 0, 48, 450, 260);
     place(ui->tipMsgWidget, 8, 0, 434, 32);
     // Below the description line, its arrow still on the password link.
-    place(ui->checkCodeTip, 245, 230, 125, 40);
-    ui->checkCodeTip->setMinimumSize(scaled(125), scaled(40));
-    ui->checkCodeTip->layout()->setContentsMargins(scaled(12), scaled(6), scaled(12), scaled(14));
+    place(ui->checkCodeTip, 245, 232, 125, 36);
+    ui->checkCodeTip->setMinimumSize(scaled(125), scaled(36));
+    ui->checkCodeTip->layout()->setContentsMargins(scaled(12), scaled(4), scaled(12), scaled(12));
     for (QWidget *widget : std::initializer_list<QWidget *> { ui->qrCode, ui->qrCodeInfo,
              ui->sqqBtn, ui->smailBtn, ui->separatorWidget, ui->accessCheckBox })
         widget->hide();

@@ -556,9 +556,11 @@ QWidget *KShare19Dlg::initCreatedPage()
 
 void KShare19Dlg::setFixedDialogSize(int width, int height)
 {
+    designSize = QSize(width, height);
     // The page with the QR code is as much higher as its settings row moved down.
-    const int extra = createdPage && createdPage->isVisibleTo(this) ? qrClearance : 0;
-    setFixedSize(KLiteStyle::dpiScaled(QSize(width, height)) + QSize(0, extra));
+    const bool qrShown
+        = createdPage && createdPage->isVisibleTo(this) && qrPanel && qrPanel->isVisibleTo(this);
+    setFixedSize(KLiteStyle::dpiScaled(designSize) + QSize(0, qrShown ? qrClearance : 0));
 }
 
 // ---- states ----
@@ -877,11 +879,9 @@ void KShare19Dlg::updateExpiresButton(bool show)
 void KShare19Dlg::showQrCodePanel(bool show)
 {
     const KShareLinkInfo *record = shareLogic ? shareLogic->linkInfo() : nullptr;
-    if (intranetVersion() || !show || !qrLabel || !record) {
-        qrPanel->hide();
-        return;
-    }
-    const QPixmap picture = shareLogic->qrCodePixmap();
+    const QPixmap picture = intranetVersion() || !show || !qrLabel || !record
+        ? QPixmap()
+        : shareLogic->qrCodePixmap();
     if (!picture.isNull()) {
         qrLabel->setPixmap(picture);
         qrPanel->move(width() - KLiteStyle::dpiScaled(24) - qrPanel->width(),
@@ -895,6 +895,8 @@ void KShare19Dlg::showQrCodePanel(bool show)
         + fileInfo->sizeHint().height();
     qrClearance = picture.isNull() ? 0 : qMax(0, captionBottom + KLiteStyle::dpiScaled(4) - rowTop);
     createdPage->layout()->setContentsMargins(0, KLiteStyle::dpiScaled(8) + qrClearance, 0, 0);
+    if (designSize.isValid())
+        setFixedDialogSize(designSize.width(), designSize.height());
 }
 
 void KShare19Dlg::setLinkEnabled(bool enabled)

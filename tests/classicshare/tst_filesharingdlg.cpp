@@ -564,7 +564,8 @@ void TestFileSharingDlg::nativeSettingsPageSendsOnlyChoices()
     makeDialog("200001", "plan.docx", "notepad");
     QCOMPARE(dialog->size(), QSize(450, 308));
     dialog->show();
-    QTRY_COMPARE(dialog->form()->fileUrl->text(),
+    // A long address is elided on the form; the tooltip holds it whole.
+    QTRY_COMPARE(dialog->form()->fileUrl->toolTip(),
         QStringLiteral("https://drive.orvix.example/view/l/s700?f=101"));
     QVERIFY(!dialog->form()->feedBack->isVisible());
     peer->clear();
