@@ -217,9 +217,10 @@ bool TextFitCheck::takeOption(QStringList &arguments)
 
 QString TextFitCheck::helpText()
 {
-    return QStringLiteral("  %1  (call) After the run, print each label or button text the "
-                          "shown windows cut (\"clipped-text: ...\") and a count; exit 3 when "
-                          "any was cut.\n")
+    // Laid out as the option table's own lines are.
+    return QStringLiteral("  %1              (call) Print each label or button text the shown\n"
+                          "                            windows cut (\"clipped-text: ...\") and a\n"
+                          "                            count; exit 3 when any was cut.\n")
         .arg(QLatin1String(optionName));
 }
 
