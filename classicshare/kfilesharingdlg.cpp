@@ -223,6 +223,7 @@ void KFileSharingDlg::initUi()
     applyDpiLayout();
     tipsTimer.stop();
     ui->tipMsgWidget->move(scaledPoint(tipHiddenPos));
+    ui->tipMsgWidget->hide();
     setTipsStyle(0);
     ui->progressText->setText(QStringLiteral("0%"));
     ui->progressRing->setValue(0);
@@ -387,7 +388,10 @@ void KFileSharingDlg::applyIntranetLayout()
     place(ui->titileWidget, 0, 0, 450, 48);
     place(ui->maskWidget, 0, 48, 450, 260);
     place(ui->tipMsgWidget, 8, 0, 434, 32);
-    place(ui->checkCodeTip, 245, 212, 125, 58);
+    // Below the description line, its arrow still on the password link.
+    place(ui->checkCodeTip, 245, 232, 125, 36);
+    ui->checkCodeTip->setMinimumSize(scaled(125), scaled(36));
+    ui->checkCodeTip->layout()->setContentsMargins(scaled(12), scaled(4), scaled(12), scaled(12));
     for (QWidget *widget : std::initializer_list<QWidget *> { ui->qrCode, ui->qrCodeInfo,
              ui->sqqBtn, ui->smailBtn, ui->separatorWidget, ui->accessCheckBox })
         widget->hide();
@@ -592,17 +596,27 @@ void KFileSharingDlg::onPrepareShowFirstPage()
         logic->startShare();
 }
 
+void KFileSharingDlg::showLink(const QString &link)
+{
+    // A long address is elided in the middle where it does not fit; the tooltip holds it whole.
+    const QMargins margins = ui->fileUrlWidget->layout()->contentsMargins();
+    const int room = ui->fileUrlWidget->width() - margins.left() - margins.right();
+    const QString shown = ui->fileUrl->fontMetrics().elidedText(link, Qt::ElideMiddle, room);
+    ui->fileUrl->setText(shown);
+    ui->fileUrl->setToolTip(shown == link ? QString() : link);
+}
+
 void KFileSharingDlg::onUiShowLightLink(const QString &link)
 {
     if (!link.isEmpty() && logic->isIdentityPending()) {
-        ui->fileUrl->setText(link);
+        showLink(link);
         setLinkEnabled(false);
         ui->resetLink->setEnabled(false);
         ui->moreLink->setEnabled(false);
         return;
     }
     if (!link.isEmpty()) {
-        ui->fileUrl->setText(link);
+        showLink(link);
         setLinkEnabled(true);
         ui->resetLink->setEnabled(true);
         ui->moreLink->setEnabled(true);
@@ -613,7 +627,7 @@ void KFileSharingDlg::onUiShowLightLink(const QString &link)
         }
         return;
     }
-    ui->fileUrl->setText(QStringLiteral("https://"));
+    showLink(QStringLiteral("https://"));
     setLinkEnabled(false);
     ui->resetLink->setEnabled(false);
     ui->moreLink->setEnabled(false);
@@ -733,6 +747,10 @@ void KFileSharingDlg::slideTipBar(const QPoint &from, const QPoint &to, bool hol
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     if (holdAfterwards)
         connect(animation, SIGNAL(finished()), this, SLOT(onUiTipsShowAnimationFinish()));
+    // Back behind the title the bar is out of sight: hidden, it covers nothing there.
+    else
+        connect(animation, &QPropertyAnimation::finished, ui->tipMsgWidget, &QWidget::hide);
+    ui->tipMsgWidget->show();
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -834,8 +852,10 @@ void KFileSharingDlg::onUiShowUrlDescription(bool isError, const QString &text)
 void KFileSharingDlg::onUiShowCheckCode(const QString &code)
 {
     if (!code.isEmpty()) {
-        ui->checkCodeTip->show();
         ui->checkCode->setText(code);
+        ui->checkCodeTip->resize(
+            ui->checkCodeTip->sizeHint().expandedTo(ui->checkCodeTip->minimumSize()));
+        ui->checkCodeTip->show();
         ui->passwordLink->setText(tr("had password"));
         ui->passwordLink->setEnabled(false);
         return;
@@ -935,6 +955,7 @@ void KFileSharingDlg::showSettingLoadingPage()
 {
     tipsTimer.stop();
     ui->tipMsgWidget->move(scaledPoint(tipHiddenPos));
+    ui->tipMsgWidget->hide();
     setTipsStyle(0);
     if (loadingMovie)
         loadingMovie->start();
@@ -985,6 +1006,7 @@ void KFileSharingDlg::showLocalSettingPage()
 {
     tipsTimer.stop();
     ui->tipMsgWidget->move(scaledPoint(tipHiddenPos));
+    ui->tipMsgWidget->hide();
     setTipsStyle(0);
     if (!localSettingWidget) {
         localSettingWidget = new KSettingLocalWidget(ui->settingPage);

@@ -143,6 +143,7 @@ protected:
     // The link is still open: the user hears so and may try again.
     void showCloseLinkFailed();
     void slideTipBar(const QPoint &from, const QPoint &to, bool holdAfterwards);
+    void showLink(const QString &link);
     QString shareChannels() const;
 
     KFileSharingLogic *logic = nullptr;

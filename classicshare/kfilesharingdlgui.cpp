@@ -286,20 +286,23 @@ void KFileSharingDlgUi::applySizes(QDialog *dialog, const std::function<int(int)
     setMinMax(accessCheckBox, size(scale, 94, 24), size(scale, 400, 24));
     setMinMax(enEditable, size(scale, 200, 24), size(scale, 400, 24));
     accessMoreLayout->setSpacing(scale(9));
-    setMinMax(passwordLink, size(scale, 48, 20), size(scale, 80, 20));
-    setMinMax(resetLink, size(scale, 48, 20), size(scale, 60, 20));
-    setMinMax(moreLink, size(scale, 24, 20), size(scale, 60, 20));
+    // Each link is at least its design width and grows to its text.
+    setMinMax(passwordLink, size(scale, 48, 20), QSize(QWIDGETSIZE_MAX, scale(20)));
+    setMinMax(resetLink, size(scale, 48, 20), QSize(QWIDGETSIZE_MAX, scale(20)));
+    setMinMax(moreLink, size(scale, 24, 20), QSize(QWIDGETSIZE_MAX, scale(20)));
     separator->setFixedSize(size(scale, 1, 238));
     bodyRight->setSpacing(scale(8));
-    setMargins(bodyRight, scale, 24, 32, 24, 24);
+    // Narrow side margins leave the column room for its longest text.
+    setMargins(bodyRight, scale, 12, 32, 12, 24);
     qrCode->setFixedSize(size(scale, 100, 100));
-    qrCodeInfo->setFixedSize(size(scale, 100, 20));
+    setMinMax(qrCodeInfo, size(scale, 100, 20), QSize(QWIDGETSIZE_MAX, scale(20)));
     for (KIconLinkBtn *button : { sqqBtn, sddBtn, sqwxBtn, smailBtn })
-        button->setFixedSize(size(scale, 100, 20));
+        setMinMax(button, size(scale, 100, 20), QSize(QWIDGETSIZE_MAX, scale(20)));
     setMargins(settingLoadingPage->layout(), scale, 9, 9, 9, 55);
     settingLoading->setFixedSize(size(scale, 60, 60));
     tipMsgWidget->setGeometry(rect(scale, 8, 48, 584, 32));
-    setMargins(tipMsgWidget->layout(), scale, 16, -1, -1, -1);
+    // No room above and below: the bar is as high as its line of text needs.
+    setMargins(tipMsgWidget->layout(), scale, 16, 0, -1, 0);
     tipIcon->setFixedSize(size(scale, 15, 15));
     titileWidget->setGeometry(rect(scale, 0, 0, 600, 48));
     horizontalLayout_3->setSpacing(scale(6));
@@ -307,8 +310,9 @@ void KFileSharingDlgUi::applySizes(QDialog *dialog, const std::function<int(int)
     titleLogo->setFixedSize(size(scale, 16, 16));
     title->setFixedHeight(scale(36));
     backIndexBtn->setFixedSize(size(scale, 100, 40));
-    titleSpacer->changeSize(scale(387), scale(20), QSizePolicy::Expanding, QSizePolicy::Minimum);
-    feedBack->setFixedSize(size(scale, 32, 16));
+    // The spacer only fills what the title and the links leave: it takes none of their room.
+    titleSpacer->changeSize(0, scale(20), QSizePolicy::Expanding, QSizePolicy::Minimum);
+    setMinMax(feedBack, size(scale, 32, 16), QSize(QWIDGETSIZE_MAX, scale(16)));
     closeBtn->setFixedSize(size(scale, 16, 16));
     maskWidget->setGeometry(rect(scale, 0, 48, 600, 300));
     setMargins(maskInner->layout(), scale, 9, 9, 9, 35);
@@ -319,6 +323,8 @@ void KFileSharingDlgUi::applySizes(QDialog *dialog, const std::function<int(int)
     setMargins(checkLayout, scale, 12, 12, 12, 14);
     checkCode->setFixedHeight(scale(20));
     cancelCheckCode->setMinimumSize(size(scale, 35, 20));
+    // The bubble is at least its design size and as wide as the code and its link need.
+    checkCodeTip->setMinimumSize(size(scale, 125, 58));
 }
 
 void KFileSharingDlgUi::retranslateUi(QDialog *dialog)

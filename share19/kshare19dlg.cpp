@@ -102,6 +102,13 @@ KEasyFlatButton *blueButton(QWidget *parent, const QString &text)
     return button;
 }
 
+// The size is the least the button takes: it grows to its text, never shorter or lower.
+void growsFromSize(QWidget *button, const QSize &size)
+{
+    button->setMinimumSize(size);
+    button->setMaximumHeight(size.height());
+}
+
 KEasyFlatButton *settingButton(QWidget *parent)
 {
     KEasyFlatButton *button = flatButton(parent, QString(), 12, { "#FFFFFF", "#F0F0F0", "#F0F0F0" },
@@ -354,12 +361,12 @@ QWidget *KShare19Dlg::initPermissionPage()
     spinnerBox->hide();
     createShareButton = blueButton(page, tr("Create share"));
     createShareButton->setObjectName(QStringLiteral("createShareButton"));
-    createShareButton->setFixedSize(KLiteStyle::dpiScaled(QSize(80, 30)));
+    growsFromSize(createShareButton, KLiteStyle::dpiScaled(QSize(80, 30)));
     cancelShareButton
         = flatButton(page, tr("Cancel share"), 14, { "#FFFFFF", "#F1F3F5", "#8B97AF", "#FFFFFF" },
             { "#666666", "#666666", "#666666", "#B2B2B2" });
     cancelShareButton->setObjectName(QStringLiteral("cancelShareButton"));
-    cancelShareButton->setFixedSize(KLiteStyle::dpiScaled(QSize(60, 30)));
+    growsFromSize(cancelShareButton, KLiteStyle::dpiScaled(QSize(60, 30)));
     cancelShareButton->setBorderType(KEasyFlatButton::RoundedFrame);
     cancelShareButton->setBorderColor(QColor(QStringLiteral("#BBC1CB")),
         QColor(QStringLiteral("#BBC1CB")), QColor(QStringLiteral("#BBC1CB")),
@@ -442,7 +449,7 @@ QWidget *KShare19Dlg::initCreatedPage()
     const auto addFriendButton = [this](QWidget *parent) {
         KEasyFlatButton *button = flatButton(parent, tr("Add a specified friend"), 12,
             { "#FFFFFF" }, { "#417FF9", "#417FF9", "#417FF9" });
-        button->setFixedWidth(KLiteStyle::dpiScaled(84));
+        button->setMinimumWidth(KLiteStyle::dpiScaled(84));
         button->setBorderType(KEasyFlatButton::NoBorder);
         button->setIcon(makeStateSvgIcon(
             icon16("add_contacts"), icon16("add_contacts"), icon16("add_contacts")));
@@ -549,7 +556,11 @@ QWidget *KShare19Dlg::initCreatedPage()
 
 void KShare19Dlg::setFixedDialogSize(int width, int height)
 {
-    setFixedSize(KLiteStyle::dpiScaled(QSize(width, height)));
+    designSize = QSize(width, height);
+    // The page with the QR code is as much higher as its settings row moved down.
+    const bool qrShown
+        = createdPage && createdPage->isVisibleTo(this) && qrPanel && qrPanel->isVisibleTo(this);
+    setFixedSize(KLiteStyle::dpiScaled(designSize) + QSize(0, qrShown ? qrClearance : 0));
 }
 
 // ---- states ----
@@ -868,17 +879,24 @@ void KShare19Dlg::updateExpiresButton(bool show)
 void KShare19Dlg::showQrCodePanel(bool show)
 {
     const KShareLinkInfo *record = shareLogic ? shareLogic->linkInfo() : nullptr;
-    if (intranetVersion() || !show || !qrLabel || !record) {
-        qrPanel->hide();
-        return;
-    }
-    const QPixmap picture = shareLogic->qrCodePixmap();
+    const QPixmap picture = intranetVersion() || !show || !qrLabel || !record
+        ? QPixmap()
+        : shareLogic->qrCodePixmap();
     if (!picture.isNull()) {
         qrLabel->setPixmap(picture);
         qrPanel->move(width() - KLiteStyle::dpiScaled(24) - qrPanel->width(),
             headWidget->height() + KLiteStyle::dpiScaled(4));
     }
     qrPanel->setVisible(!picture.isNull());
+    // The settings row starts below the code's caption, not under it.
+    const int captionBottom
+        = headWidget->sizeHint().height() + KLiteStyle::dpiScaled(4) + qrPanel->sizeHint().height();
+    const int rowTop = headWidget->sizeHint().height() + KLiteStyle::dpiScaled(26 + 26 + 8)
+        + fileInfo->sizeHint().height();
+    qrClearance = picture.isNull() ? 0 : qMax(0, captionBottom + KLiteStyle::dpiScaled(4) - rowTop);
+    createdPage->layout()->setContentsMargins(0, KLiteStyle::dpiScaled(8) + qrClearance, 0, 0);
+    if (designSize.isValid())
+        setFixedDialogSize(designSize.width(), designSize.height());
 }
 
 void KShare19Dlg::setLinkEnabled(bool enabled)
@@ -1339,6 +1357,7 @@ void KShare19Dlg::onUiShowTips(const QString &text, int type)
 {
     tipTimer.stop();
     tipWidget->setTip(type, text);
+    tipWidget->show();
     auto *slide = new QPropertyAnimation(tipWidget, "pos", this);
     slide->setDuration(tipSlideMs);
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
@@ -1360,6 +1379,8 @@ void KShare19Dlg::onTipsShowUiDelayTimeout()
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 48)));
     slide->setEndValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
+    // Back behind the head the tip is out of sight: hidden, it covers nothing there.
+    connect(slide, &QPropertyAnimation::finished, tipWidget, &QWidget::hide);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

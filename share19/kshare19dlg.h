@@ -170,6 +170,10 @@ private:
     QLabel *urlLabel = nullptr;
     KEasyFlatButton *copyButton = nullptr;
     QWidget *qrPanel = nullptr;
+    // How far the settings row moves down to clear the QR code's caption.
+    int qrClearance = 0;
+    // The size setFixedDialogSize was last given, before the QR code's clearance.
+    QSize designSize;
     QLabel *qrLabel = nullptr;
     QWidget *busyMask = nullptr;
     KProcessLine *progressLine = nullptr;

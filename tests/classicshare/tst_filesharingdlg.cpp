@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include "nubo_types.h"
@@ -114,6 +115,7 @@ private slots:
     void selectOptionByKey();
     void nativeSettingsPageSendsOnlyChoices();
     void webSettingsPageAddressAndCookie();
+    void shownTextsAreNoKeys();
 
 private:
     KFileSharingDlg *makeDialog(const QString &fileId, const QString &name, const QString &app,
@@ -564,7 +566,8 @@ void TestFileSharingDlg::nativeSettingsPageSendsOnlyChoices()
     makeDialog("200001", "plan.docx", "notepad");
     QCOMPARE(dialog->size(), QSize(450, 308));
     dialog->show();
-    QTRY_COMPARE(dialog->form()->fileUrl->text(),
+    // A long address is elided on the form; the tooltip holds it whole.
+    QTRY_COMPARE(dialog->form()->fileUrl->toolTip(),
         QStringLiteral("https://drive.orvix.example/view/l/s700?f=101"));
     QVERIFY(!dialog->form()->feedBack->isVisible());
     peer->clear();
@@ -609,6 +612,44 @@ void TestFileSharingDlg::webSettingsPageAddressAndCookie()
     QCOMPARE(container->fakePage()->cookies().first().domain(), QStringLiteral(".orvix.example"));
     QCOMPARE(
         container->fakePage()->cookies().last().domain(), QStringLiteral("drive.orvix.example"));
+}
+
+// The texts a person reads, in the shipped English, on the link page and the settings page: no
+// placeholder or key ("closeLink", "tipMsg") is left on a label or button.
+void TestFileSharingDlg::shownTextsAreNoKeys()
+{
+    QTranslator english;
+    QVERIFY(english.load(QDir(qEnvironmentVariable("MARLO_BIN_DIR"))
+                             .filePath(QStringLiteral("../lib/mui/marlo.qm"))));
+    QCoreApplication::installTranslator(&english);
+    hux::kcmc::setForTest("IntranetVersion", "support", true);
+    peer->onMethod("getLightLink", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, openLink("12345"));
+    });
+    makeDialog("200001", "plan.docx", "notepad");
+    dialog->show();
+    QTRY_VERIFY(!dialog->form()->fileUrl->toolTip().isEmpty());
+    const QRegularExpression key(QStringLiteral("^[a-z]+([A-Z][a-z0-9]*)+$"));
+    const auto keysShown = [this, &key] {
+        QStringList keys;
+        for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                text = label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                text = button->text();
+            if (key.match(text.trimmed()).hasMatch())
+                keys << widget->objectName() + QLatin1Char('=') + text;
+        }
+        return keys.join(QLatin1Char(' '));
+    };
+    QCOMPARE(keysShown(), QString());
+    dialog->onMoreClicked();
+    QVERIFY(dialog->localSettingPage());
+    QCOMPARE(keysShown(), QString());
+    QCoreApplication::removeTranslator(&english);
 }
 
 int main(int argc, char **argv)

@@ -139,7 +139,9 @@ void TestFolderSharingDlg::membersPageAndBackToTheLink()
     KFolderSharingDlg *shown = openDialog(QStringLiteral("0"));
     KFileSharingDlgUi *ui = shown->form();
     shown->show();
-    QTRY_COMPARE(ui->fileUrl->text(), inviteUrl);
+    // A long address is elided on the form; the tooltip holds it whole.
+    QTRY_COMPARE(
+        ui->fileUrl->toolTip().isEmpty() ? ui->fileUrl->text() : ui->fileUrl->toolTip(), inviteUrl);
     QVERIFY(ui->moreLink->isEnabled());
     QVERIFY(!shown->membersPageBridge());
 

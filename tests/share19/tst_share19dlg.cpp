@@ -207,7 +207,17 @@ void TestShare19Dlg::opensOnTheRecordsPage()
     auto *range = named<KEasyFlatButton>(dlg, "rangeButton");
     QCOMPARE(range->isVisible() ? range->text() : QString(), row.range);
     QCOMPARE(named<QLabel>(dlg, "qrCodeLabel")->isVisible(), row.qr);
-    QCOMPARE(dlg->size(), row.size);
+    if (!row.qr) {
+        QCOMPARE(dlg->size(), row.size);
+        return;
+    }
+    // The QR code's caption stays above the settings row: the dialog is higher by what that takes.
+    QCOMPARE(dlg->width(), row.size.width());
+    QVERIFY(dlg->height() >= row.size.height());
+    const QWidget *settings = range->parentWidget();
+    const QWidget *qrPanel = named<QLabel>(dlg, "qrCodeLabel")->parentWidget();
+    if (settings->isVisible())
+        QTRY_VERIFY(qrPanel->geometry().bottom() < settings->mapTo(dlg, QPoint()).y());
 }
 
 void TestShare19Dlg::createShareMakesTheLink()

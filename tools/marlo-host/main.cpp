@@ -3,6 +3,7 @@
 #include "hostlaunchcommand.h"
 #include "hostoptions.h"
 #include "hosturlopener.h"
+#include "textfitcheck.h"
 #include "win/wintypes.h"
 #include "zeqlite/kcoreapplication.h"
 
@@ -83,11 +84,13 @@ int main(int argc, char **argv)
 {
     QCommandLineParser parser;
     hostoptions::Result parsed;
+    bool checkText = false;
     {
         // Reads the command line without a display, so that --help, a refusal and a look-up
         // need none.
         QCoreApplication reader(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
+        QStringList arguments = QCoreApplication::arguments();
+        checkText = TextFitCheck::takeOption(arguments);
         // Started as the suite's launcher: what it was asked to open is only written down.
         if (hostlaunch::isLaunchCommand(arguments.mid(1))) {
             const hostlaunch::Result launch = hostlaunch::read(arguments.mid(1));
@@ -100,11 +103,11 @@ int main(int argc, char **argv)
         }
         parsed = hostoptions::parse(parser, arguments);
         if (parsed.outcome == hostoptions::Outcome::Run && parser.isSet(QStringLiteral("export"))
-            && !hostoptions::wantsCall(parser))
+            && !hostoptions::wantsCall(parser) && !checkText)
             return lookUpExport(parser.value(QStringLiteral("export")));
     }
     if (parsed.outcome == hostoptions::Outcome::Help) {
-        out() << parsed.message << hostexport::helpText();
+        out() << parsed.message << TextFitCheck::helpText() << hostexport::helpText();
         return 0;
     }
     if (parsed.outcome == hostoptions::Outcome::Refused) {
@@ -121,10 +124,12 @@ int main(int argc, char **argv)
         out() << "cannot load libmarlo.so: " << module.errorString() << Qt::endl;
         return 1;
     }
-    if (parser.isSet(QStringLiteral("export")))
-        return hostexport::run(module, parser);
+    if (parser.isSet(QStringLiteral("export"))) {
+        TextFitCheck textCheck(checkText);
+        return textCheck.finish(hostexport::run(module, parser));
+    }
     if (parser.isSet(QStringLiteral("demo")))
         return runDemo(module);
-    out() << parser.helpText() << hostexport::helpText();
+    out() << parser.helpText() << TextFitCheck::helpText() << hostexport::helpText();
     return 0;
 }

@@ -9,6 +9,8 @@
 class KActionWidget : public QWidget
 {
     Q_OBJECT
+    // Read by checks that look at what a window shows.
+    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     explicit KActionWidget(QWidget *parent = nullptr);

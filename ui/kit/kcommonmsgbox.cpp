@@ -93,7 +93,9 @@ void KCommonMsgbox::build()
     okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
     okButton->setRadius(KLiteStyle::dpiScaled(4));
     // Without setOkBtn the button is empty: Qt takes no negative fixed size.
-    okButton->setFixedSize(okSize.isValid() ? okSize : QSize(0, 0));
+    // The size is the least the button takes: it grows to its text.
+    okButton->setMinimumSize(okSize.isValid() ? okSize : QSize(0, 0));
+    okButton->setMaximumHeight(okSize.isValid() ? okSize.height() : 0);
     connect(okButton, SIGNAL(clicked()), this, SLOT(onOkBtnClicked()));
 
     auto *rowLayout = new QHBoxLayout(buttonRow);
@@ -114,6 +116,14 @@ void KCommonMsgbox::build()
     boxLayout->setSpacing(0);
     boxLayout->addWidget(head);
     boxLayout->addWidget(content);
+    // A fixed size is the least the box takes: a longer message or button makes it larger.
+    if (minimumSize() != maximumSize())
+        return;
+    const int width = qMax(this->width(), boxLayout->totalMinimumSize().width());
+    const int height = qMax(this->height(),
+        boxLayout->hasHeightForWidth() ? boxLayout->totalHeightForWidth(width)
+                                       : boxLayout->totalMinimumSize().height());
+    setFixedSize(width, height);
 }
 
 void KCommonMsgbox::onCloseBtnClicked()

@@ -84,7 +84,7 @@ void KEasyUiHeadWidget::build()
     backButton->setVisible(backVisible);
 
     auto *feedbackButton = new KEasyFlatButton(this);
-    feedbackButton->setFixedWidth(S::dpiScaled(32));
+    feedbackButton->setMinimumWidth(S::dpiScaled(32));
     feedbackButton->setFont(smallFont);
     feedbackButton->setText(tr("feedback"));
     feedbackButton->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));

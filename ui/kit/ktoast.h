@@ -11,6 +11,8 @@ class QPropertyAnimation;
 class KToast : public KLiteUiDelayInit<QWidget>
 {
     Q_OBJECT
+    // Read by checks that look at what a window shows.
+    Q_PROPERTY(QString text READ text CONSTANT)
 
 public:
     // type 0 normal, 1 error; any other type shows no icon.
