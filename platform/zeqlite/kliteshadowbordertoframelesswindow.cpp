@@ -3,8 +3,10 @@
 #include "win/windowops.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -12,6 +14,15 @@ namespace {
 // How often, and how far apart, the window asks the display to stack it below its host.
 const int restackTries = 20;
 const int restackRetryMs = 10;
+
+bool isOnAScreen(const QRect &frame)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -86,6 +97,9 @@ bool KLiteShadowBorderToFramelessWindow::eventFilter(QObject *watched, QEvent *e
             follow();
             break;
         case QEvent::Show:
+            // A host shown outside every screen casts no shadow either.
+            if (!isOnAScreen(hostWindow->frameGeometry()))
+                break;
             follow();
             show();
             if (changeZOrder)
