@@ -46,6 +46,7 @@ void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(
 {
     primitive = drawPrimitive;
     colour = shadowColor;
+    shadowImage = QImage();
     update();
 }
 
@@ -142,7 +143,30 @@ void KLiteShadowBorderToFramelessWindow::follow()
 void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (shadowImage.size() != pixels || shadowImage.devicePixelRatio() != ratio
+        || shadowImageHostRect != hostRect())
+        shadowImage = QImage();
+    // The rings are many antialiased fills of the whole area: drawn once per size and look.
+    if (shadowImage.isNull()) {
+        shadowImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shadowImage.setDevicePixelRatio(ratio);
+        shadowImage.fill(Qt::transparent);
+        shadowImageHostRect = hostRect();
+        QPainter cache(&shadowImage);
+        paintShadow(cache);
+    }
     QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), shadowImage);
+    if (hostPaint) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        hostPaint(painter, hostRect(), cornerRadius, hostPaintFlag);
+    }
+}
+
+void KLiteShadowBorderToFramelessWindow::paintShadow(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QRect inner = hostRect();
@@ -160,6 +184,4 @@ void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
         painter.setBrush(solid);
         painter.drawRoundedRect(inner, cornerRadius, cornerRadius, Qt::AbsoluteSize);
     }
-    if (hostPaint)
-        hostPaint(painter, inner, cornerRadius, hostPaintFlag);
 }
