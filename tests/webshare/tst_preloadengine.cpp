@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 // Preloaded share dialogs with the shipped share page on Chromium: the off-screen show before
 // the first use, and a dialog that goes back to its pool after a use.
@@ -42,9 +45,44 @@ namespace {
 const int pageTimeoutMs = 20000;
 const int sampleIntervalMs = 20;
 
-QImage grabDisplay()
+// What the X server shows of one window: nothing, or its rectangle on the root window.
+QRect shownOnDisplay(xcb_connection_t *connection, WId window)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (!window)
+        return QRect();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr),
+        &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return QRect();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(
+            connection, xcb_get_geometry(connection, xcb_window_t(window)), nullptr),
+        &std::free);
+    if (!geometry)
+        return QRect();
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(connection,
+            xcb_translate_coordinates(connection, xcb_window_t(window), geometry->root, 0, 0),
+            nullptr),
+        &std::free);
+    if (!place)
+        return QRect();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height).intersected(root);
+}
+
+// The dialog's and its shadow's windows as the X server shows them, united.
+QRect dialogOnDisplay(xcb_connection_t *connection, KPreloadFileShareDlg *dialog)
+{
+    QRect shown = shownOnDisplay(connection, dialog->internalWinId());
+    for (QWidget *child : dialog->findChildren<QWidget *>()) {
+        if (child->isWindow())
+            shown |= shownOnDisplay(connection, child->internalWinId());
+    }
+    return shown;
 }
 
 KShareFileInfo sampleRecord()
@@ -94,8 +132,10 @@ QPointer<KPreloadFileShareDlg> TestPreloadEngine::readyDialog()
 
 void TestPreloadEngine::offScreenShowNeverReachesTheDisplay()
 {
-    const QImage before = grabDisplay();
-    QVERIFY(!before.isNull());
+    // A connection of its own, so that each answer is the X server's, not Qt's idea of it.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(connection.get()));
 
     const QPointer<KPreloadFileShareDlg> dialog = readyDialog();
     QVERIFY(dialog);
@@ -103,20 +143,22 @@ void TestPreloadEngine::offScreenShowNeverReachesTheDisplay()
     // Sampled all through the off-screen show, while the window and the view draw.
     int samples = 0;
     while (dialog->isShownOffScreen()) {
-        QCOMPARE(grabDisplay(), before);
+        QCOMPARE(dialogOnDisplay(connection.get(), dialog), QRect());
         ++samples;
         QTest::qWait(sampleIntervalMs);
     }
     QVERIFY(samples > 1);
-    QCOMPARE(grabDisplay(), before);
+    QCOMPARE(dialogOnDisplay(connection.get(), dialog), QRect());
     QVERIFY(!dialog->isVisible());
 
-    // The same dialog shown for real does reach the display: the grab sees it.
+    // The same dialog shown for real is on the display, with its shadow around it.
     QCOMPARE(pool->takePreloadDlg(nullptr), dialog);
     dialog->setFileInfo(sampleRecord());
     dialog->updateFileInfo(sampleRecord());
     QCOMPARE(dialog->showDlg(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(grabDisplay() != before, pageTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        dialogOnDisplay(connection.get(), dialog).contains(dialog->frameGeometry()), pageTimeoutMs);
+    QVERIFY(dialogOnDisplay(connection.get(), dialog) != dialog->frameGeometry());
 }
 
 void TestPreloadEngine::returnedDialogIsReadyAgainAtOnce()
