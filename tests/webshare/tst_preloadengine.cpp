@@ -2,9 +2,11 @@
 #include "webshare/kpreloadfilesharedlgmgr.h"
 #include "webshare/marlojshandler.h"
 #include "support/fakenubopeer.h"
+#include "support/pagefixtures.h"
 
 #include "core/ksharefileinfo.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -179,8 +183,19 @@ void TestPreloadEngine::returnedDialogIsReadyAgainAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(dialog->bridge()->isPreloadFinished(), 10000);
     QVERIFY(pool->hasReadyDlg());
     QCOMPARE(pool->takePreloadDlg(nullptr), dialog);
+    KShareFileInfo next = sampleRecord();
+    next.fileName = QStringLiteral("Plan 2025.docx");
+    dialog->setFileInfo(next);
+    dialog->updateFileInfo(next);
     QCOMPARE(dialog->showDlg(), 0);
     QCOMPARE(loads.count(), 0);
+    // The page shows the document of this use, not the one before.
+    auto *view
+        = qobject_cast<QWebEngineView *>(dialog->webViewContainer()->getWebView()->contentWidget());
+    QVERIFY(view);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageFixtures::evaluate(view->page(), "document.getElementById('fileName').textContent"),
+        QStringLiteral("\"Plan 2025.docx\""), 10000);
 }
 
 int main(int argc, char **argv)

@@ -191,6 +191,8 @@
             api.on('event.newFilseShare.hideDialog', function () {
                 api.call('preloadStatus', { isfinished: true });
             });
+            // Shown for a document: the page asks for that document's data.
+            api.on('event.newFileShare.showShareDialog', function () { requestFileData(api); });
         }
 
         Object.keys(SIZES).forEach(function (id) {
