@@ -22,12 +22,17 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
 
 const int loadTimeoutMsec = 15000;
 const int maxBrowserRecreations = 4;
+// Long enough for the page's first frame after the view is shown.
+const int offScreenShowMs = 300;
+// Far outside any screen, within the display's 16-bit coordinates.
+const QPoint offScreenPosition(-20000, -20000);
 const QString logTag = QStringLiteral("Marlo");
 
 void logInfo(const QString &text)
@@ -192,6 +197,8 @@ void KShareCommonDlg::moveToScreenCenter(QWidget *widget)
 
 void KShareCommonDlg::setVisible(bool visible)
 {
+    if (shownOffScreen)
+        endOffScreenShow();
     if (visible && !initialized) {
         initialized = true;
         init();
@@ -200,6 +207,43 @@ void KShareCommonDlg::setVisible(bool visible)
         closeStarted = false;
     // QDialog's own operation: hiding through it is what ends a running exec().
     QDialog::setVisible(visible);
+}
+
+void KShareCommonDlg::showOffScreen()
+{
+    if (isVisible())
+        return;
+    shownOffScreen = true;
+    placeBeforeOffScreen = pos();
+    placedBeforeOffScreen = testAttribute(Qt::WA_Moved);
+    opacityBeforeOffScreen = windowOpacity();
+    // Mapped for real, so that the display's surface exists too, but outside every screen, where
+    // no window manager moves it and no compositor shows it.
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
+    setWindowOpacity(0.0);
+    move(offScreenPosition);
+    // Not through setVisible: the subclass's set-up waits for the first real show.
+    QDialog::setVisible(true);
+    QTimer::singleShot(offScreenShowMs, this, [this] {
+        if (shownOffScreen)
+            endOffScreenShow();
+    });
+}
+
+bool KShareCommonDlg::isShownOffScreen() const
+{
+    return shownOffScreen;
+}
+
+void KShareCommonDlg::endOffScreenShow()
+{
+    shownOffScreen = false;
+    QDialog::setVisible(false);
+    setWindowFlag(Qt::BypassWindowManagerHint, false);
+    move(placeBeforeOffScreen);
+    // A dialog never placed by anyone is still centred on its parent at its first real show.
+    setAttribute(Qt::WA_Moved, placedBeforeOffScreen);
+    setWindowOpacity(opacityBeforeOffScreen);
 }
 
 void KShareCommonDlg::loadUrl(const QString &url)

@@ -4,6 +4,7 @@
 #include "zeqlite/kxwebviewtypes.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 
@@ -45,6 +46,10 @@ public:
     static void moveToScreenCenter(QWidget *widget);
 
     void setVisible(bool visible) override;
+    // Shows the dialog outside every screen for a moment, so that its window and web view have
+    // drawn once before the first real show; any show or hide ends it at once.
+    void showOffScreen();
+    bool isShownOffScreen() const;
 
     virtual void loadUrl(const QString &url);
     virtual int showDlg();
@@ -98,6 +103,12 @@ protected:
 
 private:
     bool closeStarted = false;
+    bool shownOffScreen = false;
+    QPoint placeBeforeOffScreen;
+    bool placedBeforeOffScreen = false;
+    qreal opacityBeforeOffScreen = 1.0;
+
+    void endOffScreenShow();
 
     KxWebViewContainer *createContainer();
     void connectContainer();

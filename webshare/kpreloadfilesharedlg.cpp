@@ -81,6 +81,22 @@ void KPreloadFileShareDlg::setupBridge()
     }
     panel.attachBridge(jsHandler);
     connect(this, &KPreloadFileShareDlg::sigNotifyToWeb, jsHandler, &MarloJsHandler::onNotifyToWeb);
+    // Out of the page's call: the show below is not made from inside the bridge's dispatch.
+    connect(jsHandler, &MarloJsHandler::sigPreloadFinished, this,
+        &KPreloadFileShareDlg::onPreloadFinished, Qt::QueuedConnection);
+    if (jsHandler->isPreloadFinished())
+        QMetaObject::invokeMethod(
+            this, &KPreloadFileShareDlg::onPreloadFinished, Qt::QueuedConnection);
+}
+
+void KPreloadFileShareDlg::onPreloadFinished()
+{
+    // Once in a dialog's life, before its first real show: the window and the view's first
+    // frame are made then, not when the user asks.
+    if (!firstShowPending || offScreenShowDone || inUse || isVisible())
+        return;
+    offScreenShowDone = true;
+    showOffScreen();
 }
 
 bool KPreloadFileShareDlg::reloadIfNeeded()

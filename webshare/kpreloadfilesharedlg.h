@@ -51,6 +51,7 @@ protected:
 private slots:
     void onCloseDlg();
     void onFileTransEvent(int type, QString data);
+    void onPreloadFinished();
 
 private:
     // Reports the end of one use to the owner, once per show.
@@ -63,4 +64,5 @@ private:
     bool firstShowPending = true;
     bool bridgeSetUp = false;
     bool inUse = false;
+    bool offScreenShowDone = false;
 };

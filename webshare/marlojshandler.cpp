@@ -571,6 +571,8 @@ void MarloJsHandler::preloadStatus(KxWebViewJSContext &context)
     if (!preloadFinished)
         preloadFailed = true;
     preloadClock.restart();
+    if (preloadFinished)
+        emit sigPreloadFinished();
 }
 
 bool MarloJsHandler::isPreloadFinished() const

@@ -73,6 +73,8 @@ signals:
     void sigOpenFileLocation(QString fileId, QString groupId);
     void sigUpdateFileInfo(KShareFileInfo info);
     void sigHideDlg();
+    // The page reported that its preload finished.
+    void sigPreloadFinished();
 
 public slots:
     void onNotifyToWeb(QString eventName, QString jsonText);

@@ -3,8 +3,10 @@
 #include "win/windowops.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -12,6 +14,15 @@ namespace {
 // How often, and how far apart, the window asks the display to stack it below its host.
 const int restackTries = 20;
 const int restackRetryMs = 10;
+
+bool isOnAScreen(const QRect &frame)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -35,6 +46,7 @@ void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(
 {
     primitive = drawPrimitive;
     colour = shadowColor;
+    shadowImage = QImage();
     update();
 }
 
@@ -86,6 +98,9 @@ bool KLiteShadowBorderToFramelessWindow::eventFilter(QObject *watched, QEvent *e
             follow();
             break;
         case QEvent::Show:
+            // A host shown outside every screen casts no shadow either.
+            if (!isOnAScreen(hostWindow->frameGeometry()))
+                break;
             follow();
             show();
             if (changeZOrder)
@@ -128,7 +143,30 @@ void KLiteShadowBorderToFramelessWindow::follow()
 void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (shadowImage.size() != pixels || shadowImage.devicePixelRatio() != ratio
+        || shadowImageHostRect != hostRect())
+        shadowImage = QImage();
+    // The rings are many antialiased fills of the whole area: drawn once per size and look.
+    if (shadowImage.isNull()) {
+        shadowImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shadowImage.setDevicePixelRatio(ratio);
+        shadowImage.fill(Qt::transparent);
+        shadowImageHostRect = hostRect();
+        QPainter cache(&shadowImage);
+        paintShadow(cache);
+    }
     QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), shadowImage);
+    if (hostPaint) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        hostPaint(painter, hostRect(), cornerRadius, hostPaintFlag);
+    }
+}
+
+void KLiteShadowBorderToFramelessWindow::paintShadow(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QRect inner = hostRect();
@@ -146,6 +184,4 @@ void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
         painter.setBrush(solid);
         painter.drawRoundedRect(inner, cornerRadius, cornerRadius, Qt::AbsoluteSize);
     }
-    if (hostPaint)
-        hostPaint(painter, inner, cornerRadius, hostPaintFlag);
 }

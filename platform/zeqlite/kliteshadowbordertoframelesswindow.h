@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     void follow();
+    void paintShadow(QPainter &painter) const;
     void stackBelowHost(int triesLeft);
 
     QPointer<QWidget> hostWindow;
@@ -49,4 +51,7 @@ private:
     QColor colour = QColor(0, 0, 0, 63);
     PaintMethod hostPaint;
     bool hostPaintFlag = false;
+    // The rings as last drawn, for this window's size; null when they must be drawn again.
+    QImage shadowImage;
+    QRect shadowImageHostRect;
 };

@@ -7,6 +7,7 @@
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
+#include "zeqlite/webview/kxwebviewdispatcher.h"
 #include "zeqlite/kxwebviewjsobject.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ namespace {
 
 QUrl modulePage(const QString &relative = QStringLiteral("mui/default/res/marlo/web/index.html"))
 {
-    return QUrl::fromLocalFile(QDir(hux::dirs::resources(QStringLiteral("marlo"))).filePath(relative));
+    return QUrl::fromLocalFile(
+        QDir(hux::dirs::resources(QStringLiteral("marlo"))).filePath(relative));
 }
 
 } // namespace
@@ -73,7 +75,10 @@ public:
 
 protected:
     QObject *createJsApi() override { return new TestCommonApi(webViewContainer(), nullptr); }
-    QString errorPageUrl() override { return modulePage(QStringLiteral("mui/error.html")).toLocalFile(); }
+    QString errorPageUrl() override
+    {
+        return modulePage(QStringLiteral("mui/error.html")).toLocalFile();
+    }
 };
 
 class TestWebViewFake : public QObject
@@ -88,8 +93,10 @@ private:
         KxFakeWebPage *page;
 
         explicit Fixture(const QUrl &url = modulePage())
-            : container(nullptr, 0, QStringLiteral("test_container"), 0, QStringLiteral("velmarimg")),
-              bridge(new WebViewTestBridge(&container, &container)), page(container.fakePage())
+            : container(
+                nullptr, 0, QStringLiteral("test_container"), 0, QStringLiteral("velmarimg"))
+            , bridge(new WebViewTestBridge(&container, &container))
+            , page(container.fakePage())
         {
             container.setJavaScriptObject(QStringLiteral("clientAPI"), bridge);
             container.createBrowser(url, 1, 0, false);
@@ -102,7 +109,7 @@ private slots:
         QCOMPARE(KxWebViewContainer::backendName(), QStringLiteral("fake"));
         Fixture f;
         QVERIFY(f.page);
-        QCOMPARE(f.page->bridgeNames(), QStringList{QStringLiteral("clientAPI")});
+        QCOMPARE(f.page->bridgeNames(), QStringList { QStringLiteral("clientAPI") });
     }
 
     void callAnswers_data()
@@ -113,11 +120,16 @@ private slots:
         QTest::addColumn<QString>("echo");
         QTest::addColumn<int>("echoCount");
 
-        QTest::newRow("immediate answer") << "clientAPI" << "echo" << true << "hi" << 1;
-        QTest::newRow("unknown method") << "clientAPI" << "noSuchMethod" << false << "" << 0;
-        QTest::newRow("private slot") << "clientAPI" << "secret" << false << "" << 0;
-        QTest::newRow("inherited Qt slot") << "clientAPI" << "deleteLater" << false << "" << 0;
-        QTest::newRow("unknown object") << "otherAPI" << "echo" << false << "" << 0;
+        QTest::newRow("immediate answer") << "clientAPI"
+                                          << "echo" << true << "hi" << 1;
+        QTest::newRow("unknown method") << "clientAPI"
+                                        << "noSuchMethod" << false << "" << 0;
+        QTest::newRow("private slot") << "clientAPI"
+                                      << "secret" << false << "" << 0;
+        QTest::newRow("inherited Qt slot") << "clientAPI"
+                                           << "deleteLater" << false << "" << 0;
+        QTest::newRow("unknown object") << "otherAPI"
+                                        << "echo" << false << "" << 0;
     }
 
     void callAnswers()
@@ -129,7 +141,7 @@ private slots:
         QFETCH(int, echoCount);
 
         Fixture f;
-        const QString id = f.page->call(object, method, QJsonObject{{"text", "hi"}});
+        const QString id = f.page->call(object, method, QJsonObject { { "text", "hi" } });
         const auto answers = f.page->answersTo(id);
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers.at(0).ok, ok);
@@ -140,7 +152,8 @@ private slots:
             // "method" and "callback" are the call's, not the page's arguments.
             QCOMPARE(answers.at(0).value.toObject().value("argCount").toInt(), 1);
         } else if (object == QLatin1String("clientAPI")) {
-            QCOMPARE(answers.at(0).value.toObject().value("callstatus").toString(), QStringLiteral("error"));
+            QCOMPARE(answers.at(0).value.toObject().value("callstatus").toString(),
+                QStringLiteral("error"));
         }
     }
 
@@ -156,6 +169,66 @@ private slots:
         QCOMPARE(answers.size(), 1);
         QVERIFY(answers.at(0).ok);
         QCOMPARE(answers.at(0).value.toObject().value("value").toString(), QStringLiteral("late"));
+    }
+
+    void answerGivenDuringTheCallComesWithItsReply_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("method");
+        // -1: no answer in the reply, it comes later through answered().
+        QTest::addColumn<int>("okInReply");
+
+        QTest::newRow("immediate answer") << "clientAPI"
+                                          << "echo" << 1;
+        QTest::newRow("refused") << "otherAPI"
+                                 << "echo" << 0;
+        QTest::newRow("deferred answer") << "clientAPI"
+                                         << "later" << -1;
+    }
+
+    void answerGivenDuringTheCallComesWithItsReply()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, method);
+        QFETCH(int, okInReply);
+
+        Fixture f;
+        KxWebViewDispatcher *dispatcher = f.container.dispatcher();
+        QSignalSpy answered(dispatcher, &KxWebViewDispatcher::answered);
+        const QVariantMap reply = dispatcher->callNow(
+            object, method, QStringLiteral(R"({"text":"hi"})"), QStringLiteral("p:1"));
+        QCOMPARE(reply.isEmpty(), okInReply < 0);
+        if (okInReply >= 0) {
+            QCOMPARE(reply.value(QStringLiteral("ok")).toBool(), okInReply == 1);
+            QCOMPARE(answered.count(), 0);
+            return;
+        }
+        QCOMPARE(answered.count(), 0);
+        f.bridge->answerSaved("late");
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(answered.first().at(0).toString(), QStringLiteral("p:1"));
+        QVERIFY(answered.first().at(2).toString().contains(QLatin1String("late")));
+    }
+
+    void callInsideACallKeepsEachAnswer()
+    {
+        Fixture f;
+        KxWebViewDispatcher *dispatcher = f.container.dispatcher();
+        const QString deferred = f.page->call("clientAPI", "later");
+        QVariantMap inner;
+        // Inside the outer call another page call runs, and the deferred call is answered.
+        connect(f.bridge, &WebViewTestBridge::nested, this, [&] {
+            inner = dispatcher->callNow(QStringLiteral("clientAPI"), QStringLiteral("echo"),
+                QStringLiteral(R"({"text":"inner"})"), QStringLiteral("p:inner"));
+            f.bridge->answerSaved("late");
+        });
+        const QVariantMap outer
+            = dispatcher->callNow(QStringLiteral("clientAPI"), QStringLiteral("nest"),
+                QStringLiteral(R"({"text":"outer"})"), QStringLiteral("p:outer"));
+        QVERIFY(inner.value(QStringLiteral("text")).toString().contains(QLatin1String("inner")));
+        QVERIFY(outer.value(QStringLiteral("text")).toString().contains(QLatin1String("outer")));
+        QCOMPARE(f.page->answersTo(deferred).size(), 1);
+        QVERIFY(f.page->answersTo(deferred).first().ok);
     }
 
     void replacedOrDroppedDeferredCallGetsAnError()
@@ -206,7 +279,7 @@ private slots:
         QFETCH(bool, accepted);
 
         Fixture f(url);
-        const QString id = f.page->call("clientAPI", "echo", QJsonObject{{"text", "x"}});
+        const QString id = f.page->call("clientAPI", "echo", QJsonObject { { "text", "x" } });
         QCOMPARE(f.page->answersTo(id).size(), 1);
         QCOMPARE(f.page->answersTo(id).at(0).ok, accepted);
         QCOMPARE(f.bridge->echoCount, accepted ? 1 : 0);
@@ -250,13 +323,14 @@ private slots:
     void eventsReachThePage()
     {
         Fixture f;
-        f.page->call("clientAPI", "subscribe", QJsonObject{{"callbackName", "onRefresh"}});
+        f.page->call("clientAPI", "subscribe", QJsonObject { { "callbackName", "onRefresh" } });
         f.bridge->eventHandler()->dispatchEvent("refreshPageListener", "{\"bOk\":true}");
         f.bridge->eventHandler()->dispatchEvent("vipInfoChangedListener", "{\"result\":true}");
 
         QCOMPARE(f.page->events("refreshPageListener").size(), 1);
-        QCOMPARE(f.page->events("refreshPageListener").at(0).toObject().value("bOk").toBool(), true);
-        QCOMPARE(f.page->functionCalls("onRefresh"), QStringList{"{\"bOk\":true}"});
+        QCOMPARE(
+            f.page->events("refreshPageListener").at(0).toObject().value("bOk").toBool(), true);
+        QCOMPARE(f.page->functionCalls("onRefresh"), QStringList { "{\"bOk\":true}" });
         QCOMPARE(f.page->events("vipInfoChangedListener").size(), 1);
         QVERIFY(f.page->functionCalls("vipInfoChangedListener").isEmpty());
     }
@@ -288,14 +362,15 @@ private slots:
         container.fakePage()->finishLoad(true);
         QCOMPARE(finished.last().at(0).toBool(), true);
         QCOMPARE(container.fakePage()->loadedUrls(),
-            (QList<QUrl>{modulePage(), QUrl("https://www.orvix.example/")}));
+            (QList<QUrl> { modulePage(), QUrl("https://www.orvix.example/") }));
     }
 
     void renderProcessCrash()
     {
         Fixture f;
         QSignalSpy terminated(&f.container, &KxWebViewContainer::renderProcAbnormalTerminate);
-        QSignalSpy viewTerminated(f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
+        QSignalSpy viewTerminated(
+            f.container.getWebView(), &KxWebView::renderProcAbnormalTerminate);
         f.page->crashRenderProcess(KxWebViewRenderProcessKilled, 9);
         QCOMPARE(terminated.size(), 1);
         QCOMPARE(terminated.at(0).at(0).value<KxWebViewRenderProcessAbnormalTermination>(),
@@ -313,7 +388,8 @@ private slots:
         session.setSecure(true);
         session.setHttpOnly(true);
         bool reported = false;
-        f.container.setCookie(QUrl("https://drive.orvix.example"), session, [&](bool ok) { reported = ok; });
+        f.container.setCookie(
+            QUrl("https://drive.orvix.example"), session, [&](bool ok) { reported = ok; });
         QVERIFY(reported);
         QCOMPARE(f.page->cookies().size(), 1);
         QVERIFY(f.page->cookies().at(0).isHttpOnly());
@@ -342,7 +418,8 @@ private slots:
         QCOMPARE(known.at(0).value.toObject().value("FileId").toString(), QStringLiteral("f-1"));
         const auto unknown = f.page->answersTo(f.page->call("settingLink", "nothing"));
         QCOMPARE(unknown.size(), 1);
-        QCOMPARE(unknown.at(0).value.toObject().value("callstatus").toString(), QStringLiteral("error"));
+        QCOMPARE(
+            unknown.at(0).value.toObject().value("callstatus").toString(), QStringLiteral("error"));
     }
 
     void plainObjectSlots()
@@ -350,11 +427,17 @@ private slots:
         Fixture f;
         PlainPageObject object;
         f.container.setJavaScriptObject("dialogAPI", &object);
-        QVERIFY(f.page->answersTo(f.page->call("dialogAPI", "onSetDlgSize",
-                QJsonObject{{"width", 450}, {"height", 481}})).at(0).ok);
+        QVERIFY(f.page
+                    ->answersTo(f.page->call("dialogAPI", "onSetDlgSize",
+                        QJsonObject { { "width", 450 }, { "height", 481 } }))
+                    .at(0)
+                    .ok);
         QCOMPARE(object.size, QSize(450, 481));
-        QVERIFY(f.page->answersTo(f.page->call("dialogAPI", "jsAsynCall",
-                QJsonObject{{"method", "jsCloseWindow"}})).at(0).ok);
+        QVERIFY(f.page
+                    ->answersTo(f.page->call(
+                        "dialogAPI", "jsAsynCall", QJsonObject { { "method", "jsCloseWindow" } }))
+                    .at(0)
+                    .ok);
         QCOMPARE(object.text, QStringLiteral("{\"method\":\"jsCloseWindow\"}"));
         QVERIFY(!f.page->answersTo(f.page->call("dialogAPI", "deleteLater")).at(0).ok);
     }

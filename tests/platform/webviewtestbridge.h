@@ -3,8 +3,8 @@
 #include "zeqlite/kxjsapieventhandler.h"
 #include "zeqlite/kxwebviewasynjsobject.h"
 
-// A page bridge for the web-view tests: an immediate method, a deferred one, a subscription
-// and a private slot the page must not reach.
+// A page bridge for the web-view tests: an immediate method, a deferred one, one that runs a
+// nested call, a subscription and a private slot the page must not reach.
 class WebViewTestBridge : public KxWebViewAsynJSObject
 {
     Q_OBJECT
@@ -35,12 +35,22 @@ public slots:
 
     void later(KxWebViewJSContext &context) { saved = context; }
 
+    // Echoes after whatever the test joined to nested(), as a nested event loop would run it.
+    void nest(KxWebViewJSContext &context)
+    {
+        emit nested();
+        echo(context);
+    }
+
     void subscribe(KxWebViewJSContext &context)
     {
         const QVariantMap args = parseContextArgs(context, true);
         eventHandler()->addEventListener(QStringLiteral("refreshPageListener"),
             args.value(QStringLiteral("callbackName")).toString(), false);
     }
+
+signals:
+    void nested();
 
 private slots:
     void secret(KxWebViewJSContext &context)

@@ -3,11 +3,14 @@
 
 #include "core/ksharefileinfo.h"
 #include "zeqlite/kcoreapplication.h"
+#include "zeqlite/kliteshadowbordertoframelesswindow.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QJsonObject>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -30,6 +33,15 @@ KShareFileInfo sampleRecord(const QString &appName)
     return record;
 }
 
+bool isOnAScreen(const QWidget *window)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(window->frameGeometry()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPreloadFileShareDlg : public QObject
@@ -49,6 +61,9 @@ private slots:
     void everyEndIsReportedOnce_data();
     void everyEndIsReportedOnce();
     void crashedPageReloadsFullPage();
+    void readyDialogIsShownOffScreenOnce_data();
+    void readyDialogIsShownOffScreenOnce();
+    void realShowEndsTheOffScreenShow();
 
 private:
     // A dialog prepared as the pool prepares one, with its page loaded.
@@ -236,6 +251,68 @@ void TestPreloadFileShareDlg::crashedPageReloadsFullPage()
     page()->call(bridgeName, QStringLiteral("closeDlg"));
     QCOMPARE(ends.count(), 1);
     QCOMPARE(ends.first().first().toBool(), true);
+}
+
+void TestPreloadFileShareDlg::readyDialogIsShownOffScreenOnce_data()
+{
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("never placed: still centred at its first show") << false;
+    QTest::newRow("placed by its opener: back in its place") << true;
+}
+
+void TestPreloadFileShareDlg::readyDialogIsShownOffScreenOnce()
+{
+    QFETCH(bool, placed);
+    const QPoint place(130, 70);
+    if (placed)
+        dialog->move(place);
+    auto *shadow = dialog->findChild<KLiteShadowBorderToFramelessWindow *>();
+    QVERIFY(shadow);
+    prepare(true);
+
+    QTRY_VERIFY(dialog->isShownOffScreen());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!isOnAScreen(dialog.get()));
+    QCOMPARE(dialog->windowOpacity(), 0.0);
+    QVERIFY(!shadow->isVisible());
+    // Neither the page nor the dialog's first-show set-up take it for a show.
+    QVERIFY(page()->events(showEvent).isEmpty());
+    QVERIFY(dialog->objectName().isEmpty());
+
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->isShownOffScreen());
+    QCOMPARE(dialog->testAttribute(Qt::WA_Moved), placed);
+    if (placed)
+        QCOMPARE(dialog->pos(), place);
+    QCOMPARE(dialog->windowOpacity(), 1.0);
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::BypassWindowManagerHint));
+
+    // A later report, as after a reload of the page, shows nothing again.
+    page()->call(
+        bridgeName, QStringLiteral("preloadStatus"), QJsonObject { { "isfinished", true } });
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->isShownOffScreen());
+}
+
+void TestPreloadFileShareDlg::realShowEndsTheOffScreenShow()
+{
+    prepare(true);
+    QTRY_VERIFY(dialog->isShownOffScreen());
+    dialog->setFileInfo(sampleRecord(QStringLiteral("fileRClick")));
+
+    QCOMPARE(dialog->showDlg(), 0);
+    QVERIFY(!dialog->isShownOffScreen());
+    auto *shadow = dialog->findChild<KLiteShadowBorderToFramelessWindow *>();
+    QVERIFY(shadow);
+    QCOMPARE(page()->events(showEvent).size(), 1);
+    QCOMPARE(dialog->objectName(), QStringLiteral("KPreloadFileShareDlg"));
+    // Longer than an off-screen show lasts: its end must not hide the dialog shown since.
+    QTest::qWait(500);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(isOnAScreen(dialog.get()));
+    QCOMPARE(dialog->windowOpacity(), 1.0);
+    QVERIFY(shadow->isVisible());
 }
 
 int main(int argc, char **argv)

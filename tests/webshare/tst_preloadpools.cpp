@@ -94,6 +94,7 @@ private slots:
     void takePreloadDlg();
     void hasReadyDlgOnEmptyQueue();
     void reuseIgnoresLateRepliesOfPreviousDocument();
+    void returnedDialogIsServedAgainAsItIs();
     void untakenContainersAreReleased();
     void preparedContainerCarriesPoolBridge();
 
@@ -336,9 +337,37 @@ void TestPreloadPools::reuseIgnoresLateRepliesOfPreviousDocument()
     QVERIFY(peer.waitForRequests(lateOnes.size() + 1));
     peer.replyRpc(peer.requests().last(), true, { { "result", R"({"fileId":"f-B"})" } });
     QTRY_COMPARE(page->answersTo(call).size(), 1);
-    QCOMPARE(page->answersTo(call).first().value.toObject().value("result").toObject().value(
-                 "fileId"),
+    QCOMPARE(
+        page->answersTo(call).first().value.toObject().value("result").toObject().value("fileId"),
         QJsonValue(QStringLiteral("f-B")));
+}
+
+void TestPreloadPools::returnedDialogIsServedAgainAsItIs()
+{
+    const QPointer<KPreloadFileShareDlg> dialog = fill(1).first();
+    makeReady(dialog);
+    QCOMPARE(pool->takePreloadDlg(nullptr), dialog);
+    dialog->setFileInfo(record(QStringLiteral("f-A"), QStringLiteral("/docs/a.docx"), 11));
+    QCOMPARE(dialog->showDlg(), 0);
+    KxFakeWebPage *page = pageOf(dialog);
+    const int loads = page->loadedUrls().size();
+
+    pool->returnDlg(dialog);
+    QVERIFY(!pool->hasReadyDlg());
+    // The page answers the hide event with its report, as the shipped page does.
+    QCOMPARE(page->events(QStringLiteral("event.newFilseShare.hideDialog")).size(), 1);
+    page->call(bridgeName, QStringLiteral("preloadStatus"), QJsonObject { { "isfinished", true } });
+    QCoreApplication::processEvents();
+    // Shown before, it is not shown off-screen again.
+    QVERIFY(!dialog->isVisible());
+
+    QVERIFY(pool->hasReadyDlg());
+    QCOMPARE(pool->takePreloadDlg(nullptr), dialog);
+    dialog->setFileInfo(record(QStringLiteral("f-B"), QStringLiteral("/docs/b.docx"), 22));
+    QCOMPARE(dialog->showDlg(), 0);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isShownOffScreen());
+    QCOMPARE(page->loadedUrls().size(), loads);
 }
 
 void TestPreloadPools::untakenContainersAreReleased()

@@ -223,8 +223,15 @@
         api.call('addVipTypeChangeListener', { callbackName: 'onVipTypeChange' });
         // Loaded ahead of any request (the preload page carries no document in its address),
         // the page tells the native side that it is ready to be shown.
-        if (!location.search)
+        if (!location.search) {
             api.call('preloadStatus', { isfinished: true });
+            // Hidden again, the page waits for its next document: ready at once.
+            api.on('event.newFilseShare.hideDialog', function () {
+                api.call('preloadStatus', { isfinished: true });
+            });
+            // Shown for a document: the page asks for that document's data.
+            api.on('event.newFileShare.showShareDialog', function () { requestFileData(api); });
+        }
 
         Object.keys(SIZES).forEach(function (id) {
             document.getElementById(id).addEventListener('click', function () {

@@ -21,19 +21,21 @@
         }
     }
 
+    function settle(callId, ok, text) {
+        var call = pending[callId];
+        if (!call)
+            return;
+        delete pending[callId];
+        if (ok)
+            call.resolve(parse(text));
+        else
+            call.reject(parse(text));
+    }
+
     var dispatcher = new Promise(function (resolve) {
         new QWebChannel(qt.webChannelTransport, function (channel) {
             var d = channel.objects.kxDispatcher;
-            d.answered.connect(function (callId, ok, text) {
-                var call = pending[callId];
-                if (!call)
-                    return;
-                delete pending[callId];
-                if (ok)
-                    call.resolve(parse(text));
-                else
-                    call.reject(parse(text));
-            });
+            d.answered.connect(settle);
             d.pushed.connect(function (name, text, isEvent) {
                 if (isEvent) {
                     (listeners[name] || []).slice().forEach(function (callback) {
@@ -58,8 +60,13 @@
                     return new Promise(function (resolve, reject) {
                         var callId = documentKey + ':' + (++sequence);
                         pending[callId] = { resolve: resolve, reject: reject };
-                        d.call(name, String(method), JSON.stringify(args === undefined ? {} : args),
-                            callId);
+                        // An answer given at once comes with the call's own reply.
+                        d.callNow(name, String(method),
+                            JSON.stringify(args === undefined ? {} : args), callId,
+                            function (now) {
+                                if (now && typeof now.ok === 'boolean')
+                                    settle(callId, now.ok, now.text);
+                            });
                     });
                 });
             },

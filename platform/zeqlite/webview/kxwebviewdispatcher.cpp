@@ -27,8 +27,8 @@ QString errorText(const QString &message)
 QJsonValue parseArgs(const QString &argsJson)
 {
     // Wrapped in an array so that a bare value (a number, a text) parses as well.
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + argsJson.toUtf8() + QByteArray("]"));
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray("[") + argsJson.toUtf8() + QByteArray("]"));
     if (!document.isArray() || document.array().size() != 1)
         return QJsonValue(QJsonValue::Undefined);
     return document.array().at(0);
@@ -77,7 +77,8 @@ bool convertArgument(const QJsonValue &value, int type, QVariant &out)
 } // namespace
 
 KxWebViewDispatcher::KxWebViewDispatcher(KxWebViewContainer *owner)
-    : QObject(owner), container(owner)
+    : QObject(owner)
+    , container(owner)
 { }
 
 void KxWebViewDispatcher::registerObject(
@@ -102,7 +103,11 @@ QStringList KxWebViewDispatcher::objectNames() const
 bool KxWebViewDispatcher::isPageTrusted() const
 {
     const QUrl loaded = container->loadedUrl();
-    return KxWebViewOriginPolicy::isTrustedPage(loaded)
+    if (loaded != checkedUrl || checkedUrl.isEmpty()) {
+        checkedUrl = loaded;
+        checkedUrlTrusted = KxWebViewOriginPolicy::isTrustedPage(loaded);
+    }
+    return checkedUrlTrusted
         && KxWebViewOriginPolicy::isSamePage(loaded, container->getMainFrameLoadedUrl());
 }
 
@@ -112,7 +117,27 @@ void KxWebViewDispatcher::refuse(const QString &pageCallId, const QString &reaso
         QStringLiteral("KxWebViewContainer %1: page call refused (%2), page %3")
             .arg(container->objectName(), reason,
                 container->getMainFrameLoadedUrl().toString(QUrl::RemoveQuery)));
-    emit answered(pageCallId, false, errorText(reason));
+    deliver(pageCallId, false, errorText(reason));
+}
+
+void KxWebViewDispatcher::deliver(const QString &pageCallId, bool ok, const QString &jsonText)
+{
+    if (capture && capture->answer.isEmpty() && capture->pageCallId == pageCallId) {
+        capture->answer = { { QStringLiteral("ok"), ok }, { QStringLiteral("text"), jsonText } };
+        return;
+    }
+    emit answered(pageCallId, ok, jsonText);
+}
+
+QVariantMap KxWebViewDispatcher::callNow(const QString &target, const QString &method,
+    const QString &argsJson, const QString &pageCallId)
+{
+    Capture *outer = capture;
+    Capture mine { pageCallId, QVariantMap() };
+    capture = &mine;
+    call(target, method, argsJson, pageCallId);
+    capture = outer;
+    return mine.answer;
 }
 
 void KxWebViewDispatcher::call(const QString &target, const QString &method,
@@ -124,7 +149,7 @@ void KxWebViewDispatcher::call(const QString &target, const QString &method,
     }
     QObject *object = objects.value(target).data();
     if (!object) {
-        emit answered(pageCallId, false, errorText(QStringLiteral("no such object: ") + target));
+        deliver(pageCallId, false, errorText(QStringLiteral("no such object: ") + target));
         return;
     }
     const QStringList allowed = allowedMethods.value(target);
@@ -143,8 +168,8 @@ void KxWebViewDispatcher::call(const QString &target, const QString &method,
         callObject.insert(QStringLiteral("params"), args);
     callObject.insert(QStringLiteral("method"), method);
     callObject.insert(QStringLiteral("callback"), callbackId);
-    const QString callText =
-        QString::fromUtf8(QJsonDocument(callObject).toJson(QJsonDocument::Compact));
+    const QString callText
+        = QString::fromUtf8(QJsonDocument(callObject).toJson(QJsonDocument::Compact));
 
     if (auto *common = qobject_cast<KxCommonJsApi *>(object))
         common->fromJSCall(callText);
@@ -163,7 +188,8 @@ void KxWebViewDispatcher::callPlainObject(
     QJsonArray positional;
     if (args.isArray())
         positional = args.toArray();
-    else if (!args.isUndefined() && !args.isNull() && !(args.isObject() && args.toObject().isEmpty()))
+    else if (!args.isUndefined() && !args.isNull()
+        && !(args.isObject() && args.toObject().isEmpty()))
         positional.append(args);
 
     const QMetaObject *meta = object->metaObject();
@@ -171,8 +197,8 @@ void KxWebViewDispatcher::callPlainObject(
         const QMetaMethod candidate = meta->method(i);
         if (candidate.access() != QMetaMethod::Public
             || candidate.methodType() == QMetaMethod::Signal
-            || candidate.name() != method.toLatin1() || candidate.parameterCount() != positional.size()
-            || candidate.parameterCount() > 4)
+            || candidate.name() != method.toLatin1()
+            || candidate.parameterCount() != positional.size() || candidate.parameterCount() > 4)
             continue;
         QVariant values[4];
         bool converted = true;
@@ -197,8 +223,9 @@ void KxWebViewDispatcher::callPlainObject(
             ? QString::fromUtf8(QJsonDocument(result.toObject()).toJson(QJsonDocument::Compact))
             : result.isArray()
             ? QString::fromUtf8(QJsonDocument(result.toArray()).toJson(QJsonDocument::Compact))
-            : QString::fromUtf8(
-                QJsonDocument(QJsonArray{result}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+            : QString::fromUtf8(QJsonDocument(QJsonArray { result }).toJson(QJsonDocument::Compact))
+                  .mid(1)
+                  .chopped(1);
         answerCall(callbackId, true, text.isEmpty() ? QStringLiteral("null") : text);
         return;
     }
@@ -217,7 +244,7 @@ bool KxWebViewDispatcher::answerCall(const QString &callbackId, bool ok, const Q
     openCalls.erase(open);
     // An answer meant for the trusted page is not handed to whatever the view shows now.
     if (isPageTrusted())
-        emit answered(pageCallId, ok, jsonText);
+        deliver(pageCallId, ok, jsonText);
     return true;
 }
 

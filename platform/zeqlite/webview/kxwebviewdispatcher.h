@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 
 class KxWebViewContainer;
 
@@ -34,15 +36,26 @@ public:
 public slots:
     void call(const QString &target, const QString &method, const QString &argsJson,
         const QString &pageCallId);
+    // As call(), but an answer given during the call comes back as the result, {"ok", "text"},
+    // in the reply the page gets anyway, not as one more message; a later one through answered().
+    QVariantMap callNow(const QString &target, const QString &method, const QString &argsJson,
+        const QString &pageCallId);
 
 signals:
     void answered(const QString &pageCallId, bool ok, const QString &jsonText);
     void pushed(const QString &name, const QString &jsonText, bool isEvent);
 
 private:
+    struct Capture
+    {
+        QString pageCallId;
+        QVariantMap answer;
+    };
+
     void refuse(const QString &pageCallId, const QString &reason);
-    void callPlainObject(QObject *object, const QString &method, const QString &argsJson,
-        const QString &callbackId);
+    void deliver(const QString &pageCallId, bool ok, const QString &jsonText);
+    void callPlainObject(
+        QObject *object, const QString &method, const QString &argsJson, const QString &callbackId);
 
     KxWebViewContainer *container;
     QMap<QString, QPointer<QObject>> objects;
@@ -50,4 +63,9 @@ private:
     // Open calls: the callback id handed to the bridge -> the page's id of the call.
     QHash<QString, QString> openCalls;
     quint64 nextCallNumber = 0;
+    // The call of callNow under way; a nested event loop inside it may run another one.
+    Capture *capture = nullptr;
+    // The trust of the last loaded address: the check reads the file system.
+    mutable QUrl checkedUrl;
+    mutable bool checkedUrlTrusted = false;
 };

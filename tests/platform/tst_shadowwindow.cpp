@@ -1,0 +1,103 @@
+#include "zeqlite/kliteshadowbordertoframelesswindow.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+const int cornerRadius = 4;
+const int shadowWidth = 20;
+
+void paintHostFill(QPainter &painter, const QRect &rect, int radius, bool)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
+}
+
+// The window's picture drawn ring by ring on every paint, as it was before the rings were kept:
+// what the window must still look like.
+QImage ringByRing(const QSize &hostSize, const QColor &colour, bool primitive)
+{
+    QImage image(
+        hostSize + QSize(2 * shadowWidth, 2 * shadowWidth), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRect inner(QPoint(shadowWidth, shadowWidth), hostSize);
+    for (int step = shadowWidth; step > 0; --step) {
+        QColor ring = colour;
+        ring.setAlphaF(
+            colour.alphaF() * (shadowWidth - step + 1) / (shadowWidth + 1) / shadowWidth * 2);
+        painter.setBrush(ring);
+        painter.drawRoundedRect(inner.adjusted(-step, -step, step, step), cornerRadius + step,
+            cornerRadius + step, Qt::AbsoluteSize);
+    }
+    if (primitive) {
+        QColor solid = colour;
+        solid.setAlpha(255);
+        painter.setBrush(solid);
+        painter.drawRoundedRect(inner, cornerRadius, cornerRadius, Qt::AbsoluteSize);
+    }
+    paintHostFill(painter, inner, cornerRadius, true);
+    return image;
+}
+
+QImage rendered(QWidget &window)
+{
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+// The shadow window's picture: its rings, the host's rectangle in the shadow's colour when
+// asked, and the host's own fill, for the current size and look of the window.
+class TestShadowWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paintsAsRingByRingForEachSizeAndLook();
+};
+
+void TestShadowWindow::paintsAsRingByRingForEachSizeAndLook()
+{
+    QWidget host(nullptr, Qt::FramelessWindowHint);
+    KLiteShadowBorderToFramelessWindow window(nullptr, &host, false, cornerRadius, shadowWidth);
+    window.registerHostPaintMethod(paintHostFill, true);
+    // Shown, so that the window follows the host's sizes at once.
+    host.move(200, 150);
+    host.show();
+
+    // One window through every step, so that a picture kept from a step before shows.
+    const struct
+    {
+        const char *step;
+        QSize hostSize;
+        QColor colour;
+        bool primitive;
+    } steps[] = {
+        { "first paint", QSize(300, 200), QColor(0, 0, 0, 63), false },
+        { "painted again", QSize(300, 200), QColor(0, 0, 0, 63), false },
+        { "host grown", QSize(420, 260), QColor(0, 0, 0, 63), false },
+        { "host shrunk", QSize(120, 90), QColor(0, 0, 0, 63), false },
+        { "other colour", QSize(120, 90), QColor(40, 60, 200, 120), false },
+        { "host rectangle drawn", QSize(120, 90), QColor(40, 60, 200, 120), true },
+    };
+    for (const auto &step : steps) {
+        host.resize(step.hostSize);
+        window.setDrawPrimitive(step.primitive, step.colour);
+        QCOMPARE(window.size(), step.hostSize + QSize(2 * shadowWidth, 2 * shadowWidth));
+        const QImage expected = ringByRing(step.hostSize, step.colour, step.primitive);
+        QVERIFY2(rendered(window) == expected, step.step);
+    }
+}
+
+QTEST_MAIN(TestShadowWindow)
+
+#include "tst_shadowwindow.moc"
