@@ -106,6 +106,22 @@ struct LostRow
     Loss loss = Loss::NotSent;
 };
 
+// A row of the table of lost requests; the loss is set for each of them in turn.
+LostRow lostRow(std::function<void(LinkCloud &)> cloud, bool primed, bool local,
+    std::function<void(KShare19Logic &)> action, int answered, const QStringList &events,
+    const QStringList &failedEvents = {})
+{
+    LostRow row;
+    row.cloud = std::move(cloud);
+    row.primed = primed;
+    row.local = local;
+    row.action = std::move(action);
+    row.answered = answered;
+    row.events = events;
+    row.failedEvents = failedEvents;
+    return row;
+}
+
 // Leaves the IPC library absent, so that the next request is never sent.
 void cutTheLibrary()
 {
@@ -349,58 +365,78 @@ void TestShare19Logic::lostRequestEndsTheOperationOnce_data()
     };
     const QList<Operation> operations {
         { "link info",
-            { opened, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
-                linkError } },
+            lostRow(
+                opened, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
+                linkError) },
         { "file id of a local document",
-            { opened, false, true, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
-                linkError } },
+            lostRow(
+                opened, false, true, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, linkError,
+                linkError) },
         { "link info again",
-            { opened, true, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, onTheLink,
-                onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 0, onTheLink,
+                onTheLink) },
         { "make link",
-            { none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 0, onNoLink } },
+            lostRow(
+                none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 0, onNoLink) },
         { "make link, its permission",
-            { none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 2, onTheLink } },
+            lostRow(
+                none, true, false, [](KShare19Logic &l) { l.makeLink(2); }, 2, onTheLink) },
         { "change link",
-            { opened, true, false, [](KShare19Logic &l) { l.changeShareType(5); }, 0, onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.changeShareType(5); }, 0,
+                onTheLink) },
         { "close link to members",
-            { opened, true, false, [](KShare19Logic &l) { l.changeShareType(3); }, 0, onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.changeShareType(3); }, 0,
+                onTheLink) },
         { "validity",
-            { opened, true, false, [](KShare19Logic &l) { l.setLinkPeriod(6); }, 0, onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.setLinkPeriod(6); }, 0, onTheLink) },
         { "access code",
-            { opened, true, false, [](KShare19Logic &l) { l.setLinkCheckCode(true); }, 0,
-                onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.setLinkCheckCode(true); }, 0,
+                onTheLink) },
         { "member permission",
-            { opened, true, false, [](KShare19Logic &l) { l.setMemberPermission("m1", true); }, 0,
-                onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.setMemberPermission("m1", true); }, 0,
+                onTheLink) },
         { "members, second removal",
-            { opened, true, false,
+            lostRow(
+                opened, true, false,
                 [](KShare19Logic &l) {
                     l.editLinkMembers({ "a", "b" }, { "c" }, {});
                 },
-                1, onTheLink } },
+                1, onTheLink) },
         { "member link, its closing",
-            { none, true, false, [](KShare19Logic &l) { l.makeMemberLink({ "r1" }, { "w1" }); }, 2,
-                onTheLink } },
+            lostRow(
+                none, true, false, [](KShare19Logic &l) { l.makeMemberLink({ "r1" }, { "w1" }); },
+                2, onTheLink) },
         { "group members",
-            { group, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 1,
-                { copiedDocument, "state 9", "error 0 " }, { copiedDocument, "state 9" } } },
+            lostRow(group, false, false, [](KShare19Logic &l) { l.getLinkInfo(); }, 1,
+                { copiedDocument, "state 9", "error 0 " }, { copiedDocument, "state 9" }) },
         { "close link",
-            { opened, true, false, [](KShare19Logic &l) { l.cancelFileShare(); }, 0, onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.cancelFileShare(); }, 0, onTheLink) },
         { "reset link",
-            { opened, true, false, [](KShare19Logic &l) { l.resetLink(); }, 0, onTheLink } },
+            lostRow(
+                opened, true, false, [](KShare19Logic &l) { l.resetLink(); }, 0, onTheLink) },
         { "upload check",
-            { opened, false, true, [](KShare19Logic &l) { l.uploadShareFile(); }, 0, uploadError,
-                uploadError } },
+            lostRow(
+                opened, false, true, [](KShare19Logic &l) { l.uploadShareFile(); }, 0, uploadError,
+                uploadError) },
         { "upload",
-            { opened, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); }, 0,
-                uploadError, uploadError } },
+            lostRow(
+                opened, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); }, 0,
+                uploadError, uploadError) },
         { "upload, its progress",
-            { uploading, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); },
-                1, uploadError, uploadError } },
+            lostRow(
+                uploading, false, true, [](KShare19Logic &l) { l.uploadAndShare(1, true, {}, {}); },
+                1, uploadError, uploadError) },
         { "new document check",
-            { opened, false, true, [](KShare19Logic &l) { l.testUpload(2, {}, {}); }, 0,
-                uploadError, uploadError } },
+            lostRow(
+                opened, false, true, [](KShare19Logic &l) { l.testUpload(2, {}, {}); }, 0,
+                uploadError, uploadError) },
     };
     const QList<QPair<Loss, const char *>> losses { { Loss::NotSent, "not sent" },
         { Loss::TimedOut, "timed out" }, { Loss::CloudGone, "cloud gone" },
