@@ -1,5 +1,6 @@
 #include "core/protocollinks.h"
 
+#include "core/corelog.h"
 #include "hux/kcc.h"
 #include "hux/kprocess.h"
 #include "zeqlite/kaesencrypt.h"
@@ -13,8 +14,6 @@
 #include <mutex>
 
 namespace {
-
-const QString logTag = QStringLiteral("Marlo");
 
 const int signingKeyBytes = 16;
 const int initVectorBytes = 16;
@@ -134,7 +133,7 @@ QString makeCertToken(const QString &command, const QString &extra, const QByteA
         // Said once: every launch link of the process goes unsigned for the same reason.
         static std::once_flag told;
         std::call_once(told, [] {
-            KxLoggerLite::writeError(logTag,
+            KxLoggerLite::writeError(core::logTag,
                 QStringLiteral("makeCertToken: the signing key is not %1 bytes long; launch links "
                                "go unsigned")
                     .arg(signingKeyBytes));

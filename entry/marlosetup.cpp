@@ -9,6 +9,7 @@
 #include "core/settingsreaders.h"
 #include "core/sharerecords.h"
 #include "core/uihelpers.h"
+#include "entry/entrylog.h"
 #include "foldershare/dpiscaledsize.h"
 #include "foldershare/kcreatesharefolderdlg.h"
 #include "foldershare/kfoldershare19dlg.h"
@@ -57,7 +58,6 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Marlo");
 const QString userCenter = QStringLiteral("usercenter");
 
 KNuboIpcLoginCache readLoginRecord()
@@ -753,7 +753,7 @@ void MarloSetUp::endRequestWithoutLogin()
 {
     pending = false;
     loginRetryArmed = false;
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         QStringLiteral("[MarloSetUp] the login changed but the user is not logged in; the "
                        "request ends"));
     showNetworkToast();
@@ -874,8 +874,8 @@ void MarloSetUp::onIdentityStateError()
     // Logged out, the wait's request is gone with the login; a later answer must not open it.
     if (identityWait && !readLoginRecord().isLogined) {
         identityWait = false;
-        KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("[MarloSetUp] identity error after a logout; the request ends"));
+        KxLoggerLite::writeInfo(entry::logTag,
+            QStringLiteral("[MarloSetUp] identity error after a logout; the request ends"));
     }
     showNetworkToast();
 }
@@ -894,16 +894,18 @@ void MarloSetUp::fpcCfgInit()
     const QString operation = QStringLiteral("MarloSetUp::fpcCfgInit");
     KFpccomb *component = KFpccomb::getInstance();
     if (!component) {
-        KxLoggerLite::writeError(logTag, QStringLiteral("%1 : instance is nullpt").arg(operation));
+        KxLoggerLite::writeError(
+            entry::logTag, QStringLiteral("%1 : instance is nullpt").arg(operation));
         return;
     }
     if (!component->hasInitFinished()) {
         KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("%1 : wait for fpccomb inited").arg(operation));
+            entry::logTag, QStringLiteral("%1 : wait for fpccomb inited").arg(operation));
         component->addInitFinishedWatch(this, "1onFpcCfgInited(qint64)");
         return;
     }
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("%1 : fpccomb has inited").arg(operation));
+    KxLoggerLite::writeInfo(
+        entry::logTag, QStringLiteral("%1 : fpccomb has inited").arg(operation));
     loadFpcAddMobileDevice();
     loadFpcCrossAccountTransfer();
 }
@@ -911,7 +913,7 @@ void MarloSetUp::fpcCfgInit()
 void MarloSetUp::onFpcCfgInited(qlonglong value)
 {
     Q_UNUSED(value);
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         QStringLiteral("%1 : fpccomb notify inited")
             .arg(QStringLiteral("MarloSetUp::onFpcCfgInited")));
     loadFpcAddMobileDevice();
@@ -944,28 +946,28 @@ bool MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &op
     if (!data) {
         // The host pushes this configuration only when it has one: its absence is no fault.
         KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("%1 : fpcConfigurationData is nullptr").arg(operation));
+            entry::logTag, QStringLiteral("%1 : fpcConfigurationData is nullptr").arg(operation));
         return false;
     }
     const QList<KFpccomb::ConfigurationData *> children = data->childsData();
     if (children.isEmpty() || !children.first()) {
-        KxLoggerLite::writeError(logTag,
+        KxLoggerLite::writeError(entry::logTag,
             QStringLiteral("%1 : childsData or childsData.first() is empty").arg(operation));
         return false;
     }
     const QMap<QString, KFpccomb::Value> values = children.first()->valueMap();
     if (values.isEmpty()) {
         KxLoggerLite::writeError(
-            logTag, QStringLiteral("%1 : fpcValueMap is empty").arg(operation));
+            entry::logTag, QStringLiteral("%1 : fpcValueMap is empty").arg(operation));
         return false;
     }
     const auto found = values.constFind(key);
     if (found == values.constEnd() || !found.value().isValid()) {
-        KxLoggerLite::writeError(logTag, errorText.arg(operation));
+        KxLoggerLite::writeError(entry::logTag, errorText.arg(operation));
         return false;
     }
     target = found.value().toBool();
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         valueText.arg(operation, target ? QStringLiteral("true") : QStringLiteral("false")));
     return true;
 }
@@ -1084,7 +1086,7 @@ void MarloSetUp::onGetFileIdByFilePath(bool ok, QString callId, GetFileIdByFileP
 
 void MarloSetUp::onFileIdLost()
 {
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         QStringLiteral("[MarloSetUp] no file id came for the document; it goes to the uploader"));
     fileId.clear();
     showNewShareDlg(QSize());
@@ -1104,7 +1106,7 @@ void MarloSetUp::requestLinkInfo()
 
 void MarloSetUp::onLinkInfoLost()
 {
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         QStringLiteral("[MarloSetUp] no link information came; the dialog opens in its default "
                        "size"));
     showNewShareDlg(QSize());
@@ -1199,8 +1201,8 @@ KPreloadFileShareDlg *MarloSetUp::takePreloadShareDlg(
     KPreloadFileShareDlgMgr *pool = KPreloadFileShareDlgMgr::instance();
     QPointer<KPreloadFileShareDlg> dialog = pool ? pool->takePreloadDlg(parent) : nullptr;
     if (!dialog) {
-        KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("[MarloSetUp] KPreloadFileShareDlgMgr getPreloadDlg null"));
+        KxLoggerLite::writeInfo(entry::logTag,
+            QStringLiteral("[MarloSetUp] KPreloadFileShareDlgMgr getPreloadDlg null"));
         return nullptr;
     }
     connect(dialog.data(), &KPreloadFileShareDlg::sigCloseDlg, this,
@@ -1465,7 +1467,7 @@ void MarloSetUp::onPreloadShareDlgClosed(bool killed)
     if (containers && dialog->webViewContainer())
         containers->removeContainer(quint64(quintptr(dialog->webViewContainer())));
     dialog->deleteLater();
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(entry::logTag,
         QStringLiteral("[KPreloadFileShareDlgMgr] webView killed and preload shareDlg deleted"));
 }
 

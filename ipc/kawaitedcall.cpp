@@ -1,5 +1,6 @@
 #include "ipc/kawaitedcall.h"
 
+#include "ipc/ipclog.h"
 #include "nuboipc/nuboipc.h"
 #include "nuboipc/nuboipcevents.h"
 #include "zeqlite/kxloggerlite.h"
@@ -9,11 +10,7 @@
 #include <QPointer>
 #include <QSet>
 
-namespace {
-
-const char logTag[] = "KAwaitedCall";
-
-} // namespace
+namespace { } // namespace
 
 // The process-wide side of the waits: which calls wait, whether the cloud process is taken as
 // not answering, and the library's connection events that end or clear them.
@@ -38,7 +35,7 @@ public:
         if (!notAnswering.isForever() && !notAnswering.hasExpired())
             return;
         notAnswering.setRemainingTime(timeoutMs);
-        KxLoggerLite::writeInfo(QLatin1String(logTag),
+        KxLoggerLite::writeInfo(ipc::awaitedCallLogTag,
             QStringLiteral("the cloud process does not answer; timed requests fail at once "
                            "for %1 ms or until it answers")
                 .arg(timeoutMs));
@@ -47,7 +44,7 @@ public:
     {
         if (!notAnswering.isForever() && !notAnswering.hasExpired())
             KxLoggerLite::writeInfo(
-                QLatin1String(logTag), QStringLiteral("the cloud process answers again"));
+                ipc::awaitedCallLogTag, QStringLiteral("the cloud process answers again"));
         notAnswering = QDeadlineTimer(0);
     }
     bool isNotAnswering() const { return !notAnswering.isForever() && !notAnswering.hasExpired(); }
@@ -132,7 +129,7 @@ QString KAwaitedCall::start(const Send &send)
     hub->add(this);
     const int timeoutMs = effectiveTimeoutMs();
     if (timeoutMs > 0 && hub->isNotAnswering()) {
-        KxLoggerLite::writeInfo(QLatin1String(logTag),
+        KxLoggerLite::writeInfo(ipc::awaitedCallLogTag,
             QStringLiteral("%1 not sent: the cloud process does not answer").arg(callName));
         QMetaObject::invokeMethod(
             this,
@@ -155,7 +152,7 @@ QString KAwaitedCall::start(const Send &send)
     if (id.isEmpty()) {
         timer.stop();
         KxLoggerLite::writeInfo(
-            QLatin1String(logTag), QStringLiteral("%1 could not be sent").arg(callName));
+            ipc::awaitedCallLogTag, QStringLiteral("%1 could not be sent").arg(callName));
         QMetaObject::invokeMethod(
             this,
             [this, startGeneration] {
@@ -178,7 +175,7 @@ bool KAwaitedCall::take(bool ok, const QString &callId)
     }
     if (!callId.isEmpty() && callId != droppedId) {
         droppedId = callId;
-        KxLoggerLite::writeInfo(QLatin1String(logTag),
+        KxLoggerLite::writeInfo(ipc::awaitedCallLogTag,
             QStringLiteral("%1: reply of call %2 dropped, it is not the awaited one")
                 .arg(callName, callId));
     }
@@ -203,7 +200,7 @@ void KAwaitedCall::finish(End end)
     timer.stop();
     KAwaitedCallHub::instance()->remove(this);
     if (end != Replied)
-        KxLoggerLite::writeInfo(QLatin1String(logTag),
+        KxLoggerLite::writeInfo(ipc::awaitedCallLogTag,
             QStringLiteral("%1 (call %2) ended: %3 after %4 ms")
                 .arg(callName, currentId.isEmpty() ? QStringLiteral("-") : currentId, endText(end))
                 .arg(clock.isValid() ? clock.elapsed() : 0));
@@ -263,7 +260,7 @@ KAwaitedCall *KAwaitedCall::taking(QObject *owner, bool ok, const QString &callI
     }
     if (ok)
         KAwaitedCallHub::instance()->markAnswering();
-    KxLoggerLite::writeInfo(QLatin1String(logTag),
+    KxLoggerLite::writeInfo(ipc::awaitedCallLogTag,
         QStringLiteral("reply of call %1 dropped, no call of %2 awaits it")
             .arg(callId.isEmpty() ? QStringLiteral("-") : callId,
                 QString::fromLatin1(owner->metaObject()->className())));

@@ -5,6 +5,7 @@
 #include "core/stringhelpers.h"
 #include "hux/kcmc.h"
 #include "hux/korvixcloudsettings.h"
+#include "ipc/ipclog.h"
 #include "ipc/knuboclientcloudsvr.h"
 #include "ipc/kuseravatarmgr.h"
 #include "nuboipc/nuboipc.h"
@@ -278,8 +279,8 @@ void KNuboIpcClient::login(const QString &extra, const QString &adType, const QS
     const bool locked = startLock.open(QString::fromLatin1(cloudProcessStartLock))
         && startLock.wait(cloudProcessStartLockWaitMs);
     if (!locked)
-        KxLoggerLite::writeInfo(QStringLiteral("KNuboIpcClient"),
-            QStringLiteral("login: the cloud process start lock was not taken"));
+        KxLoggerLite::writeInfo(
+            ipc::clientLogTag, QStringLiteral("login: the cloud process start lock was not taken"));
     if (!isCloudProcessRunning())
         NuboIpcStartNuboProcess(commandLine, false);
     else if (initIpc())
@@ -406,7 +407,7 @@ QString KNuboIpcClient::showSaveToCloudDlg(QWidget *owner, int type, const QStri
     if (modal && owner) {
         if (!KWindowModal::instance()->addServerWidget(
                 owner, channelName, receiver, method, 3000, true, true)) {
-            KxLoggerLite::writeInfo(QStringLiteral("KNuboIpcClient"),
+            KxLoggerLite::writeInfo(ipc::clientLogTag,
                 QStringLiteral("showSaveToCloudDlg faild: addServerWidget return false"));
             return QString();
         }

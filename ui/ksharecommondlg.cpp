@@ -5,6 +5,7 @@
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
 #include "ui/kcommonloadingwidget.h"
+#include "ui/uilog.h"
 #include "webshare/kpreloadcefcontainermgr.h"
 #include "win/namedmutex.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -33,11 +34,10 @@ const int maxBrowserRecreations = 4;
 const int offScreenShowMs = 300;
 // Far outside any screen, within the display's 16-bit coordinates.
 const QPoint offScreenPosition(-20000, -20000);
-const QString logTag = QStringLiteral("Marlo");
 
 void logInfo(const QString &text)
 {
-    KxLoggerLite::writeInfo(logTag, text);
+    KxLoggerLite::writeInfo(ui::logTag, text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "webshare/kcrossaccountpluginprobe.h"
 
+#include "webshare/websharelog.h"
 #include "zeqlite/kpluginmanager.h"
 #include "zeqlite/kxloggerlite.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("marlo");
 const QString routine = QStringLiteral("isCrossAccountTransferFeatureSupport");
 const QString pluginName = QStringLiteral("meshbuscrossaccounttransfer");
 
@@ -31,7 +31,7 @@ bool pluginPresent()
 bool KCrossAccountPluginProbe::probe()
 {
     const bool supported = pluginPresent();
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(webshare::bridgeLogTag,
         supported
             ? QStringLiteral("%1, bSupport = true").arg(routine)
             : QStringLiteral("%1, meshbuscrossaccounttransfer feature not support").arg(routine));

@@ -51,7 +51,6 @@
 namespace {
 
 using webshare::logTag;
-const QString bridgeLogTag = QStringLiteral("marlo");
 
 // The upload's state is asked this often while it runs.
 const int statusPollIntervalMs = 500;
@@ -562,7 +561,7 @@ void MarloJsHandler::preloadStatus(KxWebViewJSContext &context)
                 { QStringLiteral("load_version"), QStringLiteral("2") },
             },
             0, 0, 1, true);
-        KxLoggerLite::writeInfo(bridgeLogTag,
+        KxLoggerLite::writeInfo(webshare::bridgeLogTag,
             QStringLiteral("[MarloJsHandler] kpreloadFileDlg recv page_preload notify "
                            "loadtime:%1,preloadResult:%2")
                 .arg(elapsed)

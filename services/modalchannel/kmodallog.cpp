@@ -5,7 +5,7 @@
 
 void KModalLog::write(const QString &text)
 {
-    KxLogger::writeInfo(QStringLiteral("KxWindowModal"), text);
+    KxLogger::writeInfo(logTag, text);
 }
 
 bool KModalLog::activationLogEnabled()

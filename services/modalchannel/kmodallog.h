@@ -6,6 +6,8 @@
 class KModalLog
 {
 public:
+    static inline const QString logTag = QStringLiteral("KxWindowModal");
+
     static void write(const QString &text);
     // The cloud setting "modalWindowLog", read once per process.
     static bool activationLogEnabled();

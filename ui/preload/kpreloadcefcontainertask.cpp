@@ -1,6 +1,7 @@
 #include "ui/preload/kpreloadcefcontainertask.h"
 
 #include "ui/preload/kpreloadstrategy.h"
+#include "ui/preload/preloadlog.h"
 #include "ui/preload/preloadregistry.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxloggerlite.h"
@@ -9,11 +10,7 @@
 #include <QHash>
 #include <QUrl>
 
-namespace {
-
-const QString logTag = QStringLiteral("KPreloadMoudle");
-
-} // namespace
+namespace { } // namespace
 
 KPreloadCefContainerTask::KPreloadCefContainerTask(QObject *parent, const QString &pageKey,
     const QString &url, int type, const QString &name, QObject *beforeLoadReceiver,
@@ -34,7 +31,7 @@ void KPreloadCefContainerTask::createBrowser()
     container
         = new KxWebViewContainer(nullptr, implType, webViewName, 0, QStringLiteral("velmarimg"));
     if (!container) {
-        KxLoggerLite::writeError(logTag,
+        KxLoggerLite::writeError(preload::logTag,
             logPrefix(QStringLiteral("createBrowser")) + QStringLiteral(" create web view failed"));
         return;
     }
@@ -60,7 +57,7 @@ void KPreloadCefContainerTask::cefBrowserCreateSucceed()
 {
     loadClock.start();
     if (!container) {
-        KxLoggerLite::writeError(logTag,
+        KxLoggerLite::writeError(preload::logTag,
             logPrefix(QStringLiteral("cefBrowserCreateSucceed"))
                 + QStringLiteral(" webView is nulll"));
         return;
@@ -84,7 +81,7 @@ void KPreloadCefContainerTask::callReceiver(QObject *receiver, const QString &me
         = QMetaObject::invokeMethod(receiver, method.toUtf8().constData(), Qt::DirectConnection,
             Q_RETURN_ARG(bool, result), Q_ARG(QPointer<KxWebViewContainer>, argument));
     if (!called) {
-        KxLoggerLite::writeError(logTag,
+        KxLoggerLite::writeError(preload::logTag,
             logPrefix(QStringLiteral("callReceiver"))
                 + QStringLiteral(" no method %1").arg(method));
     }
@@ -95,8 +92,8 @@ void KPreloadCefContainerTask::onLoadStart()
     if (firstLoadPending)
         loadClock.start();
     const QString loaded = container ? container->getMainFrameLoadedUrl().toString() : QString();
-    KxLoggerLite::writeInfo(
-        logTag, logPrefix(QStringLiteral("onLoadStart")) + QStringLiteral(" url:%1").arg(loaded));
+    KxLoggerLite::writeInfo(preload::logTag,
+        logPrefix(QStringLiteral("onLoadStart")) + QStringLiteral(" url:%1").arg(loaded));
 }
 
 void KPreloadCefContainerTask::onLoadFinished(bool ok)
@@ -113,12 +110,13 @@ void KPreloadCefContainerTask::onLoadFinished(bool ok)
 
 void KPreloadCefContainerTask::onBrowserCreated()
 {
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("KPreloadCefContainerTask::onBrowserCreated"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadCefContainerTask::onBrowserCreated"));
     const int loadTime = elapsedMs(createClock);
     if (!KDcInfoC::instance())
         return;
     postPopupProcess(QStringLiteral("cef_load"), QStringLiteral("success"), QString(), loadTime);
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(preload::logTag,
         logPrefix(QStringLiteral("onBrowserCreated"))
             + QStringLiteral(" send cef load success event loadtime:%1").arg(loadTime));
 }
@@ -129,7 +127,7 @@ void KPreloadCefContainerTask::onLoadError(const QString &, const QString &error
     if (!KDcInfoC::instance())
         return;
     postPopupProcess(QStringLiteral("local_load"), QStringLiteral("fail"), errorText, loadTime);
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(preload::logTag,
         logPrefix(QStringLiteral("onLoadError"))
             + QStringLiteral(" send local_load event loadtime:%1,error msg:%2")
                   .arg(QString::number(loadTime), errorText));

@@ -1,12 +1,9 @@
 #include "ui/preload/kpreloadfilelock.h"
 
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kxloggerlite.h"
 
-namespace {
-
-const QString logTag = QStringLiteral("KPreloadMoudle");
-
-} // namespace
+namespace { } // namespace
 
 const QString KPreloadFileLock::defaultName = QStringLiteral("preLoadInfo");
 
@@ -17,12 +14,12 @@ KPreloadFileLock::KPreloadFileLock(const QString &lockName)
     if (!lock.open(name, &existed))
         return;
     if (existed) {
-        KxLoggerLite::writeInfo(logTag,
+        KxLoggerLite::writeInfo(preload::logTag,
             QStringLiteral("KPreloadStrategy lock: %1 handle:%2 exist")
                 .arg(name)
                 .arg(lock.handle()));
     } else {
-        KxLoggerLite::writeInfo(logTag,
+        KxLoggerLite::writeInfo(preload::logTag,
             QStringLiteral("KPreloadStrategy create lock: %1,handle:%2")
                 .arg(name)
                 .arg(lock.handle()));

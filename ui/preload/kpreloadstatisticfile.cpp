@@ -3,6 +3,7 @@
 #include "ui/preload/kpreloadfilelock.h"
 #include "ui/preload/kpreloadstatisticmerge.h"
 #include "ui/preload/kpreloadstatisticreader.h"
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxloggerlite.h"
@@ -64,7 +65,7 @@ KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readFile(
     if (path.isEmpty())
         return ReadResult::NoPath;
     if (!QFileInfo::exists(path)) {
-        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+        KxLoggerLite::writeError(preload::strategyLogTag,
             QStringLiteral("KPreloadStrategy::readStatisticInfoFromXml xml:%1 not exist")
                 .arg(path));
         record.commonInfo.maxStatisticDays = defaultMaxStatisticDays;
@@ -74,7 +75,7 @@ KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readFile(
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+        KxLoggerLite::writeError(preload::strategyLogTag,
             QStringLiteral("preload statistics %1 cannot be opened: %2")
                 .arg(path, file.errorString()));
         return ReadResult::Unreadable;
@@ -95,19 +96,19 @@ KPreloadStatisticFile::ReadResult KPreloadStatisticFile::readFile(
     } else if (parsedAs == KPreloadStatisticReader::Result::Parsed) {
         isRecord = parsed.fromXml(document);
         if (reader.daysLeftOut() > 0)
-            KxLoggerLite::writeInfo(QStringLiteral("KPreloadStrategy"),
+            KxLoggerLite::writeInfo(preload::strategyLogTag,
                 QStringLiteral("preload statistics %1: %2 days past the bound left out")
                     .arg(path)
                     .arg(reader.daysLeftOut()));
     }
     if (file.error() != QFileDevice::NoError) {
-        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+        KxLoggerLite::writeError(preload::strategyLogTag,
             QStringLiteral("preload statistics %1 cannot be read: %2")
                 .arg(path, file.errorString()));
         return ReadResult::Unreadable;
     }
     if (!isRecord) {
-        KxLoggerLite::writeError(QStringLiteral("KPreloadStrategy"),
+        KxLoggerLite::writeError(preload::strategyLogTag,
             QStringLiteral("preload statistics %1 is not a statistics document").arg(path));
         return ReadResult::Corrupt;
     }
@@ -126,7 +127,7 @@ KPreloadStatisticFile::SaveResult KPreloadStatisticFile::save(const QVector<KPre
     PreloadStatisticCfg record;
     const ReadResult readResult = readKept(record, maxStatisticDays, today);
     if (readResult != ReadResult::Read && readResult != ReadResult::Missing) {
-        KxLoggerLite::writeError(QStringLiteral("KPreloadMoudle"),
+        KxLoggerLite::writeError(preload::logTag,
             QStringLiteral("preload statistics %1 left unchanged: it could not be read back")
                 .arg(path));
         return SaveResult::ReadFailed;

@@ -1,5 +1,6 @@
 #include "ui/preload/kpreloadstatisticmerge.h"
 
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <limits>
@@ -153,7 +154,7 @@ int KPreloadStatisticMerge::calcPreloadDelay(
         else
             delay = static_cast<int>(difference);
     }
-    KxLoggerLite::writeInfo(QStringLiteral("KPreloadMoudle"),
+    KxLoggerLite::writeInfo(preload::logTag,
         QStringLiteral("[KPagePreLoad] current pageKey %1, preload delay %2 ms")
             .arg(history.pageTypeKey)
             .arg(delay));

@@ -4,6 +4,7 @@
 #include "ui/preload/kpreloadfilelock.h"
 #include "ui/preload/kpreloadpagerun.h"
 #include "ui/preload/kpreloadstatisticfile.h"
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <QDateTime>
@@ -11,12 +12,7 @@
 
 #include <optional>
 
-namespace {
-
-const QString moduleTag = QStringLiteral("KPreloadModule");
-const QString releaseTag = QStringLiteral("KPreloadMoudle");
-
-} // namespace
+namespace { } // namespace
 
 KPreloadStrategy::KPreloadStrategy(QObject *parent)
     : QObject(parent)
@@ -30,7 +26,8 @@ KPreloadStrategy::~KPreloadStrategy()
 
 void KPreloadStrategy::initPreLoad(const QString &pageKey, const QString &dataFolder)
 {
-    KxLoggerLite::writeInfo(moduleTag, QStringLiteral("page %1 begin Init").arg(pageKey));
+    KxLoggerLite::writeInfo(
+        preload::moduleLogTag, QStringLiteral("page %1 begin Init").arg(pageKey));
     // The login record may get its cloud root later in the run; a call without one must not
     // use up the single initialisation.
     if (dataFolder.isEmpty())
@@ -38,22 +35,22 @@ void KPreloadStrategy::initPreLoad(const QString &pageKey, const QString &dataFo
     if (!initialized.testAndSetOrdered(0, 1))
         return;
     dataDir = dataFolder;
-    KxLoggerLite::writeInfo(
-        moduleTag, QStringLiteral("KPreloadStrategy:initPreLoad xmlfilepath %1").arg(dataFolder));
+    KxLoggerLite::writeInfo(preload::moduleLogTag,
+        QStringLiteral("KPreloadStrategy:initPreLoad xmlfilepath %1").arg(dataFolder));
     initTimeMs = QDateTime::currentMSecsSinceEpoch();
     const KPreloadStatisticFile file(dataDir);
     file.ensureFolder();
     xmlFilePath = file.filePath();
     if (xmlFilePath.isEmpty()) {
-        KxLoggerLite::writeInfo(
-            moduleTag, QStringLiteral("KPreloadStrategy::initPreLoad xmlfilepath is empty"));
+        KxLoggerLite::writeInfo(preload::moduleLogTag,
+            QStringLiteral("KPreloadStrategy::initPreLoad xmlfilepath is empty"));
         return;
     }
     if (readStatisticInfoFromXml(statisticCfg)) {
         createPagesFromFile();
         return;
     }
-    KxLoggerLite::writeInfo(moduleTag,
+    KxLoggerLite::writeInfo(preload::moduleLogTag,
         QStringLiteral(
             "KPreloadStrategy::initPreLoad read preLoad statistic info from xml failed"));
 }
@@ -112,16 +109,17 @@ bool KPreloadStrategy::readStatisticInfoFromXml(PreloadStatisticCfg &record)
 
 void KPreloadStrategy::unInititPreLoad()
 {
-    KxLoggerLite::writeInfo(releaseTag, QStringLiteral("KPreloadStrategy::unInititPreLoad begin"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadStrategy::unInititPreLoad begin"));
     KPreloadFileLock lock;
     if (!lock.wait()) {
-        KxLoggerLite::writeInfo(
-            releaseTag, QStringLiteral("KPreloadStrategy::unInititPreLoad get writelock failed"));
+        KxLoggerLite::writeInfo(preload::logTag,
+            QStringLiteral("KPreloadStrategy::unInititPreLoad get writelock failed"));
         return;
     }
     if (xmlFilePath.isEmpty() || released) {
         KxLoggerLite::writeInfo(
-            releaseTag, QStringLiteral("KPreloadStrategy::unInititPreLoad has called"));
+            preload::logTag, QStringLiteral("KPreloadStrategy::unInititPreLoad has called"));
         return;
     }
     released = true;
@@ -147,17 +145,19 @@ void KPreloadStrategy::unInititPreLoad()
     const KPreloadStatisticFile::SaveResult result
         = KPreloadStatisticFile(dataDir).save(runs, maxStatisticDays);
     if (result != KPreloadStatisticFile::SaveResult::Saved) {
-        KxLoggerLite::writeError(releaseTag,
+        KxLoggerLite::writeError(preload::logTag,
             QStringLiteral("KPreloadStrategy::unInititPreLoad %1 not saved").arg(xmlFilePath));
     }
     for (const QPointer<KPagePreLoad> &page : qAsConst(pagePreLoads))
         delete page.data();
     pagePreLoads.clear();
-    KxLoggerLite::writeInfo(releaseTag, QStringLiteral("KPreloadStrategy::unInititPreLoad end"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadStrategy::unInititPreLoad end"));
 }
 
 void KPreloadStrategy::onQuitRelease()
 {
-    KxLoggerLite::writeInfo(releaseTag, QStringLiteral("KPreloadStrategy recv app quit signal"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadStrategy recv app quit signal"));
     unInititPreLoad();
 }

@@ -4,16 +4,13 @@
 #include "ui/preload/keventmanuload.h"
 #include "ui/preload/keventpreloadtrigger.h"
 #include "ui/preload/kpreloadstrategy.h"
+#include "ui/preload/preloadlog.h"
 #include "ui/preload/preloadregistry.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <QDateTime>
 
-namespace {
-
-const QString logTag = QStringLiteral("KPreloadMoudle");
-
-} // namespace
+namespace { } // namespace
 
 KPreloadTaskBase::KPreloadTaskBase(QObject *parent, const QString &key, const QString &pageUrl,
     QObject *beforeReceiver, const QString &beforeMethod, QObject *afterReceiver,
@@ -66,7 +63,7 @@ void KPreloadTaskBase::sendGetContainerEvent()
 {
     KPreloadStrategy *strategy = getPreloadStrategy(pageKey);
     if (!strategy) {
-        KxLoggerLite::writeInfo(logTag,
+        KxLoggerLite::writeInfo(preload::logTag,
             QStringLiteral("[KPreloadTaskBase][key-init:%1-%2]kpreloadstartegy is invalid")
                 .arg(pageKey)
                 .arg(timerStartMs));
@@ -75,7 +72,7 @@ void KPreloadTaskBase::sendGetContainerEvent()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     strategy->setPageRequestTime(pageKey, now);
     const qint64 preloadTime = timerStartMs > 0 && delayMs > 0 ? delayMs + timerStartMs - now : 0;
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(preload::logTag,
         QStringLiteral("[sendGetContainerEvent][key-init:%1-%2] preloadTime:%3")
             .arg(pageKey)
             .arg(timerStartMs)
@@ -89,7 +86,7 @@ void KPreloadTaskBase::sendLoadUrlEvent(int loadTime, bool succeeded, bool prelo
     KEventLoadUrl(
         pageKey, loadTime, succeeded, preload, preloadContainer, firstLoad, totalTime, loadType)
         .send();
-    KxLoggerLite::writeInfo(logTag,
+    KxLoggerLite::writeInfo(preload::logTag,
         QStringLiteral("[sendLoadUrlEvent][key-init:%1-%2],loadtime:%3,bResult:%4,bPreload:%5 "
                        "bPreloadContainer:%6,bFisrt:%7,totaltime:%8,loadtype:%9")
             .arg(pageKey)

@@ -1,15 +1,12 @@
 #include "ui/preload/kpreloadtaskmanager.h"
 
 #include "ui/preload/kpreloadtaskbase.h"
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <QMutexLocker>
 
-namespace {
-
-const QString logTag = QStringLiteral("KPreloadMoudle");
-
-} // namespace
+namespace { } // namespace
 
 KPreloadTaskManager::KPreloadTaskManager(QObject *parent)
     : QObject(parent)
@@ -20,7 +17,8 @@ KPreloadTaskManager::~KPreloadTaskManager() = default;
 void KPreloadTaskManager::addTask(const QString &pageKey, KPreloadTaskBase *task)
 {
     if (!task || pageKey.isEmpty())
-        KxLoggerLite::writeError(logTag, QStringLiteral("[addTask] add task invalid param"));
+        KxLoggerLite::writeError(
+            preload::logTag, QStringLiteral("[addTask] add task invalid param"));
     QMutexLocker locker(&mutex);
     taskQueues[pageKey].append(task);
 }
@@ -28,12 +26,12 @@ void KPreloadTaskManager::addTask(const QString &pageKey, KPreloadTaskBase *task
 QPointer<KPreloadTaskBase> KPreloadTaskManager::getTask(const QString &pageKey)
 {
     if (pageKey.isEmpty())
-        KxLoggerLite::writeError(logTag, QStringLiteral("[getTask] invalid param"));
+        KxLoggerLite::writeError(preload::logTag, QStringLiteral("[getTask] invalid param"));
     QMutexLocker locker(&mutex);
     auto queue = taskQueues.find(pageKey);
     if (queue == taskQueues.end()) {
-        KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("[getTask] page key:%1 task quene is not exist").arg(pageKey));
+        KxLoggerLite::writeInfo(preload::logTag,
+            QStringLiteral("[getTask] page key:%1 task quene is not exist").arg(pageKey));
         return nullptr;
     }
     if (queue->isEmpty())
@@ -51,11 +49,12 @@ void KPreloadTaskManager::keepTask(const QPointer<KPreloadTaskBase> &task)
 
 void KPreloadTaskManager::releaseAllTask()
 {
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask begin"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask begin"));
     QMutexLocker locker(&mutex);
     if (released) {
         KxLoggerLite::writeInfo(
-            logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask has clled"));
+            preload::logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask has clled"));
         return;
     }
     released = true;
@@ -66,7 +65,8 @@ void KPreloadTaskManager::releaseAllTask()
     taskQueues.clear();
     while (!keptTasks.isEmpty())
         delete keptTasks.takeFirst().data();
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask end"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadTaskManager::releaseAllTask end"));
 }
 
 int KPreloadTaskManager::queuedCount(const QString &pageKey) const
@@ -83,6 +83,7 @@ int KPreloadTaskManager::keptCount() const
 
 void KPreloadTaskManager::onQuitRelease()
 {
-    KxLoggerLite::writeInfo(logTag, QStringLiteral("KPreloadTaskManager recv app quit signal"));
+    KxLoggerLite::writeInfo(
+        preload::logTag, QStringLiteral("KPreloadTaskManager recv app quit signal"));
     releaseAllTask();
 }

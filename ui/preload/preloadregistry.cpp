@@ -3,6 +3,7 @@
 #include "hux/huxproduct.h"
 #include "ui/preload/kpreloadstrategy.h"
 #include "ui/preload/kpreloadtaskmanager.h"
+#include "ui/preload/preloadlog.h"
 #include "zeqlite/kxloggerlite.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <QVariant>
 
 namespace {
-
-const QString logTag = QStringLiteral("KPreloadModule");
 
 // Every copy of the module reads and writes the maps with this one layout.
 template <typename T> using Registry = QMap<QString, QPointer<T>>;
@@ -45,18 +44,18 @@ T *getOrCreate(const char *propertyName, const QString &pageKey, const QString &
         return object;
     }
     if (registry->isEmpty()) {
-        KxLoggerLite::writeInfo(logTag, emptyText);
+        KxLoggerLite::writeInfo(preload::moduleLogTag, emptyText);
         return nullptr;
     }
     const auto entry = registry->constFind(pageKey);
     if (entry != registry->constEnd()) {
         if (T *object = entry.value().data())
             return object;
-        KxLoggerLite::writeInfo(logTag, deadEntryText.arg(pageKey));
+        KxLoggerLite::writeInfo(preload::moduleLogTag, deadEntryText.arg(pageKey));
         return nullptr;
     }
-    KxLoggerLite::writeInfo(
-        logTag, QStringLiteral("preloadStrategyMap not  contains key %1").arg(pageKey));
+    KxLoggerLite::writeInfo(preload::moduleLogTag,
+        QStringLiteral("preloadStrategyMap not  contains key %1").arg(pageKey));
     return createEntry(application, *registry, pageKey);
 }
 
