@@ -58,7 +58,7 @@ bool KHostCommandLine::parse(const QString &text, bool hasProgram)
 bool KHostCommandLine::isOption(const QString &token)
 {
     return token.size() >= 2
-            && (token.at(0) == QLatin1Char('/') || token.at(0) == QLatin1Char('-'));
+        && (token.at(0) == QLatin1Char('/') || token.at(0) == QLatin1Char('-'));
 }
 
 void KHostCommandLine::parseOption(const QString &token)

@@ -19,9 +19,7 @@ namespace {
 
 enum HostMessageAnswer { Answered = 99, Refused = 100 };
 
-void moduleAnchor()
-{
-}
+void moduleAnchor() { }
 
 QString moduleFile(HMODULE handle)
 {
@@ -77,8 +75,8 @@ void MarloModule::installTranslation()
     if (!application || !application->translator())
         return;
     KAppTranslators::installTranslation(application->translator(),
-                                        QStringLiteral("%1/mui/").arg(moduleDir()),
-                                        { QStringLiteral("marlo") }, QStringLiteral("marlo"));
+        QStringLiteral("%1/mui/").arg(moduleDir()), { QStringLiteral("marlo") },
+        QStringLiteral("marlo"));
 }
 
 bool MarloModule::init()
@@ -92,7 +90,7 @@ bool MarloModule::init()
 
     // The user scope of "Corvane"/"OrvixCloud" lives under the host home like the other stores.
     QSettings settings(win::hostHomeFile(QStringLiteral("settings/user/Corvane/OrvixCloud.ini")),
-                       QSettings::IniFormat);
+        QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("usercenter"));
     settings.setValue(QStringLiteral("overFileSizeUpload_newshare"), true);
     settings.endGroup();

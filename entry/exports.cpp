@@ -20,8 +20,8 @@
 #include <string>
 
 // Host lifecycle messages; p1, p2 and p4 are the host's and not used here.
-MARLO_EXPORT int AcceptHostMessage(void *, void *, const WCHAR *message, void *,
-                                   KHostMessageCallback *callback)
+MARLO_EXPORT int AcceptHostMessage(
+    void *, void *, const WCHAR *message, void *, KHostMessageCallback *callback)
 {
     return MarloModule::instance()->acceptHostMessage(message, callback);
 }
@@ -52,9 +52,9 @@ MARLO_EXPORT bool getFeature(QString feature)
         QStringLiteral("createNseShareFolder"), QStringLiteral("allowShareFileExtData"),
         QStringLiteral("showFileSharingDlgCommon"), QStringLiteral("showUserIdentityVerifyDialog"),
         QStringLiteral("create_sharefolder_sendfile"),
-        QStringLiteral("showCreateSharingFolderSendFileDlg"),
-        QStringLiteral("newInviteMemberPage"), QStringLiteral("showTransferSharedFolderDlg"),
-        QStringLiteral("send_to_sharefolder"), QStringLiteral("createPreloadSharedlg") };
+        QStringLiteral("showCreateSharingFolderSendFileDlg"), QStringLiteral("newInviteMemberPage"),
+        QStringLiteral("showTransferSharedFolderDlg"), QStringLiteral("send_to_sharefolder"),
+        QStringLiteral("createPreloadSharedlg") };
     return features.contains(feature, Qt::CaseSensitive);
 }
 
@@ -106,14 +106,14 @@ MARLO_EXPORT int showFileSharingDlgCommon(QWidget *parent, const QMap<QString, Q
         params.value(QStringLiteral("appName")), integerParam(params, QStringLiteral("fileSize")),
         integerParam(params, QStringLiteral("lastModifyTime")),
         params.value(QStringLiteral("firstShowSetting")).toInt() > 0,
-        integerParam(params, QStringLiteral("tabId")), QString(),
-        QVariant(manualUpload).toBool(), params.value(QStringLiteral("source")),
-        params.value(QStringLiteral("sharePageType")), params.value(QStringLiteral("extData")));
+        integerParam(params, QStringLiteral("tabId")), QString(), QVariant(manualUpload).toBool(),
+        params.value(QStringLiteral("source")), params.value(QStringLiteral("sharePageType")),
+        params.value(QStringLiteral("extData")));
 }
 
 MARLO_EXPORT int showFolderSharingDlg(QWidget *parent, QString groupId, QString fileId,
-    QString folderName, QString folderPath, QString appName, qint64 fileSize,
-    qint64 lastModifyTime, bool firstShowSetting, qint64 tabId)
+    QString folderName, QString folderPath, QString appName, qint64 fileSize, qint64 lastModifyTime,
+    bool firstShowSetting, qint64 tabId)
 {
     return startSetUp()->requestFolderShare(parent, groupId, fileId, folderName, folderPath,
         appName, fileSize, lastModifyTime, firstShowSetting, tabId);
@@ -186,8 +186,8 @@ MARLO_EXPORT int showCreateSharingFolderTemplateDlg(
     return setUp ? setUp->requestCreateShareFolder(parent, parentId, source, templateData) : -1;
 }
 
-MARLO_EXPORT int showCreateShareFolderTmplDlg(QWidget *parent, QString parentId, QString source,
-    QString parentPath, QString parentPathId)
+MARLO_EXPORT int showCreateShareFolderTmplDlg(
+    QWidget *parent, QString parentId, QString source, QString parentPath, QString parentPathId)
 {
     MarloSetUp *setUp = startSetUp();
     return setUp ? setUp->requestShareFolderTemplate(
@@ -195,8 +195,8 @@ MARLO_EXPORT int showCreateShareFolderTmplDlg(QWidget *parent, QString parentId,
                  : -1;
 }
 
-MARLO_EXPORT int showCreateShareFolderTmplDataDlg(QWidget *parent, QString parentId,
-    QString source, QString parentPath, QString parentPathId, QString templateData)
+MARLO_EXPORT int showCreateShareFolderTmplDataDlg(QWidget *parent, QString parentId, QString source,
+    QString parentPath, QString parentPathId, QString templateData)
 {
     MarloSetUp *setUp = startSetUp();
     return setUp ? setUp->requestShareFolderTemplate(
@@ -221,25 +221,24 @@ MARLO_EXPORT int showCreateSharingFolderSendFileDlg(
     return setUp ? setUp->requestSendFileDlg(parent, params) : -1;
 }
 
-MARLO_EXPORT int showShareFolderCreateAndInviteDlg(QWidget *parent, QString first,
-    QString second, int width, int height, QString third, QString fourth)
+MARLO_EXPORT int showShareFolderCreateAndInviteDlg(QWidget *parent, QString first, QString second,
+    int width, int height, QString third, QString fourth)
 {
     MarloSetUp *setUp = startSetUp();
-    return setUp ? setUp->requestCreateAndInvite(parent, first, second, width, height, third,
-               fourth)
-                 : -1;
+    return setUp
+        ? setUp->requestCreateAndInvite(parent, first, second, width, height, third, fourth)
+        : -1;
 }
 
-MARLO_EXPORT int showShareFolderTmplSubtypeDlg(QWidget *parent, QString first, QString second,
-    QString third, QString fourth, QString fifth)
+MARLO_EXPORT int showShareFolderTmplSubtypeDlg(
+    QWidget *parent, QString first, QString second, QString third, QString fourth, QString fifth)
 {
     MarloSetUp *setUp = startSetUp();
-    return setUp ? setUp->requestTemplateSubtype(parent, first, second, third, fourth, fifth)
-                 : -1;
+    return setUp ? setUp->requestTemplateSubtype(parent, first, second, third, fourth, fifth) : -1;
 }
 
-MARLO_EXPORT int showHasBeenSentToShareFolderDlg(const QString &fileId,
-    const QString &linkGroupId, const QString &fileName, const QString &title)
+MARLO_EXPORT int showHasBeenSentToShareFolderDlg(const QString &fileId, const QString &linkGroupId,
+    const QString &fileName, const QString &title)
 {
     MarloSetUp *setUp = startSetUp();
     return setUp ? setUp->requestHasBeenSentToShareFolder(fileId, linkGroupId, fileName, title)
@@ -268,9 +267,9 @@ __attribute__((constructor)) void attachModule()
 
 } // namespace
 
-MARLO_EXPORT void PreloadBrowserContainer(const QString &pageKey, const QString &url,
-    int implType, const QString &webViewName, QObject *beforeLoadReceiver,
-    const QString &beforeLoadMethod, QObject *afterLoadReceiver, const QString &afterLoadMethod)
+MARLO_EXPORT void PreloadBrowserContainer(const QString &pageKey, const QString &url, int implType,
+    const QString &webViewName, QObject *beforeLoadReceiver, const QString &beforeLoadMethod,
+    QObject *afterLoadReceiver, const QString &afterLoadMethod)
 {
     preloadBrowserContainer(pageKey, url, implType, webViewName, beforeLoadReceiver,
         beforeLoadMethod, afterLoadReceiver, afterLoadMethod);

@@ -7,9 +7,9 @@
 #include "zeqlite/kxwebviewcontainer.h"
 
 KFolderShareWebWidget20::KFolderShareWebWidget20(KFolderShareDlg20 *dialog)
-    : KxCommonWebWidget(dialog), dialog(dialog)
-{
-}
+    : KxCommonWebWidget(dialog)
+    , dialog(dialog)
+{ }
 
 void KFolderShareWebWidget20::showPage()
 {

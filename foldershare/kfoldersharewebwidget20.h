@@ -21,8 +21,8 @@ public:
 public slots:
     void onLoadedFinished(bool ok) override;
     void onCefRenderProcAbnormalTerminate(int exitCode) override;
-    void onCefWidgetWinMessage(unsigned int window, unsigned int message, unsigned int key,
-        unsigned int extra) override;
+    void onCefWidgetWinMessage(
+        unsigned int window, unsigned int message, unsigned int key, unsigned int extra) override;
 
 protected:
     QObject *createJsApi() override;

@@ -38,14 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (bool hasProgram : { true, false }) {
         KHostCommandLine commandLine;
         if (commandLine.parse(message, hasProgram)) {
-            if (commandLine.args().isEmpty() || commandLine.leadingCount() > commandLine.args().size())
+            if (commandLine.args().isEmpty()
+                || commandLine.leadingCount() > commandLine.args().size())
                 __builtin_trap();
         }
     }
 
     CountingCallback callback;
     const int answer = MarloModule::instance()->acceptHostMessage(text.data(), &callback);
-    if ((answer != 99 && answer != 100) || callback.count > 1 || (callback.count == 1 && answer != 99))
+    if ((answer != 99 && answer != 100) || callback.count > 1
+        || (callback.count == 1 && answer != 99))
         __builtin_trap();
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int split = size ? data[0] % (static_cast<int>(size) + 1) : 0;
     QByteArray buffer;
     QList<QByteArray> lines;
-    for (const QByteArray &chunk : {input.left(split), input.mid(split)}) {
+    for (const QByteArray &chunk : { input.left(split), input.mid(split) }) {
         buffer += chunk;
         if (!KModalLineCodec::takeLines(&buffer, &lines))
             break;

@@ -30,15 +30,15 @@ enum class Wire { Binary, Compact };
 std::unique_ptr<TProtocol> protocolOver(std::shared_ptr<TMemoryBuffer> buffer, Wire wire)
 {
     if (wire == Wire::Binary)
-        return std::make_unique<TBinaryProtocol>(buffer, kStringLimit, kContainerLimit, false, true);
+        return std::make_unique<TBinaryProtocol>(
+            buffer, kStringLimit, kContainerLimit, false, true);
     return std::make_unique<TCompactProtocol>(buffer, kStringLimit, kContainerLimit);
 }
 
-template <typename T>
-void readAs(const uint8_t *data, size_t size, Wire wire)
+template <typename T> void readAs(const uint8_t *data, size_t size, Wire wire)
 {
-    auto input = std::make_shared<TMemoryBuffer>(const_cast<uint8_t *>(data), uint32_t(size),
-                                                 TMemoryBuffer::OBSERVE);
+    auto input = std::make_shared<TMemoryBuffer>(
+        const_cast<uint8_t *>(data), uint32_t(size), TMemoryBuffer::OBSERVE);
     T value;
     try {
         value.read(protocolOver(input, wire).get());

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-KCommonLoadingWidget::KCommonLoadingWidget(QWidget *dialog) : QWidget(nullptr)
+KCommonLoadingWidget::KCommonLoadingWidget(QWidget *dialog)
+    : QWidget(nullptr)
 {
     Q_UNUSED(dialog);
     timer.setSingleShot(true);

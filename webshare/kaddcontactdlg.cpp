@@ -7,8 +7,7 @@
 
 KAddContactDlg::KAddContactDlg(QWidget *parent, const KShareFileInfo &fileInfo)
     : KShareCommonDlg(parent, fileInfo, false)
-{
-}
+{ }
 
 KAddContactDlg::~KAddContactDlg() = default;
 
@@ -24,8 +23,8 @@ void KAddContactDlg::init()
     jsHandler = new KAddContactJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
     connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(jsHandler, &MarloJsHandler::sigBackToLastDlg, this,
-        &KShareCommonDlg::onBackToLastDialog);
+    connect(
+        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
     connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
 

@@ -4,7 +4,6 @@
 
 KAddContactJsHandler::KAddContactJsHandler(KxWebViewContainer *container)
     : MarloJsHandler(container, container)
-{
-}
+{ }
 
 KAddContactJsHandler::~KAddContactJsHandler() = default;

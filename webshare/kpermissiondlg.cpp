@@ -8,8 +8,7 @@
 
 KPermissionDlg::KPermissionDlg(QWidget *parent, const KShareFileInfo &fileInfo)
     : KShareCommonDlg(parent, fileInfo, false)
-{
-}
+{ }
 
 KPermissionDlg::~KPermissionDlg() = default;
 
@@ -32,8 +31,8 @@ void KPermissionDlg::init()
     jsHandler = new KPermissionJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
     connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(jsHandler, &MarloJsHandler::sigBackToLastDlg, this,
-        &KShareCommonDlg::onBackToLastDialog);
+    connect(
+        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
     connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
     connect(jsHandler, &KPermissionJsHandler::sigShowContactsDlg, this,
         &KPermissionDlg::onShowContactsDlg);

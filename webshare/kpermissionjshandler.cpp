@@ -4,8 +4,7 @@
 
 KPermissionJsHandler::KPermissionJsHandler(KxWebViewContainer *container)
     : MarloJsHandler(container, container)
-{
-}
+{ }
 
 KPermissionJsHandler::~KPermissionJsHandler() = default;
 

@@ -92,7 +92,8 @@ QPointer<KPreloadFileShareDlg> KPreloadFileShareDlgMgr::createPreloadDlg(QWidget
 
     QMutexLocker locker(&mutex);
     queue.append(dialog);
-    logInfo(QStringLiteral("[KPreloadFileShareDlgMgr] create preloadDlg size:%1").arg(queue.size()));
+    logInfo(
+        QStringLiteral("[KPreloadFileShareDlgMgr] create preloadDlg size:%1").arg(queue.size()));
     return dialog;
 }
 

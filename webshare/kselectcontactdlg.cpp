@@ -8,8 +8,7 @@
 
 KSelectContactDlg::KSelectContactDlg(QWidget *parent, const KShareFileInfo &fileInfo)
     : KShareCommonDlg(parent, fileInfo, false)
-{
-}
+{ }
 
 KSelectContactDlg::~KSelectContactDlg() = default;
 
@@ -32,8 +31,8 @@ void KSelectContactDlg::init()
     jsHandler = new KSelectContactJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
     connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(jsHandler, &MarloJsHandler::sigBackToLastDlg, this,
-        &KShareCommonDlg::onBackToLastDialog);
+    connect(
+        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
     connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
     connect(jsHandler, &KSelectContactJsHandler::sigCancel, this, &KSelectContactDlg::onCancel);
     connect(jsHandler, &KSelectContactJsHandler::sigConfirm, this, &KSelectContactDlg::onConfirm);

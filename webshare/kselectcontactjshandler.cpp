@@ -4,8 +4,7 @@
 
 KSelectContactJsHandler::KSelectContactJsHandler(KxWebViewContainer *container)
     : MarloJsHandler(container, container)
-{
-}
+{ }
 
 KSelectContactJsHandler::~KSelectContactJsHandler() = default;
 

@@ -25,7 +25,7 @@ QList<ExploreRecord> &records()
 bool exploreTo(const QString &path, bool select)
 {
     QMutexLocker lock(&recordMutex());
-    records().append(ExploreRecord{path, select});
+    records().append(ExploreRecord { path, select });
     return true;
 }
 

@@ -6,11 +6,10 @@
 
 KAppTranslators::KAppTranslators(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
-bool KAppTranslators::installTranslation(KAppTranslators *translator, const QString &dir,
-                                         const QStringList &names, const QString &tag)
+bool KAppTranslators::installTranslation(
+    KAppTranslators *translator, const QString &dir, const QStringList &names, const QString &tag)
 {
     if (!translator || !QCoreApplication::instance())
         return false;

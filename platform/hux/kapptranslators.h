@@ -17,7 +17,7 @@ public:
     // Loads "<dir>/<name>_<locale>.qm" for each name (the default QLocale's UI languages, best
     // first) and installs it on the application under the tag; false when none was installed.
     static bool installTranslation(KAppTranslators *translator, const QString &dir,
-                                   const QStringList &names, const QString &tag);
+        const QStringList &names, const QString &tag);
 
 private:
     QMultiHash<QString, QTranslator *> installed;

@@ -2,9 +2,9 @@
 
 #include "nuboipc/nuboipcthrift.h"
 
-NuboIpcEvents::NuboIpcEvents(QObject *parent) : QObject(parent)
-{
-}
+NuboIpcEvents::NuboIpcEvents(QObject *parent)
+    : QObject(parent)
+{ }
 
 bool NuboIpcEvents::dispatch(const QString &name, const QByteArray &payload)
 {

@@ -20,7 +20,9 @@ void putBytes(QByteArray &out, const QByteArray &bytes)
 class BodyReader
 {
 public:
-    explicit BodyReader(const QByteArray &body) : data(body) {}
+    explicit BodyReader(const QByteArray &body)
+        : data(body)
+    { }
 
     bool u8(quint8 *value)
     {
@@ -68,7 +70,7 @@ private:
 } // namespace
 
 NuboIpcFrame NuboIpcFrame::request(const QString &callId, const QString &method,
-                                   const QString &structName, const QByteArray &payload)
+    const QString &structName, const QByteArray &payload)
 {
     NuboIpcFrame frame;
     frame.kind = Request;
@@ -79,8 +81,8 @@ NuboIpcFrame NuboIpcFrame::request(const QString &callId, const QString &method,
     return frame;
 }
 
-NuboIpcFrame NuboIpcFrame::listRequest(const QString &callId, const QString &method,
-                                       const QStringList &args)
+NuboIpcFrame NuboIpcFrame::listRequest(
+    const QString &callId, const QString &method, const QStringList &args)
 {
     NuboIpcFrame frame;
     frame.kind = Request;

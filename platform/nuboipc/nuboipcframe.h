@@ -26,9 +26,9 @@ struct NuboIpcFrame
     QByteArray payload;
 
     static NuboIpcFrame request(const QString &callId, const QString &method,
-                                const QString &structName, const QByteArray &payload);
-    static NuboIpcFrame listRequest(const QString &callId, const QString &method,
-                                    const QStringList &args);
+        const QString &structName, const QByteArray &payload);
+    static NuboIpcFrame listRequest(
+        const QString &callId, const QString &method, const QStringList &args);
     static NuboIpcFrame reply(const QString &callId, bool ok, const QByteArray &payload);
     static NuboIpcFrame event(const QString &name, const QByteArray &payload);
 

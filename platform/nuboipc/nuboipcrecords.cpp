@@ -6,34 +6,34 @@
 
 #include <functional>
 
-#define NUBOIPC_THRIFT_RECORDS(X)                                                                 \
-    X(NuboIpcResult)                                                                              \
-    X(NotifyUserThumbnailArg)                                                                     \
-    X(GetLinkInfoResult)                                                                          \
-    X(MakeLinkV3Result)                                                                           \
-    X(CreateFileResult)                                                                           \
-    X(GetCloudFileInfoResult)                                                                     \
-    X(GetFileIdByFilePathResult)                                                                  \
-    X(CanShareFolderResult)                                                                       \
-    X(CreateShareFolderResult)                                                                    \
-    X(GetGroupInviteLinkResult)                                                                   \
-    X(GetGroupMembersResult)                                                                      \
-    X(AddGroupMembersResult)                                                                      \
-    X(RemoveGroupMemberResult)                                                                    \
-    X(ChangeMemberRoleResult)                                                                     \
-    X(GetUsersResult)                                                                             \
-    X(QueryBatchFileOpTaskResult)                                                                 \
-    X(BatchMoveChildResult)                                                                       \
-    X(RemoveResult)                                                                               \
-    X(RemoveGroupResult)                                                                          \
-    X(CancelLinkResult)                                                                           \
-    X(CancelFileShareResult)                                                                      \
-    X(ChangeLinkSettingResult)                                                                    \
-    X(SetLinkChkCodeResult)                                                                       \
-    X(EditLinkMemberResult)                                                                       \
-    X(UploadShareFileResult)                                                                      \
-    X(CopyFileToCloudCacheResult)                                                                 \
-    X(NotifyAllClientActionsMapResult)                                                            \
+#define NUBOIPC_THRIFT_RECORDS(X)                                                                  \
+    X(NuboIpcResult)                                                                               \
+    X(NotifyUserThumbnailArg)                                                                      \
+    X(GetLinkInfoResult)                                                                           \
+    X(MakeLinkV3Result)                                                                            \
+    X(CreateFileResult)                                                                            \
+    X(GetCloudFileInfoResult)                                                                      \
+    X(GetFileIdByFilePathResult)                                                                   \
+    X(CanShareFolderResult)                                                                        \
+    X(CreateShareFolderResult)                                                                     \
+    X(GetGroupInviteLinkResult)                                                                    \
+    X(GetGroupMembersResult)                                                                       \
+    X(AddGroupMembersResult)                                                                       \
+    X(RemoveGroupMemberResult)                                                                     \
+    X(ChangeMemberRoleResult)                                                                      \
+    X(GetUsersResult)                                                                              \
+    X(QueryBatchFileOpTaskResult)                                                                  \
+    X(BatchMoveChildResult)                                                                        \
+    X(RemoveResult)                                                                                \
+    X(RemoveGroupResult)                                                                           \
+    X(CancelLinkResult)                                                                            \
+    X(CancelFileShareResult)                                                                       \
+    X(ChangeLinkSettingResult)                                                                     \
+    X(SetLinkChkCodeResult)                                                                        \
+    X(EditLinkMemberResult)                                                                        \
+    X(UploadShareFileResult)                                                                       \
+    X(CopyFileToCloudCacheResult)                                                                  \
+    X(NotifyAllClientActionsMapResult)                                                             \
     X(GetUserThumbnailResult)
 
 namespace nuboipc {
@@ -42,8 +42,7 @@ namespace {
 
 using Decoder = std::function<bool(const QByteArray &, QVariant *)>;
 
-template <class T>
-bool decodeAs(const QByteArray &bytes, QVariant *record)
+template <class T> bool decodeAs(const QByteArray &bytes, QVariant *record)
 {
     T value;
     if (!fromBytes(bytes, &value))

@@ -12,8 +12,7 @@
 // Thrift binary encoding of one record into and out of bytes.
 namespace nuboipc {
 
-template <class T>
-QByteArray toBytes(const T &record)
+template <class T> QByteArray toBytes(const T &record)
 {
     auto buffer = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
     apache::thrift::protocol::TBinaryProtocol protocol(buffer);
@@ -27,8 +26,7 @@ QByteArray toBytes(const T &record)
 }
 
 // False for bytes that do not hold a complete record (a thrown Thrift error included).
-template <class T>
-bool fromBytes(const QByteArray &bytes, T *record)
+template <class T> bool fromBytes(const QByteArray &bytes, T *record)
 {
     using namespace apache::thrift;
     auto buffer = std::make_shared<transport::TMemoryBuffer>(

@@ -2,7 +2,9 @@
 
 #include <QMovie>
 
-KMovieLabel::KMovieLabel(const QString &fileName, QWidget *parent) : QLabel(parent), file(fileName)
+KMovieLabel::KMovieLabel(const QString &fileName, QWidget *parent)
+    : QLabel(parent)
+    , file(fileName)
 {
     QString path = fileName;
     if (path.startsWith(QLatin1String("res:/")))

@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 KxCommonLoadingWidget::KxCommonLoadingWidget(QWidget *parent, const QString &animationPath)
-    : QWidget(parent), path(animationPath)
+    : QWidget(parent)
+    , path(animationPath)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

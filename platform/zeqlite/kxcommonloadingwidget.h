@@ -12,7 +12,8 @@ class KxCommonLoadingWidget : public QWidget
 
 public:
     // "res:/..." names the animation among the host's resources (":/...").
-    explicit KxCommonLoadingWidget(QWidget *parent = nullptr, const QString &animationPath = QString());
+    explicit KxCommonLoadingWidget(
+        QWidget *parent = nullptr, const QString &animationPath = QString());
 
     QString animationPath() const;
 

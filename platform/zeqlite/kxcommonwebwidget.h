@@ -13,8 +13,7 @@ class KxCommonWebWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum CloseReason
-    {
+    enum CloseReason {
         CloseByUser = 0,
         CloseByEscapeKey = 1,
         CloseByPage = 2,
@@ -41,8 +40,8 @@ public:
 public slots:
     virtual void onLoadedFinished(bool ok);
     virtual void onCefRenderProcAbnormalTerminate(int exitCode);
-    virtual void onCefWidgetWinMessage(unsigned int window, unsigned int message,
-        unsigned int key, unsigned int extra);
+    virtual void onCefWidgetWinMessage(
+        unsigned int window, unsigned int message, unsigned int key, unsigned int extra);
 
 protected:
     // The page's bridge; owned by this widget from then on. Null: the page gets none.

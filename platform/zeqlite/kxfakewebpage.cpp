@@ -13,8 +13,8 @@ namespace {
 
 QJsonValue parsePayload(const QString &text)
 {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"));
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"));
     if (!document.isArray() || document.array().isEmpty())
         return QJsonValue(text);
     return document.array().at(0);
@@ -24,32 +24,36 @@ QString argsText(const QJsonValue &args)
 {
     if (args.isUndefined())
         return QStringLiteral("{}");
-    const QByteArray wrapped = QJsonDocument(QJsonArray{args}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray { args }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 } // namespace
 
-KxFakeWebPage::KxFakeWebPage(KxWebViewContainer *owner) : QObject(owner), container(owner)
+KxFakeWebPage::KxFakeWebPage(KxWebViewContainer *owner)
+    : QObject(owner)
+    , container(owner)
 {
     connect(container->dispatcher(), &KxWebViewDispatcher::answered, this,
         [this](const QString &callId, bool ok, const QString &text) {
-            answerList.append({callId, ok, parsePayload(text)});
+            answerList.append({ callId, ok, parsePayload(text) });
         });
     connect(container->dispatcher(), &KxWebViewDispatcher::pushed, this,
         [this](const QString &name, const QString &text, bool isEvent) {
-            pushList.append({name, text, isEvent});
+            pushList.append({ name, text, isEvent });
         });
 }
 
-QString KxFakeWebPage::call(const QString &objectName, const QString &method, const QJsonValue &args)
+QString KxFakeWebPage::call(
+    const QString &objectName, const QString &method, const QJsonValue &args)
 {
     const QString callId = QStringLiteral("page-%1").arg(++nextCallId);
     if (!names.contains(objectName)) {
         // The page has no such window object: the script fails before anything is sent.
         QJsonObject error;
-        error.insert(QStringLiteral("errormsg"), QStringLiteral("window.%1 is undefined").arg(objectName));
-        answerList.append({callId, false, error});
+        error.insert(
+            QStringLiteral("errormsg"), QStringLiteral("window.%1 is undefined").arg(objectName));
+        answerList.append({ callId, false, error });
         return callId;
     }
     container->dispatcher()->call(objectName, method, argsText(args), callId);
@@ -126,7 +130,8 @@ void KxFakeWebPage::followLink(const QUrl &url)
     startLoad(url);
 }
 
-void KxFakeWebPage::crashRenderProcess(KxWebViewRenderProcessAbnormalTermination status, int exitCode)
+void KxFakeWebPage::crashRenderProcess(
+    KxWebViewRenderProcessAbnormalTermination status, int exitCode)
 {
     loading = false;
     rendererRunning = false;

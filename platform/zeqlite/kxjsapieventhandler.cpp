@@ -40,7 +40,7 @@ void KxJSApiEventHandler::addEventListener(
             return;
         }
     }
-    list.append({callbackName, once});
+    list.append({ callbackName, once });
 }
 
 void KxJSApiEventHandler::removeEventListener(const QString &eventName, const QString &callbackName)

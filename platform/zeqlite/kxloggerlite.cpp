@@ -26,9 +26,9 @@ void KxLoggerLite::writeLine(const char *level, const QString &tag, const QStrin
     // The log is read line by line: one call stays one line.
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray line = QStringLiteral("%1 %2 [%3] %4\n")
-                                    .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
-                                         QLatin1String(level), tag, flat)
-                                    .toUtf8();
+                                .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                                    QLatin1String(level), tag, flat)
+                                .toUtf8();
 
     QMutexLocker lock(&mutex);
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);

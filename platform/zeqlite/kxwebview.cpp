@@ -29,7 +29,8 @@ unsigned int virtualKeyOf(int key)
 
 } // namespace
 
-KxWebView::KxWebView(QWidget *parent) : QWidget(parent)
+KxWebView::KxWebView(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,8 @@
 #include <QTimer>
 
 KxWebViewAsynJSObject::KxWebViewAsynJSObject(QObject *parent, KxWebViewJsApiRunner *value)
-    : KxWebViewJSApiHandler(parent), events(new KxJSApiEventHandler(nullptr, this))
+    : KxWebViewJSApiHandler(parent)
+    , events(new KxJSApiEventHandler(nullptr, this))
 {
     setWebViewContainer(value);
 }

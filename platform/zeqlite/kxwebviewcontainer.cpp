@@ -9,9 +9,12 @@
 
 #include <QTimer>
 
-KxWebViewContainer::KxWebViewContainer(QObject *parent, int implementationType,
-    const QString &name, int jsApiFlag, const QString &appId)
-    : QObject(parent), containerName(name), applicationId(appId), apiFlag(jsApiFlag)
+KxWebViewContainer::KxWebViewContainer(QObject *parent, int implementationType, const QString &name,
+    int jsApiFlag, const QString &appId)
+    : QObject(parent)
+    , containerName(name)
+    , applicationId(appId)
+    , apiFlag(jsApiFlag)
 {
     Q_UNUSED(implementationType);
     qRegisterMetaType<KxWebViewRenderProcessAbnormalTermination>(
@@ -239,10 +242,10 @@ void KxWebViewContainer::notifyRenderProcessEnded(
 
 void KxWebViewContainer::notifyLinkClicked(const QUrl &url, bool userGesture)
 {
-    emit linkClicked(KxWebViewClickedContext{url, userGesture});
+    emit linkClicked(KxWebViewClickedContext { url, userGesture });
 }
 
 void KxWebViewContainer::notifyPopupRequested(const QUrl &url, bool userGesture)
 {
-    emit cefPopupWindow(KxWebViewClickedContext{url, userGesture});
+    emit cefPopupWindow(KxWebViewClickedContext { url, userGesture });
 }

@@ -105,8 +105,8 @@ signals:
     // handled: a receiver that shows its own page sets it; the container does nothing with it.
     void loadError(const QString &url, const QString &errorText, int errorCode, bool &handled);
     // A key message of the view: (0, message, virtual key, 0).
-    void chromeWidgetWinMessage(unsigned int window, unsigned int message, unsigned int key,
-        unsigned int extra);
+    void chromeWidgetWinMessage(
+        unsigned int window, unsigned int message, unsigned int key, unsigned int extra);
     void renderProcAbnormalTerminate(KxWebViewRenderProcessAbnormalTermination status);
     void linkClicked(const KxWebViewClickedContext &context);
     void cefPopupWindow(const KxWebViewClickedContext &context);

@@ -23,7 +23,9 @@ int pageMethodIndex(const QObject *target, const QString &method)
 
 } // namespace
 
-KxWebViewJSApiHandler::KxWebViewJSApiHandler(QObject *parent) : QObject(parent) { }
+KxWebViewJSApiHandler::KxWebViewJSApiHandler(QObject *parent)
+    : QObject(parent)
+{ }
 
 KxWebViewJSApiHandler::~KxWebViewJSApiHandler() = default;
 
@@ -73,8 +75,8 @@ bool KxWebViewJSApiHandler::doCallFunction(
     const int index = pageMethodIndex(target, method);
     if (index < 0)
         return false;
-    return target->metaObject()->method(index).invoke(
-        target, Qt::DirectConnection, QArgument<KxWebViewJSContext &>("KxWebViewJSContext&", context));
+    return target->metaObject()->method(index).invoke(target, Qt::DirectConnection,
+        QArgument<KxWebViewJSContext &>("KxWebViewJSContext&", context));
 }
 
 bool KxWebViewJSApiHandler::handleMethod(const QString &method, KxWebViewJSContext &context)

@@ -26,7 +26,8 @@ public:
     virtual KxWebViewJSApiHandler *findHandler(const QString &name) const;
     virtual bool isHandlersValid() const;
     // Runs the page method on `target`; false when `target` has no such public page method.
-    virtual bool doCallFunction(QObject *target, const QString &method, KxWebViewJSContext &context);
+    virtual bool doCallFunction(
+        QObject *target, const QString &method, KxWebViewJSContext &context);
     // Runs the page method named by the call on the handler that has it; false when none has.
     virtual bool handleMethod(const QString &method, KxWebViewJSContext &context);
 

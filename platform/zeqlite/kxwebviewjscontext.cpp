@@ -35,7 +35,8 @@ struct KxWebViewJSContext::Call
 
     ~Call()
     {
-        // The page waits for exactly one answer; a call dropped unanswered must not leave it hanging.
+        // The page waits for exactly one answer; a call dropped unanswered must not leave it
+        // hanging.
         if (!answered) {
             Json::Value error(Json::objectValue);
             error["callstatus"] = "error";
@@ -46,7 +47,8 @@ struct KxWebViewJSContext::Call
 };
 
 KxWebViewJSContext::KxWebViewJSContext()
-    : call(std::make_shared<Call>()), resultValue(Json::objectValue)
+    : call(std::make_shared<Call>())
+    , resultValue(Json::objectValue)
 { }
 
 KxWebViewJSContext::~KxWebViewJSContext() = default;
@@ -62,8 +64,8 @@ bool KxWebViewJSContext::parse(const QString &json)
     const QByteArray bytes = json.toUtf8();
     Json::Value parsed;
     std::string errors;
-    const bool read =
-        reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors);
+    const bool read
+        = reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors);
     if (!read || !parsed.isObject()) {
         call->object = Json::Value(Json::objectValue);
         return false;

@@ -5,7 +5,8 @@
 
 #include <QMetaMethod>
 
-KxWebViewJSObject::KxWebViewJSObject(QObject *parent, KxWebViewJsApiRunner *value) : QObject(parent)
+KxWebViewJSObject::KxWebViewJSObject(QObject *parent, KxWebViewJsApiRunner *value)
+    : QObject(parent)
 {
     setWebViewContainer(value);
 }

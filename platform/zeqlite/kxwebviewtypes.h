@@ -7,27 +7,23 @@
 // Values passed to and from the host web view.
 
 // How the container builds its view; every value gives the same Chromium-based view here.
-enum KxWebViewImplementationType
-{
+enum KxWebViewImplementationType {
     KxWebViewImplementationDefault = 0,
 };
 
 // The policies of createBrowser; links are followed inside the view whatever the value.
-enum KxWebViewLinkClickPolicy
-{
+enum KxWebViewLinkClickPolicy {
     KxWebViewLinkClickDefault = 0,
     KxWebViewLinkClickNotify = 1,
 };
 
-enum KxWebViewCustomHeaderPolicy
-{
+enum KxWebViewCustomHeaderPolicy {
     KxWebViewCustomHeaderNone = 0,
     KxWebViewCustomHeaderUserAgent = 1,
 };
 
 // Why a page's render process ended other than normally.
-enum KxWebViewRenderProcessAbnormalTermination
-{
+enum KxWebViewRenderProcessAbnormalTermination {
     KxWebViewRenderProcessAbnormal = 1,
     KxWebViewRenderProcessCrashed = 2,
     KxWebViewRenderProcessKilled = 3,

@@ -24,8 +24,8 @@ bool KModalLineCodec::decodeLine(const QByteArray &line, QString *text)
         trimmed.chop(1);
     if (trimmed.endsWith('\r'))
         trimmed.chop(1);
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(trimmed, QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result decoded
+        = QByteArray::fromBase64Encoding(trimmed, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
     *text = QString::fromUtf8(decoded.decoded);

@@ -12,8 +12,7 @@
 class KModalLineCodec
 {
 public:
-    enum MsgType
-    {
+    enum MsgType {
         WIN_DESTROYED = 16,
         WIN_CLOSED = 19,
         WIN_ACTIVED = 24,

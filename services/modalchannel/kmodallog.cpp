@@ -10,9 +10,10 @@ void KModalLog::write(const QString &text)
 
 bool KModalLog::activationLogEnabled()
 {
-    static const bool enabled =
-        hux::KOrvixCloudSettings().value(QStringLiteral("modalWindowLog"), QStringLiteral("false"))
-            .toString()
+    static const bool enabled
+        = hux::KOrvixCloudSettings()
+              .value(QStringLiteral("modalWindowLog"), QStringLiteral("false"))
+              .toString()
         == QLatin1String("true");
     return enabled;
 }

@@ -75,7 +75,7 @@ void KModWidget::handleWindowMessage(unsigned int message, quintptr wParam)
     if (message == win::WM_WINDOWPOSCHANGING) {
         activationPending = true;
     } else if (message == win::WM_NCACTIVATE && wParam == 1 && activationPending
-               && win::foregroundWindow() == internalWinId()) {
+        && win::foregroundWindow() == internalWinId()) {
         activationPending = false;
         emit modWidgetActive();
         return;

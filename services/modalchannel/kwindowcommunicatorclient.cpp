@@ -19,11 +19,10 @@ constexpr int focusDelayMsec = 100;
 
 KWindowCommunicatorClient::KWindowCommunicatorClient(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
-bool KWindowCommunicatorClient::startClient(QWidget *dialogWidget, const QString &name, int timeoutMsec,
-                                            std::function<QString()> callback)
+bool KWindowCommunicatorClient::startClient(
+    QWidget *dialogWidget, const QString &name, int timeoutMsec, std::function<QString()> callback)
 {
     if (!dialogWidget || name.isEmpty())
         return false;
@@ -35,27 +34,28 @@ bool KWindowCommunicatorClient::startClient(QWidget *dialogWidget, const QString
     handlerThread = new KModQThread;
     auto *clientHandler = new MsgHandlerClient(name, timeoutMsec, clientWId);
     handler = clientHandler;
-    connect(this, &KWindowCommunicatorClient::sendMsgMap, clientHandler, &MsgHandlerClient::onSendMsgMap,
-            Qt::QueuedConnection);
-    connect(this, &KWindowCommunicatorClient::winIdChanged, clientHandler, &MsgHandlerClient::onWIdChanged,
-            Qt::QueuedConnection);
+    connect(this, &KWindowCommunicatorClient::sendMsgMap, clientHandler,
+        &MsgHandlerClient::onSendMsgMap, Qt::QueuedConnection);
+    connect(this, &KWindowCommunicatorClient::winIdChanged, clientHandler,
+        &MsgHandlerClient::onWIdChanged, Qt::QueuedConnection);
     connect(this, &KWindowCommunicatorClient::msgThreadNeedAutoExit, clientHandler,
-            &MsgHandlerClient::onMsgThreadNeedAutoExit, Qt::QueuedConnection);
+        &MsgHandlerClient::onMsgThreadNeedAutoExit, Qt::QueuedConnection);
     connect(this, &KWindowCommunicatorClient::notifyServerToCloseAndExitMsgThread, clientHandler,
-            &MsgHandlerClient::onNotifyServerToCloseAndExitMsgThread, Qt::QueuedConnection);
-    connect(clientHandler, &MsgHandlerClient::messageReadSig, this, &KWindowCommunicatorClient::handleMsg,
-            Qt::QueuedConnection);
+        &MsgHandlerClient::onNotifyServerToCloseAndExitMsgThread, Qt::QueuedConnection);
+    connect(clientHandler, &MsgHandlerClient::messageReadSig, this,
+        &KWindowCommunicatorClient::handleMsg, Qt::QueuedConnection);
     connect(clientHandler, &MsgHandlerClient::timeoutNeedExitClient, this,
-            &KWindowCommunicatorClient::onTimeoutExitClient, Qt::QueuedConnection);
+        &KWindowCommunicatorClient::onTimeoutExitClient, Qt::QueuedConnection);
     connect(clientHandler, &MsgHandlerClient::checkClientWidgetExist, this,
-            &KWindowCommunicatorClient::onCheckClientWidgetExist, Qt::QueuedConnection);
+        &KWindowCommunicatorClient::onCheckClientWidgetExist, Qt::QueuedConnection);
     connect(handlerThread, &QThread::started, clientHandler, &MsgHandlerClient::start);
     clientHandler->moveToThread(handlerThread);
     handlerThread->start(QThread::InheritPriority);
-    KModalLog::write(QStringLiteral("Client::startClient m_clientWId WId:%1 socketName:%2 timeoutMsec:%3")
-                         .arg(clientWId)
-                         .arg(name)
-                         .arg(timeoutMsec));
+    KModalLog::write(
+        QStringLiteral("Client::startClient m_clientWId WId:%1 socketName:%2 timeoutMsec:%3")
+            .arg(clientWId)
+            .arg(name)
+            .arg(timeoutMsec));
     return true;
 }
 
@@ -83,7 +83,7 @@ bool KWindowCommunicatorClient::eventFilter(QObject *watched, QEvent *event)
         case QEvent::WindowActivate:
         case QEvent::MouseButtonRelease:
             QMetaObject::invokeMethod(this, "sendMsg", Qt::QueuedConnection,
-                                      Q_ARG(int, KModalLineCodec::WIN_ACTIVED), Q_ARG(QString, QString()));
+                Q_ARG(int, KModalLineCodec::WIN_ACTIVED), Q_ARG(QString, QString()));
             break;
         case QEvent::Close:
             KModalLog::write(QStringLiteral("Client::eventFilter QEvent::Close"));
@@ -164,7 +164,8 @@ void KWindowCommunicatorClient::delaySetFocus()
         return;
     win::setForegroundWindow(clientWId);
     if (!win::setFocusWindow(clientWId))
-        KModalLog::write(QStringLiteral("Client::delaySetFocus error code:%1").arg(win::lastWindowError()));
+        KModalLog::write(
+            QStringLiteral("Client::delaySetFocus error code:%1").arg(win::lastWindowError()));
 }
 
 void KWindowCommunicatorClient::sendMsg(int type, QString text)
@@ -196,7 +197,8 @@ void KWindowCommunicatorClient::onCheckClientWidgetExist()
     if (exiting || !dialog)
         return;
     if (!win::isWindow(clientWId)) {
-        KModalLog::write(QStringLiteral("Client::onCheckModalWidgetExist %1 not a window").arg(clientWId));
+        KModalLog::write(
+            QStringLiteral("Client::onCheckModalWidgetExist %1 not a window").arg(clientWId));
         notifyServerAndSafeCloseClient(QString());
     }
 }

@@ -18,8 +18,8 @@ class KWindowCommunicatorClient : public QObject
 public:
     explicit KWindowCommunicatorClient(QObject *parent = nullptr);
 
-    bool startClient(QWidget *dialog, const QString &name, int timeoutMsec,
-                     std::function<QString()> callback);
+    bool startClient(
+        QWidget *dialog, const QString &name, int timeoutMsec, std::function<QString()> callback);
     void setRaiseOnServerActivate(bool raise);
     void cancelClientFromOutside();
 

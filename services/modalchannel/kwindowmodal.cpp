@@ -19,8 +19,7 @@ KWindowModal *KWindowModal::instance()
 }
 
 bool KWindowModal::addServerWidget(QWidget *owner, QString &outConnectName, QObject *receiver,
-                                   const QString &method, int timeoutMsec, bool followActivation,
-                                   bool windowModal)
+    const QString &method, int timeoutMsec, bool followActivation, bool windowModal)
 {
     if (!owner)
         return false;
@@ -29,7 +28,8 @@ bool KWindowModal::addServerWidget(QWidget *owner, QString &outConnectName, QObj
     if (earlier)
         earlier->cancelServerFromOutside();
 
-    const QString name = QStringLiteral("%1~%2").arg(quint64(ownerWId)).arg(QUuid::createUuid().toString());
+    const QString name
+        = QStringLiteral("%1~%2").arg(quint64(ownerWId)).arg(QUuid::createUuid().toString());
     auto *server = new KWindowCommunicatorServer;
     server->setFollowActivation(followActivation);
     if (!server->startServer(owner, name, timeoutMsec, receiver, method, false, windowModal)) {
@@ -41,8 +41,8 @@ bool KWindowModal::addServerWidget(QWidget *owner, QString &outConnectName, QObj
     return true;
 }
 
-bool KWindowModal::addClientWidget(QWidget *dialog, const QString &serverName, std::function<QString()> callback,
-                                   int timeoutMsec, bool raiseOnServerActivate)
+bool KWindowModal::addClientWidget(QWidget *dialog, const QString &serverName,
+    std::function<QString()> callback, int timeoutMsec, bool raiseOnServerActivate)
 {
     if (!dialog || serverName.isEmpty())
         return false;

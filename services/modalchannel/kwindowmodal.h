@@ -20,11 +20,11 @@ public:
 
     // Blocks owner until the paired window of the other process closes; the channel name for
     // that process goes to outConnectName, the pair's result later to receiver's method.
-    bool addServerWidget(QWidget *owner, QString &outConnectName, QObject *receiver, const QString &method,
-                         int timeoutMsec, bool followActivation, bool windowModal);
+    bool addServerWidget(QWidget *owner, QString &outConnectName, QObject *receiver,
+        const QString &method, int timeoutMsec, bool followActivation, bool windowModal);
     // Pairs dialog with the owner window that serves serverName.
-    bool addClientWidget(QWidget *dialog, const QString &serverName, std::function<QString()> callback,
-                         int timeoutMsec, bool raiseOnServerActivate);
+    bool addClientWidget(QWidget *dialog, const QString &serverName,
+        std::function<QString()> callback, int timeoutMsec, bool raiseOnServerActivate);
 
 private:
     KWindowModal() = default;

@@ -23,8 +23,7 @@ MsgHandlerClient::MsgHandlerClient(const QString &name, int timeoutMsec, WId wid
     , name(name)
     , timeoutMsec(timeoutMsec)
     , wid(wid)
-{
-}
+{ }
 
 MsgHandlerClient::~MsgHandlerClient()
 {
@@ -56,13 +55,16 @@ void MsgHandlerClient::connectToServer()
     --connectRemainTimes;
     socket->connectToServer(name, QIODevice::ReadWrite);
     if (socket->waitForConnected(connectWaitMsec)) {
-        KModalLog::write(QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 success").arg(name));
+        KModalLog::write(
+            QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 success")
+                .arg(name));
         connectSuccess = true;
     } else {
         const QLocalSocket::LocalSocketError error = socket->error();
-        KModalLog::write(QStringLiteral("MsgHandlerClient::start connectToServer connectToServer %1 error:%2")
-                             .arg(name)
-                             .arg(int(error)));
+        KModalLog::write(
+            QStringLiteral("MsgHandlerClient::start connectToServer connectToServer %1 error:%2")
+                .arg(name)
+                .arg(int(error)));
         if (error == QLocalSocket::PeerClosedError || error == QLocalSocket::SocketTimeoutError) {
             giveUp();
             return;
@@ -70,14 +72,17 @@ void MsgHandlerClient::connectToServer()
         if (connectRemainTimes > 0) {
             QTimer::singleShot(reconnectPauseMsec, this, &MsgHandlerClient::onReconnectToServer);
         } else {
-            KModalLog::write(QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 failed").arg(name));
+            KModalLog::write(
+                QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 failed")
+                    .arg(name));
             giveUp();
             return;
         }
     }
-    KModalLog::write(QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 in %2 end")
-                         .arg(name)
-                         .arg(connectRemainTimes));
+    KModalLog::write(
+        QStringLiteral("MsgHandlerClient::connectToServer connectToServer %1 in %2 end")
+            .arg(name)
+            .arg(connectRemainTimes));
 }
 
 void MsgHandlerClient::onReconnectToServer()
@@ -97,7 +102,8 @@ void MsgHandlerClient::onSocketConnected()
 {
     if (exiting)
         return;
-    KModalLog::write(QStringLiteral("MsgHandlerClient:onSocketConnected bExitAfterConnected:%1 bConnectSuccess:%2")
+    KModalLog::write(QStringLiteral(
+        "MsgHandlerClient:onSocketConnected bExitAfterConnected:%1 bConnectSuccess:%2")
                          .arg(exitAfterConnected ? 1 : 0)
                          .arg(connectSuccess ? 1 : 0));
     if (exitAfterConnected) {
@@ -118,7 +124,8 @@ void MsgHandlerClient::onSocketConnected()
     sendHeartBeatMsg();
     if (!windowCheckTimer) {
         windowCheckTimer = new QTimer(this);
-        connect(windowCheckTimer, &QTimer::timeout, this, &MsgHandlerClient::checkClientWidgetExist);
+        connect(
+            windowCheckTimer, &QTimer::timeout, this, &MsgHandlerClient::checkClientWidgetExist);
         windowCheckTimer->start(windowCheckMsec);
     }
 }
@@ -139,7 +146,8 @@ void MsgHandlerClient::onSockectReadyRead()
     for (const QByteArray &line : qAsConst(lines)) {
         QString text;
         if (!KModalLineCodec::decodeLine(line, &text)) {
-            KModalLog::write(QStringLiteral("MsgHandlerClient::onSockectReadyRead malformed line ignored"));
+            KModalLog::write(
+                QStringLiteral("MsgHandlerClient::onSockectReadyRead malformed line ignored"));
             continue;
         }
         if (KModalLineCodec::isHeartbeat(text)) {
@@ -151,7 +159,8 @@ void MsgHandlerClient::onSockectReadyRead()
         }
     }
     if (!bounded && !exiting) {
-        KModalLog::write(QStringLiteral("MsgHandlerClient::onSockectReadyRead line too long, server dropped"));
+        KModalLog::write(
+            QStringLiteral("MsgHandlerClient::onSockectReadyRead line too long, server dropped"));
         giveUp();
     }
 }
@@ -177,11 +186,12 @@ void MsgHandlerClient::onHeartBeatTimeout()
 
 void MsgHandlerClient::onNotifyServerToCloseAndExitMsgThread(QString result)
 {
-    KModalLog::write(QStringLiteral("MsgHandlerClient::onNotifyServerToCloseAndExitMsgThread connectsucc:%1 "
-                                    "connectServerRemainTimes:%2 result:%3")
-                         .arg(connectSuccess ? 1 : 0)
-                         .arg(connectRemainTimes)
-                         .arg(result));
+    KModalLog::write(
+        QStringLiteral("MsgHandlerClient::onNotifyServerToCloseAndExitMsgThread connectsucc:%1 "
+                       "connectServerRemainTimes:%2 result:%3")
+            .arg(connectSuccess ? 1 : 0)
+            .arg(connectRemainTimes)
+            .arg(result));
     pendingResult = result;
     if (connectSuccess)
         notifyServerToCloseAndExitMsgThread();
@@ -242,7 +252,7 @@ void MsgHandlerClient::finish()
     if (finished)
         return;
     finished = true;
-    for (QTimer *timer : {heartBeatWatch, windowCheckTimer}) {
+    for (QTimer *timer : { heartBeatWatch, windowCheckTimer }) {
         if (timer) {
             timer->stop();
             timer->deleteLater();

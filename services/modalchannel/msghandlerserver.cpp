@@ -28,8 +28,7 @@ MsgHandlerServer::MsgHandlerServer(const QString &name, int timeoutMsec, QObject
     : QObject(parent)
     , name(name)
     , timeoutMsec(timeoutMsec)
-{
-}
+{ }
 
 MsgHandlerServer::~MsgHandlerServer()
 {
@@ -78,7 +77,7 @@ void MsgHandlerServer::onCheckFirstClientConnect()
 
 bool MsgHandlerServer::isPeerOfThisUser(QLocalSocket *socket) const
 {
-    ucred credentials{};
+    ucred credentials {};
     socklen_t length = sizeof(credentials);
     const int descriptor = static_cast<int>(socket->socketDescriptor());
     if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -93,7 +92,8 @@ void MsgHandlerServer::onNewConnection()
     QLocalSocket *socket = localServer->nextPendingConnection();
     if (socket) {
         if (!isPeerOfThisUser(socket)) {
-            KModalLog::write(QStringLiteral("MsgHandlerServer::onNewConnection peer of another user refused"));
+            KModalLog::write(
+                QStringLiteral("MsgHandlerServer::onNewConnection peer of another user refused"));
             socket->abort();
             socket->deleteLater();
             return;
@@ -138,20 +138,21 @@ void MsgHandlerServer::onSockectReadyRead()
     for (const QByteArray &line : qAsConst(lines)) {
         QString text;
         if (!KModalLineCodec::decodeLine(line, &text)) {
-            KModalLog::write(QStringLiteral("MsgHandlerServer::onSockectReadyRead malformed line ignored"));
+            KModalLog::write(
+                QStringLiteral("MsgHandlerServer::onSockectReadyRead malformed line ignored"));
             continue;
         }
         socket->setProperty(heartbeatProperty, QDateTime::currentSecsSinceEpoch());
         if (KModalLineCodec::isHeartbeat(text)) {
             QMetaObject::invokeMethod(this, "sendHeartBeatMsg", Qt::QueuedConnection,
-                                      Q_ARG(qlonglong, qlonglong(socket->socketDescriptor())),
-                                      Q_ARG(QString, text));
+                Q_ARG(qlonglong, qlonglong(socket->socketDescriptor())), Q_ARG(QString, text));
         } else if (!text.isEmpty()) {
             emit messageReadSig(text);
         }
     }
     if (!bounded) {
-        KModalLog::write(QStringLiteral("MsgHandlerServer::onSockectReadyRead line too long, peer dropped"));
+        KModalLog::write(
+            QStringLiteral("MsgHandlerServer::onSockectReadyRead line too long, peer dropped"));
         dropSocket(socket);
     }
 }
@@ -267,7 +268,7 @@ void MsgHandlerServer::finish()
         return;
     finished = true;
     // Later, since finish may run inside one of these timers' own time-out.
-    for (QTimer *timer : {heartBeatTimer, windowCheckTimer, firstClientTimer}) {
+    for (QTimer *timer : { heartBeatTimer, windowCheckTimer, firstClientTimer }) {
         if (timer) {
             timer->stop();
             timer->deleteLater();

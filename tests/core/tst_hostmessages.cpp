@@ -42,17 +42,18 @@ void TestHostMessages::onlyAddressedMessagesStartTheModule()
 {
     MarloModule *module = MarloModule::instance();
     CountingCallback callback;
-    QCOMPARE(module->acceptHostMessage(wide(QStringLiteral("OtherHost:QueryUpgrade")), &callback),
-             99);
-    QCOMPARE(module->acceptHostMessage(wide(QStringLiteral("/OrvixHost:QueryUpgrade")), &callback),
-             99);
+    QCOMPARE(
+        module->acceptHostMessage(wide(QStringLiteral("OtherHost:QueryUpgrade")), &callback), 99);
+    QCOMPARE(
+        module->acceptHostMessage(wide(QStringLiteral("/OrvixHost:QueryUpgrade")), &callback), 99);
     QVERIFY(!module->isInitialized());
     QVERIFY(!QFile::exists(userSettingsFile()));
 
     QCOMPARE(module->acceptHostMessage(wide(QStringLiteral("OrvixHost:Unknown")), &callback), 100);
     QVERIFY(module->isInitialized());
     QSettings settings(userSettingsFile(), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
+    QCOMPARE(
+        settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
     QCOMPARE(callback.count, 0);
 }
 
@@ -64,7 +65,7 @@ void TestHostMessages::answers_data()
     QTest::addColumn<int>("callbacks");
 
     for (const char *name : { "DoStateTransfer", "DoUpgrade", "QueryStateTransfer", "QueryUpgrade",
-                              "QueryProcessExit" }) {
+             "QueryProcessExit" }) {
         const QString message = QStringLiteral("OrvixHost:") + QLatin1String(name);
         QTest::newRow(name) << message << true << 99 << 1;
     }
@@ -73,7 +74,8 @@ void TestHostMessages::answers_data()
     QTest::newRow("lower-case marker") << "orvixhost:QueryUpgrade" << true << 99 << 0;
     QTest::newRow("lower-case message") << "OrvixHost:queryupgrade" << true << 100 << 0;
     QTest::newRow("leading option") << "/OrvixHost:QueryUpgrade" << true << 99 << 0;
-    QTest::newRow("marker in a later token") << "other.exe OrvixHost:QueryUpgrade" << true << 99 << 0;
+    QTest::newRow("marker in a later token")
+        << "other.exe OrvixHost:QueryUpgrade" << true << 99 << 0;
     QTest::newRow("addressed, with arguments") << "OrvixHost:QueryUpgrade /now" << true << 100 << 0;
     QTest::newRow("quoted marker") << "\"OrvixHost:QueryUpgrade\"" << true << 100 << 0;
     QTest::newRow("empty") << "" << true << 100 << 0;
@@ -89,7 +91,7 @@ void TestHostMessages::answers()
 
     CountingCallback callback;
     const int answer = MarloModule::instance()->acceptHostMessage(
-            wide(message), withCallback ? &callback : nullptr);
+        wide(message), withCallback ? &callback : nullptr);
     QTEST(answer, "answer");
     QTEST(callback.count, "callbacks");
 }

@@ -77,9 +77,10 @@ void TestMarloModule::initRegistersPackageTranslationAndSetting()
     QVERIFY(image.open(QIODevice::ReadOnly));
     QVERIFY(image.readAll().startsWith("<svg"));
     QCOMPARE(QCoreApplication::translate("KCommomHeadWidget", "Share File"),
-             QString::fromUtf8("分享文件"));
+        QString::fromUtf8("分享文件"));
     QSettings settings(userSettingsFile(), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
+    QCOMPARE(
+        settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
 }
 
 void TestMarloModule::initRunsOnce()
@@ -90,7 +91,8 @@ void TestMarloModule::initRunsOnce()
     }
     QVERIFY(MarloModule::instance()->init());
     QSettings settings(userSettingsFile(), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), false);
+    QCOMPARE(
+        settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), false);
 }
 
 int main(int argc, char **argv)

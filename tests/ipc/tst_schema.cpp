@@ -32,13 +32,12 @@ struct SchemaKind
     std::function<bool(const TBase &, const TBase &)> equal;
 };
 
-template <typename T>
-SchemaKind kind(const char *name, const char *layout)
+template <typename T> SchemaKind kind(const char *name, const char *layout)
 {
-    return {name, layout, [] { return std::unique_ptr<TBase>(new T); },
-            [](const TBase &a, const TBase &b) {
-                return dynamic_cast<const T &>(a) == dynamic_cast<const T &>(b);
-            }};
+    return { name, layout, [] { return std::unique_ptr<TBase>(new T); },
+        [](const TBase &a, const TBase &b) {
+            return dynamic_cast<const T &>(a) == dynamic_cast<const T &>(b);
+        } };
 }
 
 const QVector<SchemaKind> &kinds()
@@ -97,15 +96,21 @@ bool isRequired(char letter)
 TType wireType(char letter)
 {
     switch (QChar(letter).toUpper().toLatin1()) {
-    case 'S': return tt::T_STRING;
+    case 'S':
+        return tt::T_STRING;
     case 'B':
-    case 'T': return tt::T_BOOL;
-    case 'I': return tt::T_I32;
-    case 'W': return tt::T_I64;
+    case 'T':
+        return tt::T_BOOL;
+    case 'I':
+        return tt::T_I32;
+    case 'W':
+        return tt::T_I64;
     case 'L':
     case 'J':
-    case 'E': return tt::T_LIST;
-    case 'M': return tt::T_MAP;
+    case 'E':
+        return tt::T_LIST;
+    case 'M':
+        return tt::T_MAP;
     }
     qFatal("bad layout letter %c", letter);
     return tt::T_STOP;
@@ -183,7 +188,7 @@ QVector<WireField> parseFields(const QByteArray &bytes)
         const int start = bytes.size() - int(buffer->available_read());
         in.skip(type);
         const int end = bytes.size() - int(buffer->available_read());
-        fields.push_back({id, type, bytes.mid(start, end - start)});
+        fields.push_back({ id, type, bytes.mid(start, end - start) });
         in.readFieldEnd();
     }
     in.readStructEnd();
@@ -198,8 +203,8 @@ QByteArray buildStream(const QVector<WireField> &fields)
     out.writeStructBegin("Hand");
     for (const WireField &f : fields) {
         out.writeFieldBegin("f", f.type, f.id);
-        buffer->write(reinterpret_cast<const uint8_t *>(f.value.constData()),
-                      uint32_t(f.value.size()));
+        buffer->write(
+            reinterpret_cast<const uint8_t *>(f.value.constData()), uint32_t(f.value.size()));
         out.writeFieldEnd();
     }
     out.writeFieldStop();
@@ -251,12 +256,18 @@ QVariant wireValue(const WireField &f)
 QVariant defaultOnWire(char letter)
 {
     switch (QChar(letter).toUpper().toLatin1()) {
-    case 'S': return QByteArray();
-    case 'B': return false;
-    case 'T': return true;
-    case 'I': return 0;
-    case 'W': return qlonglong(0);
-    default: return 0u;
+    case 'S':
+        return QByteArray();
+    case 'B':
+        return false;
+    case 'T':
+        return true;
+    case 'I':
+        return 0;
+    case 'W':
+        return qlonglong(0);
+    default:
+        return 0u;
     }
 }
 
@@ -271,7 +282,7 @@ QList<QPair<QByteArray, QByteArray>> wireMap(const WireField &f)
         std::string key, value;
         in.readString(key);
         in.readString(value);
-        entries.append({QByteArray::fromStdString(key), QByteArray::fromStdString(value)});
+        entries.append({ QByteArray::fromStdString(key), QByteArray::fromStdString(value) });
     }
     return entries;
 }
@@ -285,10 +296,18 @@ void writeFilledValue(TProtocol &out, char letter, int id)
     case 'S':
         out.writeString("value " + std::to_string(id) + " \xc3\xa9t\xc3\xa9");
         break;
-    case 'B': out.writeBool(true); break;
-    case 'T': out.writeBool(false); break;
-    case 'I': out.writeI32(-1000 * id - 7); break;
-    case 'W': out.writeI64((int64_t(1) << 40) * id + 5); break;
+    case 'B':
+        out.writeBool(true);
+        break;
+    case 'T':
+        out.writeBool(false);
+        break;
+    case 'I':
+        out.writeI32(-1000 * id - 7);
+        break;
+    case 'W':
+        out.writeI64((int64_t(1) << 40) * id + 5);
+        break;
     case 'L':
         out.writeListBegin(tt::T_STRING, 3);
         out.writeString("x");
@@ -339,8 +358,8 @@ QByteArray filledStream(const QByteArray &layout)
 WireField mistyped(const WireField &f)
 {
     if (f.type == tt::T_STRING)
-        return {f.id, tt::T_I32, encoded([](TProtocol &out) { out.writeI32(7); })};
-    return {f.id, tt::T_STRING, encoded([](TProtocol &out) { out.writeString("wrong"); })};
+        return { f.id, tt::T_I32, encoded([](TProtocol &out) { out.writeI32(7); }) };
+    return { f.id, tt::T_STRING, encoded([](TProtocol &out) { out.writeString("wrong"); }) };
 }
 
 void addKindRows()
@@ -434,8 +453,8 @@ void TestSchema::namedDefaultsOnTheWire_data()
     QTest::newRow("check cache") << QByteArray("GetUserThumbnailArgEntry") << 4 << QVariant(false);
     QTest::newRow("save path") << QByteArray("GetUserThumbnailArgEntry") << 5
                                << QVariant(QByteArray(""));
-    QTest::newRow("create when no exists") << QByteArray("OpenVirtualCloudDiskArg") << 5
-                                           << QVariant(true);
+    QTest::newRow("create when no exists")
+        << QByteArray("OpenVirtualCloudDiskArg") << 5 << QVariant(true);
 }
 
 void TestSchema::namedDefaultsOnTheWire()
@@ -541,13 +560,13 @@ void TestSchema::unknownFieldIdsAreSkipped()
     const int16_t next = int16_t(k.layout.size() + 1);
 
     QVector<WireField> fields = parseFields(filled);
-    fields.insert(0, {next, tt::T_MAP, encoded([](TProtocol &out) {
+    fields.insert(0, { next, tt::T_MAP, encoded([](TProtocol &out) {
                           out.writeMapBegin(tt::T_STRING, tt::T_STRING, 1);
                           out.writeString("k");
                           out.writeString("v");
                           out.writeMapEnd();
-                      })});
-    fields.insert(2, {99, tt::T_STRUCT, encoded([](TProtocol &out) {
+                      }) });
+    fields.insert(2, { 99, tt::T_STRUCT, encoded([](TProtocol &out) {
                           out.writeStructBegin("Stray");
                           out.writeFieldBegin("s", tt::T_LIST, 1);
                           out.writeListBegin(tt::T_I64, 1);
@@ -556,9 +575,9 @@ void TestSchema::unknownFieldIdsAreSkipped()
                           out.writeFieldEnd();
                           out.writeFieldStop();
                           out.writeStructEnd();
-                      })});
-    fields.append({-3, tt::T_STRING, encoded([](TProtocol &out) { out.writeString("stray"); })});
-    fields.append({32767, tt::T_BOOL, encoded([](TProtocol &out) { out.writeBool(true); })});
+                      }) });
+    fields.append({ -3, tt::T_STRING, encoded([](TProtocol &out) { out.writeString("stray"); }) });
+    fields.append({ 32767, tt::T_BOOL, encoded([](TProtocol &out) { out.writeBool(true); }) });
 
     auto value = k.make();
     QCOMPARE(readError(*value, buildStream(fields)), int(NoError));
@@ -567,9 +586,8 @@ void TestSchema::unknownFieldIdsAreSkipped()
 
 void TestSchema::genericArgumentSkipsFieldFour()
 {
-    const auto text = [](const char *s) {
-        return encoded([s](TProtocol &out) { out.writeString(s); });
-    };
+    const auto text
+        = [](const char *s) { return encoded([s](TProtocol &out) { out.writeString(s); }); };
     const auto oneEntry = [](const char *key, const char *value) {
         return encoded([=](TProtocol &out) {
             out.writeMapBegin(tt::T_STRING, tt::T_STRING, 1);
@@ -579,10 +597,10 @@ void TestSchema::genericArgumentSkipsFieldFour()
         });
     };
     const QVector<WireField> fields = {
-        {1, tt::T_STRING, text("")},
-        {2, tt::T_STRING, text("getNuboVersion")},
-        {3, tt::T_MAP, oneEntry("path", "/a")},
-        {4, tt::T_MAP, oneEntry("extra", "x")},
+        { 1, tt::T_STRING, text("") },
+        { 2, tt::T_STRING, text("getNuboVersion") },
+        { 3, tt::T_MAP, oneEntry("path", "/a") },
+        { 4, tt::T_MAP, oneEntry("extra", "x") },
     };
 
     nubo::NuboIpcArg arg;
@@ -622,7 +640,7 @@ void TestSchema::duplicateMapKeyKeepsLaterValue()
 
     auto value = k.make();
     QCOMPARE(readError(*value, buildStream(fields)), int(NoError));
-    const QList<QPair<QByteArray, QByteArray>> expected = {{"k", "second"}, {"z", "last"}};
+    const QList<QPair<QByteArray, QByteArray>> expected = { { "k", "second" }, { "z", "last" } };
     QCOMPARE(wireMap(parseFields(writeOf(*value))[fieldId - 1]), expected);
 }
 

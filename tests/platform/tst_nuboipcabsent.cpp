@@ -55,10 +55,10 @@ void TestNuboIpcAbsent::absentLibrarySendsNothing()
     AbsentReceiver receiver;
     orvix::nubo::NuboIpcArg arg;
     arg.method = "getMethodList";
-    QVERIFY(NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver,
-                              "onReply")
-                .isEmpty());
-    QVERIFY(NuboIpcAsynCall("getLightLink", {"f"}, &receiver, "onRpc").isEmpty());
+    QVERIFY(
+        NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onReply")
+            .isEmpty());
+    QVERIFY(NuboIpcAsynCall("getLightLink", { "f" }, &receiver, "onRpc").isEmpty());
     QTest::qWait(50);
     QCOMPARE(receiver.calls, 0);
 }

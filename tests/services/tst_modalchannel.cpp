@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool connectPeer(QLocalSocket &peer, const QString &name)
 {
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -82,7 +81,8 @@ void TestModalChannel::refusesMissingWindowOrName()
 {
     ResultReceiver receiver;
     QString name = QStringLiteral("unchanged");
-    QVERIFY(!KWindowModal::instance()->addServerWidget(nullptr, name, &receiver, "onResult", 3000, true, true));
+    QVERIFY(!KWindowModal::instance()->addServerWidget(
+        nullptr, name, &receiver, "onResult", 3000, true, true));
     QCOMPARE(name, QStringLiteral("unchanged"));
     QWidget dialog;
     QVERIFY(!KWindowModal::instance()->addClientWidget(nullptr, "1~{x}", {}, 3000, true));
@@ -96,8 +96,10 @@ void TestModalChannel::rawPeerHeartbeatsAndClose()
     QWidget owner;
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 3000, true, true));
-    const QRegularExpression shape(QStringLiteral("^%1~\\{[0-9a-f-]{36}\\}$").arg(quint64(owner.winId())));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 3000, true, true));
+    const QRegularExpression shape(
+        QStringLiteral("^%1~\\{[0-9a-f-]{36}\\}$").arg(quint64(owner.winId())));
     QVERIFY2(shape.match(name).hasMatch(), qPrintable(name));
     QWidget *blocker = blockerOf(&owner);
     QVERIFY(blocker);
@@ -113,16 +115,16 @@ void TestModalChannel::rawPeerHeartbeatsAndClose()
     sendText(peer, QStringLiteral("heartBeatMsg=x\n"));
     QCOMPARE(readText(peer), QStringLiteral("heartBeatMsg=1\n"));
 
-    sendText(peer, message({{"msgType", "1000"}, {"wid", "501"}}));
-    sendText(peer, message({{"msgType", "24"}, {"wid", "501"}}));
+    sendText(peer, message({ { "msgType", "1000" }, { "wid", "501" } }));
+    sendText(peer, message({ { "msgType", "24" }, { "wid", "501" } }));
     QTRY_VERIFY_WITH_TIMEOUT(!win::recordedWindowOps().isEmpty(), 2000);
     const win::WindowOpRecord placed = win::recordedWindowOps().constLast();
     QCOMPARE(placed.op, QStringLiteral("placeWindowBelow"));
     QCOMPARE(placed.window, blocker->winId());
     QCOMPARE(placed.other, WId(501));
 
-    sendText(peer, message({{"msgType", "19"}, {"wid", "501"}, {"result", "saved"}}));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QStringLiteral("saved")}, 2000);
+    sendText(peer, message({ { "msgType", "19" }, { "wid", "501" }, { "result", "saved" } }));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QStringLiteral("saved") }, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QLocalSocket::UnconnectedState, 2000);
     QTest::qWait(300);
@@ -134,17 +136,18 @@ void TestModalChannel::silentPeerDropped()
     QWidget owner;
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 3000, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 3000, true, true));
     QLocalSocket peer;
     QVERIFY(connectPeer(peer, name));
-    sendText(peer, message({{"msgType", "1000"}, {"wid", "77"}}));
+    sendText(peer, message({ { "msgType", "1000" }, { "wid", "77" } }));
 
     // More than four whole seconds without a line, checked once a second.
     QTest::qWait(3500);
     QCOMPARE(peer.state(), QLocalSocket::ConnectedState);
     QVERIFY(receiver.results.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QLocalSocket::UnconnectedState, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
 }
 
@@ -153,7 +156,8 @@ void TestModalChannel::endlessLineDropsPeer()
     QWidget owner;
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 3000, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 3000, true, true));
     QLocalSocket peer;
     QVERIFY(connectPeer(peer, name));
     sendText(peer, KModalLineCodec::heartbeatText(0));
@@ -167,7 +171,7 @@ void TestModalChannel::endlessLineDropsPeer()
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QLocalSocket::UnconnectedState, 3000);
     // Dropped for the line, not for silence.
     QVERIFY(clock.elapsed() < 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 3000);
 }
 
 void TestModalChannel::pairInOneProcess_data()
@@ -184,20 +188,24 @@ void TestModalChannel::pairInOneProcess()
     owner.show();
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 3000, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 3000, true, true));
 
     QDialog dialog;
     dialog.show();
     int callbackCalls = 0;
-    QVERIFY(KWindowModal::instance()->addClientWidget(&dialog, name, [&callbackCalls] {
-        ++callbackCalls;
-        return QStringLiteral("chosen");
-    }, 3000, true));
+    QVERIFY(KWindowModal::instance()->addClientWidget(
+        &dialog, name,
+        [&callbackCalls] {
+            ++callbackCalls;
+            return QStringLiteral("chosen");
+        },
+        3000, true));
     if (closeAfterMsec > 0)
         QTest::qWait(closeAfterMsec);
     dialog.close();
 
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QStringLiteral("chosen")}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QStringLiteral("chosen") }, 3000);
     QCOMPARE(callbackCalls, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     QTest::qWait(500);
@@ -218,7 +226,8 @@ void TestModalChannel::ownerActivationReachesDialog()
     owner.show();
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 3000, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 3000, true, true));
     QDialog dialog;
     dialog.show();
     QVERIFY(KWindowModal::instance()->addClientWidget(&dialog, name, {}, 3000, raise));
@@ -239,11 +248,11 @@ void TestModalChannel::ownerActivationReachesDialog()
         QVERIFY(dialog.isVisible());
         QVERIFY(receiver.results.isEmpty());
         dialog.close();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 3000);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 2000);
         // The client leaves without a close message; the server notices the gone peer.
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 4000);
         QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     }
 }
@@ -254,8 +263,8 @@ void TestModalChannel::ownerDestroyedEndsPair()
     owner->show();
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(owner.get(), name, &receiver, "onResult", 3000, true,
-                                                      true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        owner.get(), name, &receiver, "onResult", 3000, true, true));
     QDialog dialog;
     dialog.setResult(QDialog::Accepted);
     dialog.show();
@@ -264,7 +273,7 @@ void TestModalChannel::ownerDestroyedEndsPair()
     QVERIFY(dialog.isVisible());
 
     owner.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 2000);
     // The server tells its client, which ends the dialog.
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 3000);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -277,9 +286,10 @@ void TestModalChannel::timeoutWithoutPeer()
     QWidget owner;
     ResultReceiver receiver;
     QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(&owner, name, &receiver, "onResult", 500, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        &owner, name, &receiver, "onResult", 500, true, true));
     QVERIFY(blockerOf(&owner));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList{QString()}, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     QLocalSocket peer;
     peer.connectToServer(name);
@@ -293,19 +303,19 @@ void TestModalChannel::secondPairingCancelsFirst()
     ResultReceiver second;
     QString firstName;
     QString secondName;
-    QVERIFY(KWindowModal::instance()->addServerWidget(owner.get(), firstName, &first, "onResult", 3000, true,
-                                                      true));
-    QVERIFY(KWindowModal::instance()->addServerWidget(owner.get(), secondName, &second, "onResult", 3000,
-                                                      true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        owner.get(), firstName, &first, "onResult", 3000, true, true));
+    QVERIFY(KWindowModal::instance()->addServerWidget(
+        owner.get(), secondName, &second, "onResult", 3000, true, true));
     QVERIFY(firstName != secondName);
-    QTRY_COMPARE_WITH_TIMEOUT(first.results, QStringList{QString()}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(first.results, QStringList { QString() }, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(blockerOf(owner.get()), 2000);
     QTest::qWait(200);
     QVERIFY(second.results.isEmpty());
     QCOMPARE(owner->findChildren<QWidget *>().size(), 1);
 
     owner.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(second.results, QStringList{QString()}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.results, QStringList { QString() }, 2000);
     QCOMPARE(first.results.size(), 1);
 }
 

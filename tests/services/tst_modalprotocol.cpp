@@ -34,8 +34,8 @@ void TestModalProtocol::decodeLine_data()
 
     QTest::newRow("plain") << QByteArray("bXNnVHlwZT0xOQ==") << true << "msgType=19";
     QTest::newRow("with line feed") << QByteArray("bXNnVHlwZT0xOQ==\n") << true << "msgType=19";
-    QTest::newRow("utf-8") << QString::fromUtf8("result=\xc3\xa9t\xc3\xa9").toUtf8().toBase64() << true
-                           << QString::fromUtf8("result=\xc3\xa9t\xc3\xa9");
+    QTest::newRow("utf-8") << QString::fromUtf8("result=\xc3\xa9t\xc3\xa9").toUtf8().toBase64()
+                           << true << QString::fromUtf8("result=\xc3\xa9t\xc3\xa9");
     QTest::newRow("not base64") << QByteArray("msgType=19&wid=5") << false << QString();
     QTest::newRow("stray byte") << QByteArray("bXNn*VHlwZQ==") << false << QString();
     QTest::newRow("fill in the middle") << QByteArray("bQ==bXNn") << false << QString();
@@ -79,18 +79,21 @@ void TestModalProtocol::parseMessage_data()
     QTest::addColumn<int>("type");
 
     QTest::newRow("close") << "msgType=19&result=ok&wid=12&msgId=5"
-                           << Pairs{{"msgType", "19"}, {"result", "ok"}, {"wid", "12"}, {"msgId", "5"}} << 19;
-    QTest::newRow("empty value kept") << "msgType=19&result=&msgId=1"
-                                      << Pairs{{"msgType", "19"}, {"result", ""}, {"msgId", "1"}} << 19;
-    QTest::newRow("piece without =") << "msgType=24&garbage&wid=3"
-                                     << Pairs{{"msgType", "24"}, {"wid", "3"}} << 24;
-    QTest::newRow("text after a second = lost") << "result=a=b&msgType=19"
-                                                << Pairs{{"result", "a"}, {"msgType", "19"}} << 19;
-    QTest::newRow("later duplicate wins") << "wid=1&wid=2" << Pairs{{"wid", "2"}} << 0;
-    QTest::newRow("empty pieces") << "&&msgType=16&&" << Pairs{{"msgType", "16"}} << 16;
-    QTest::newRow("non-numeric type") << "msgType=close" << Pairs{{"msgType", "close"}} << 0;
-    QTest::newRow("empty text") << "" << Pairs{} << 0;
-    QTest::newRow("empty key") << "=v" << Pairs{{"", "v"}} << 0;
+                           << Pairs { { "msgType", "19" }, { "result", "ok" }, { "wid", "12" },
+                                  { "msgId", "5" } }
+                           << 19;
+    QTest::newRow("empty value kept")
+        << "msgType=19&result=&msgId=1"
+        << Pairs { { "msgType", "19" }, { "result", "" }, { "msgId", "1" } } << 19;
+    QTest::newRow("piece without =")
+        << "msgType=24&garbage&wid=3" << Pairs { { "msgType", "24" }, { "wid", "3" } } << 24;
+    QTest::newRow("text after a second = lost")
+        << "result=a=b&msgType=19" << Pairs { { "result", "a" }, { "msgType", "19" } } << 19;
+    QTest::newRow("later duplicate wins") << "wid=1&wid=2" << Pairs { { "wid", "2" } } << 0;
+    QTest::newRow("empty pieces") << "&&msgType=16&&" << Pairs { { "msgType", "16" } } << 16;
+    QTest::newRow("non-numeric type") << "msgType=close" << Pairs { { "msgType", "close" } } << 0;
+    QTest::newRow("empty text") << "" << Pairs {} << 0;
+    QTest::newRow("empty key") << "=v" << Pairs { { "", "v" } } << 0;
 }
 
 void TestModalProtocol::parseMessage()
@@ -106,23 +109,26 @@ void TestModalProtocol::parseMessage()
 void TestModalProtocol::buildMessage()
 {
     const QString text = KModalLineCodec::buildMessage(
-        Pairs{{"wid", "9"}, {"result", ""}, {"msgType", "19"}, {"Zeta", "z"}}, 1700000000);
+        Pairs { { "wid", "9" }, { "result", "" }, { "msgType", "19" }, { "Zeta", "z" } },
+        1700000000);
     // Ordinal order puts capitals first; the id always comes last.
-    const QRegularExpression shape(QStringLiteral("^Zeta=z&msgType=19&result=&wid=9&msgId=(\\d+)$"));
+    const QRegularExpression shape(
+        QStringLiteral("^Zeta=z&msgType=19&result=&wid=9&msgId=(\\d+)$"));
     const QRegularExpressionMatch match = shape.match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     bool ok = false;
     QVERIFY(match.captured(1).toLongLong(&ok) >= 0);
     QVERIFY(ok);
-    QCOMPARE(KModalLineCodec::buildMessage(Pairs{}, 5).left(6), QStringLiteral("msgId="));
+    QCOMPARE(KModalLineCodec::buildMessage(Pairs {}, 5).left(6), QStringLiteral("msgId="));
 }
 
 void TestModalProtocol::buildMessageSameSecondSameId()
 {
-    const Pairs pairs{{"msgType", "24"}};
+    const Pairs pairs { { "msgType", "24" } };
     const QString first = KModalLineCodec::buildMessage(pairs, 1700000123);
-    QCOMPARE(KModalLineCodec::buildMessage(Pairs{{"msgType", "19"}}, 1700000123).section('&', -1),
-             first.section('&', -1));
+    QCOMPARE(
+        KModalLineCodec::buildMessage(Pairs { { "msgType", "19" } }, 1700000123).section('&', -1),
+        first.section('&', -1));
     // Over a run of seconds the ids are not all one number.
     QSet<QString> ids;
     for (qint64 second = 1700000000; second < 1700000010; ++second)
@@ -132,7 +138,8 @@ void TestModalProtocol::buildMessageSameSecondSameId()
 
 void TestModalProtocol::valuesWithSeparatorsAfterTravel()
 {
-    const QString text = KModalLineCodec::buildMessage(Pairs{{"msgType", "19"}, {"result", "a=b&c=d"}});
+    const QString text
+        = KModalLineCodec::buildMessage(Pairs { { "msgType", "19" }, { "result", "a=b&c=d" } });
     QString decoded;
     QVERIFY(KModalLineCodec::decodeLine(KModalLineCodec::encodeLine(text), &decoded));
     const Pairs parsed = KModalLineCodec::parseMessage(decoded);
@@ -147,7 +154,8 @@ void TestModalProtocol::heartbeat_data()
     QTest::addColumn<bool>("isHeartbeat");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("41 answered 42") << KModalLineCodec::heartbeatText(41) << true << "heartBeatMsg=42\n";
+    QTest::newRow("41 answered 42")
+        << KModalLineCodec::heartbeatText(41) << true << "heartBeatMsg=42\n";
     QTest::newRow("first") << KModalLineCodec::heartbeatText(0) << true << "heartBeatMsg=1\n";
     QTest::newRow("unreadable number") << "heartBeatMsg=abc\n" << true << "heartBeatMsg=1\n";
     QTest::newRow("no number") << "heartBeatMsg" << true << "heartBeatMsg=1\n";
@@ -172,9 +180,12 @@ void TestModalProtocol::readWid_data()
     QTest::addColumn<QString>("unsignedText");
     QTest::addColumn<QString>("signedText");
 
-    QTest::newRow("small") << quint64(4711) << "4711" << "4711";
-    QTest::newRow("high bit") << quint64(0xF0000001u) << "4026531841" << "-268435455";
-    QTest::newRow("above 32 bits") << quint64(0x1000000005ull) << "5" << "5";
+    QTest::newRow("small") << quint64(4711) << "4711"
+                           << "4711";
+    QTest::newRow("high bit") << quint64(0xF0000001u) << "4026531841"
+                              << "-268435455";
+    QTest::newRow("above 32 bits") << quint64(0x1000000005ull) << "5"
+                                   << "5";
 }
 
 void TestModalProtocol::readWid()
@@ -198,18 +209,20 @@ void TestModalProtocol::takeLines_data()
     QTest::addColumn<bool>("bounded");
 
     const QByteArray longLine(KModalLineCodec::maxLineLength + 1, 'A');
-    QTest::newRow("two lines") << QByteArray("YQ==\nYg==\n") << QList<QByteArray>{"YQ==", "Yg=="}
+    QTest::newRow("two lines") << QByteArray("YQ==\nYg==\n") << QList<QByteArray> { "YQ==", "Yg==" }
                                << QByteArray() << true;
-    QTest::newRow("partial kept") << QByteArray("YQ==\nYm") << QList<QByteArray>{"YQ=="} << QByteArray("Ym")
-                                  << true;
-    QTest::newRow("empty lines skipped") << QByteArray("\n\r\nYQ==\n\n") << QList<QByteArray>{"YQ=="}
-                                         << QByteArray() << true;
-    QTest::newRow("endless line") << longLine << QList<QByteArray>{} << QByteArray() << false;
-    QTest::newRow("overlong complete line") << QByteArray("YQ==\n") + longLine + "\n"
-                                            << QList<QByteArray>{"YQ=="} << QByteArray() << false;
+    QTest::newRow("partial kept") << QByteArray("YQ==\nYm") << QList<QByteArray> { "YQ==" }
+                                  << QByteArray("Ym") << true;
+    QTest::newRow("empty lines skipped")
+        << QByteArray("\n\r\nYQ==\n\n") << QList<QByteArray> { "YQ==" } << QByteArray() << true;
+    QTest::newRow("endless line") << longLine << QList<QByteArray> {} << QByteArray() << false;
+    QTest::newRow("overlong complete line")
+        << QByteArray("YQ==\n") + longLine + "\n"
+        << QList<QByteArray> { "YQ==" } << QByteArray() << false;
     QTest::newRow("longest allowed")
         << QByteArray(KModalLineCodec::maxLineLength, 'A') + "\n"
-        << QList<QByteArray>{QByteArray(KModalLineCodec::maxLineLength, 'A')} << QByteArray() << true;
+        << QList<QByteArray> { QByteArray(KModalLineCodec::maxLineLength, 'A') } << QByteArray()
+        << true;
 }
 
 void TestModalProtocol::takeLines()

@@ -26,7 +26,6 @@ const int connectTryMsec = 100;
 // How long a receiver's slot call would take to arrive, had one been queued.
 const int queuedCallMsec = 200;
 
-
 enum Ending {
     DialogCloses,
     NoClientComes,

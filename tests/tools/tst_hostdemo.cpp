@@ -14,13 +14,13 @@ void TestHostDemo::demoSendsTheHostMessages()
     QProcess host;
     host.setProcessChannelMode(QProcess::SeparateChannels);
     host.start(qEnvironmentVariable("MARLO_BIN_DIR") + QStringLiteral("/marlo-host"),
-               { QStringLiteral("--demo") });
+        { QStringLiteral("--demo") });
     QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.exitCode(), 0);
 
     const QStringList lines = QString::fromUtf8(host.readAllStandardOutput())
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList expected = {
         "AcceptHostMessage \"OrvixHost:DoStateTransfer\" -> 99 callbacks=1",
         "AcceptHostMessage \"OrvixHost:DoUpgrade\" -> 99 callbacks=1",
@@ -34,9 +34,10 @@ void TestHostDemo::demoSendsTheHostMessages()
 
     // The module started up inside the host and wrote its user setting.
     QSettings settings(qEnvironmentVariable("MARLO_HOST_HOME")
-                               + QStringLiteral("/settings/user/Corvane/OrvixCloud.ini"),
-                       QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
+            + QStringLiteral("/settings/user/Corvane/OrvixCloud.ini"),
+        QSettings::IniFormat);
+    QCOMPARE(
+        settings.value(QStringLiteral("usercenter/overFileSizeUpload_newshare")).toBool(), true);
 }
 
 QTEST_GUILESS_MAIN(TestHostDemo)

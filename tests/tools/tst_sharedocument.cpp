@@ -37,9 +37,10 @@ void TestShareDocument::loggedOutShareLogsInAndOpensTheDialog()
 
     QProcess host;
     host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("marlo-host")),
-        { QStringLiteral("--export"), QStringLiteral("showFileSharingDlg"), QStringLiteral("--file"),
-            QStringLiteral("/home/user/Documents/report.docx"), QStringLiteral("--app"),
-            QStringLiteral("notepad"), QStringLiteral("--quit-after"), QStringLiteral("6000") });
+        { QStringLiteral("--export"), QStringLiteral("showFileSharingDlg"),
+            QStringLiteral("--file"), QStringLiteral("/home/user/Documents/report.docx"),
+            QStringLiteral("--app"), QStringLiteral("notepad"), QStringLiteral("--quit-after"),
+            QStringLiteral("6000") });
     QVERIFY2(host.waitForFinished(60000), qPrintable(host.errorString()));
     const QString output = QString::fromUtf8(host.readAllStandardOutput());
     QCOMPARE(host.exitCode(), 0);
@@ -54,7 +55,8 @@ void TestShareDocument::loggedOutShareLogsInAndOpensTheDialog()
     QVERIFY(simLog.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(simLog.readAll());
     const int login = log.indexOf(QStringLiteral("logintype:select"));
-    const int fileId = log.indexOf(QStringLiteral("getFileIdByFilePath GetFileIdByFilePathArg -> ok"));
+    const int fileId
+        = log.indexOf(QStringLiteral("getFileIdByFilePath GetFileIdByFilePathArg -> ok"));
     const int linkInfo = log.indexOf(QStringLiteral("getLinkInfo GetLinkInfoArg -> ok"));
     QVERIFY2(login >= 0 && fileId > login && linkInfo > fileId, qPrintable(log));
 }

@@ -42,8 +42,8 @@ int childSave(const QString &dataDir, int count, int firstSample)
         int tries = 0;
         do {
             result = file.save({ run }, 15, today);
-        } while (result == KPreloadStatisticFile::SaveResult::LockFailed
-            && ++tries < lockTriesPerSave);
+        } while (
+            result == KPreloadStatisticFile::SaveResult::LockFailed && ++tries < lockTriesPerSave);
         if (result != KPreloadStatisticFile::SaveResult::Saved)
             return 1;
     }

@@ -599,7 +599,8 @@ void TestUploader::switchTextsAreUtf8()
     saveDialog->result = base64Json({ { "result", 0 }, { "fileId", "f-new" },
         { "filePath", cachePath }, { "cachePath", cachePath } });
     KShareFileInfo record = uploadRecord(QStringLiteral("orvix"), path);
-    record.tabId = QString::fromUtf8("T\xc3\xa4" "b");
+    record.tabId = QString::fromUtf8("T\xc3\xa4"
+                                     "b");
     QWidget owner;
     QPointer<KNewFileShareUploader> uploader = start(record, &owner);
     QVERIFY(answerRoamingMode(QStringLiteral("manual")));

@@ -29,38 +29,37 @@ const int refusedResult = 1;
 // Without padding: the channel's message format splits its pairs at "=".
 QString channelResult(const QJsonObject &object)
 {
-    return QString::fromLatin1(QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(
-        QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(QJsonDocument(object)
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
 
-NuboSimSaveDialog::NuboSimSaveDialog(const QString &connectName, const QString &result,
-                                     QObject *parent)
-    : QObject(parent), connectName(connectName), result(result)
-{
-}
+NuboSimSaveDialog::NuboSimSaveDialog(
+    const QString &connectName, const QString &result, QObject *parent)
+    : QObject(parent)
+    , connectName(connectName)
+    , result(result)
+{ }
 
-QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
-                                        const std::map<std::string, std::string> &argMap,
-                                        QObject *parent)
+QString NuboSimSaveDialog::saveAndClose(
+    NuboSimModel *model, const std::map<std::string, std::string> &argMap, QObject *parent)
 {
     const auto value = [&argMap](const char *key) {
         const auto it = argMap.find(key);
         return it == argMap.end() ? QString() : QString::fromStdString(it->second);
     };
-    const QJsonObject extra =
-        QJsonDocument::fromJson(value("extraParamStr").toUtf8()).object();
+    const QJsonObject extra = QJsonDocument::fromJson(value("extraParamStr").toUtf8()).object();
     const QString localPath = value("filePath");
     const QString connectName = extra.value(QStringLiteral("connectName")).toString();
     // Only a new document (type 3) is saved from its editor; every other type uploads the local
     // file, which must be there.
     if (value("type") != QLatin1String("3") && !QFileInfo(localPath).isFile()) {
-        std::fprintf(stderr, "nubo-sim: refused to save %s: no such file\n",
-                     qPrintable(localPath));
+        std::fprintf(stderr, "nubo-sim: refused to save %s: no such file\n", qPrintable(localPath));
         if (!connectName.isEmpty()) {
-            const QJsonObject refused{{QStringLiteral("result"), refusedResult},
-                                      {QStringLiteral("msg"), QStringLiteral("fileNotExists")}};
+            const QJsonObject refused { { QStringLiteral("result"), refusedResult },
+                { QStringLiteral("msg"), QStringLiteral("fileNotExists") } };
             (new NuboSimSaveDialog(connectName, channelResult(refused), parent))->start();
         }
         return QString();
@@ -79,8 +78,8 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
     const QFileInfo local(localPath);
     file.size = local.isFile() ? local.size() : 0;
     file.mtime = QDateTime::currentSecsSinceEpoch();
-    const QString cachePath =
-        win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(file.fileId, name));
+    const QString cachePath
+        = win::hostHomeFile(QStringLiteral("nubo-cache/%1/%2").arg(file.fileId, name));
     file.localPath = localPath.isEmpty() ? cachePath : localPath;
     // The saved document's copy in the user's cloud folder is where the host finds it now.
     QString cloudCopy;
@@ -95,17 +94,15 @@ QString NuboSimSaveDialog::saveAndClose(NuboSimModel *model,
         file.localPath = cloudCopy;
     model->files.append(file);
     std::fprintf(stderr, "nubo-sim: saved %s to the cloud as %s\n",
-                 qPrintable(localPath.isEmpty() ? file.localPath : localPath),
-                 qPrintable(file.fileId));
+        qPrintable(localPath.isEmpty() ? file.localPath : localPath), qPrintable(file.fileId));
 
     if (connectName.isEmpty())
         return file.fileId;
-    const QJsonObject saved{{QStringLiteral("result"), 0},
-                            {QStringLiteral("fileId"), file.fileId},
-                            {QStringLiteral("filePath"), file.localPath},
-                            {QStringLiteral("fileName"), file.name},
-                            {QStringLiteral("cloudPath"), cloudCopy.isEmpty() ? file.cloudPath : cloudCopy},
-                            {QStringLiteral("cachePath"), cachePath}};
+    const QJsonObject saved { { QStringLiteral("result"), 0 },
+        { QStringLiteral("fileId"), file.fileId }, { QStringLiteral("filePath"), file.localPath },
+        { QStringLiteral("fileName"), file.name },
+        { QStringLiteral("cloudPath"), cloudCopy.isEmpty() ? file.cloudPath : cloudCopy },
+        { QStringLiteral("cachePath"), cachePath } };
     (new NuboSimSaveDialog(connectName, channelResult(saved), parent))->start();
     return file.fileId;
 }
@@ -116,16 +113,20 @@ void NuboSimSaveDialog::start()
         socket = new QLocalSocket(this);
         connect(socket, &QLocalSocket::connected, this, [this] {
             sendLine(QStringLiteral("msgType=%1&wid=%2").arg(connInit).arg(dialogWid));
-            sendLine(QStringLiteral("msgType=%1&wid=%2&result=%3").arg(winClosed).arg(dialogWid, result));
+            sendLine(QStringLiteral("msgType=%1&wid=%2&result=%3")
+                         .arg(winClosed)
+                         .arg(dialogWid, result));
             socket->flush();
-            std::fprintf(stderr, "nubo-sim: save dialog closed its pair %s\n", qPrintable(connectName));
+            std::fprintf(
+                stderr, "nubo-sim: save dialog closed its pair %s\n", qPrintable(connectName));
             QTimer::singleShot(200, this, &NuboSimSaveDialog::finish);
         });
         connect(socket, &QLocalSocket::errorOccurred, this, [this] {
             if (socket->state() == QLocalSocket::ConnectedState)
                 return;
             if (--attemptsLeft <= 0) {
-                std::fprintf(stderr, "nubo-sim: save dialog cannot reach %s\n", qPrintable(connectName));
+                std::fprintf(
+                    stderr, "nubo-sim: save dialog cannot reach %s\n", qPrintable(connectName));
                 finish();
                 return;
             }

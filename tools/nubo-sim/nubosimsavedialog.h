@@ -26,8 +26,8 @@ public:
     // request names a channel ("connectName" of its extra parameters), closes the pair with the
     // Base64 JSON result. A document to upload from a local file that is not there is refused:
     // nothing is saved, the pair closes with a non-zero "result". Returns the new file id.
-    static QString saveAndClose(NuboSimModel *model, const std::map<std::string, std::string> &argMap,
-                                QObject *parent);
+    static QString saveAndClose(
+        NuboSimModel *model, const std::map<std::string, std::string> &argMap, QObject *parent);
 
 private:
     void sendLine(const QString &text);

@@ -15,10 +15,10 @@ class NuboSimModel;
 namespace nubosimfolders {
 
 // Answers the generic request when it is one of these; false for any other method.
-bool answerGeneric(NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, NuboIpcResult *result,
-                   QString *note);
-CreateFileResult createFile(NuboSimModel *model, const orvix::nubo::CreateFileArg &arg,
-                            QString *note);
+bool answerGeneric(
+    NuboSimModel *model, const orvix::nubo::NuboIpcArg &arg, NuboIpcResult *result, QString *note);
+CreateFileResult createFile(
+    NuboSimModel *model, const orvix::nubo::CreateFileArg &arg, QString *note);
 // "name (id): child, child" of the share folder of that link group; empty when there is none.
 QString folderContents(NuboSimModel *model, const QString &linkGroupId);
 

@@ -75,8 +75,8 @@ void TestKitTextFit::headBar()
     layout->addStretch();
     // As wide as the native dialog's head, as far as the screen has room.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window.setGeometry(QRect(
-        screen.topLeft(), KLiteStyle::dpiScaledSize(460, 120).boundedTo(screen.size())));
+    window.setGeometry(
+        QRect(screen.topLeft(), KLiteStyle::dpiScaledSize(460, 120).boundedTo(screen.size())));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(clipsOf(&window), QString());
