@@ -17,8 +17,9 @@
 #include "zeqlite/webview/kxwebvieworiginpolicy.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCoreApplication>
-#include <QDesktopWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -145,9 +146,9 @@ bool cloudUserLoggedOut()
 
 void moveToPrimaryScreenCenter(QWidget *widget)
 {
-    QDesktopWidget *desktop = QApplication::desktop();
-    if (!desktop)
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
         return;
-    const QRect screen = desktop->screenGeometry(-1);
+    const QRect screen = primary->geometry();
     widget->move((screen.width() - widget->width()) / 2, (screen.height() - widget->height()) / 2);
 }

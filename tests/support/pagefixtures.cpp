@@ -58,7 +58,8 @@ QString PageFixtures::evaluate(QWebEnginePage *page, const QString &expression)
             evaluation->done = true;
         });
     // A deadline, not a count of short waits, each of which may take far longer under load.
-    QTest::qWaitFor([&evaluation] { return evaluation->done; }, evaluateTimeoutMs);
+    if (!QTest::qWaitFor([&evaluation] { return evaluation->done; }, evaluateTimeoutMs))
+        return QString();
     return evaluation->value;
 }
 
