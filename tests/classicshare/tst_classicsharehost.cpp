@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -37,8 +39,7 @@ private slots:
 private:
     // Runs the host on the share export with the extra options; the clipboard is read while
     // the dialog is still up (readClipboardAfterMs > 0).
-    QString runHost(
-        const QStringList &options, int readClipboardAfterMs = 0, QString *clipboard = nullptr);
+    QString runHost(const QStringList &options, QString *clipboard = nullptr);
     QString simLog();
 
     QTemporaryDir dir;
@@ -67,21 +68,33 @@ void TestClassicShareHost::cleanupTestCase()
     }
 }
 
-QString TestClassicShareHost::runHost(
-    const QStringList &options, int readClipboardAfterMs, QString *clipboard)
+// Runs the host until it quits; with clipboard, on an X screen of its own, so that no other
+// test's copy on the shared screen can take the clipboard first, and reads what it copied.
+QString TestClassicShareHost::runHost(const QStringList &options, QString *clipboard)
 {
+    const QString hostProgram = QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("marlo-host");
+    QStringList arguments = QStringList { "--export", "showFileSharingDlg" } + options;
+    QString program = hostProgram;
+    if (clipboard) {
+        arguments = QStringList { "-a", "-s", "-screen 0 1600x1200x24", hostProgram } + arguments
+            + QStringList { "--print-clipboard" };
+        program = QStringLiteral("xvfb-run");
+    }
     QProcess host;
     host.setProcessChannelMode(QProcess::SeparateChannels);
-    host.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath("marlo-host"),
-        QStringList { "--export", "showFileSharingDlg" } + options);
+    host.start(program, arguments);
     if (!host.waitForStarted(5000))
         return QString();
-    if (readClipboardAfterMs > 0 && clipboard) {
-        QTest::qWait(readClipboardAfterMs);
-        *clipboard = QGuiApplication::clipboard()->text();
-    }
     host.waitForFinished(60000);
-    return QString::fromUtf8(host.readAllStandardOutput());
+    const QString output = QString::fromUtf8(host.readAllStandardOutput());
+    if (clipboard) {
+        const QString marker = QStringLiteral("clipboard: ");
+        const int at = output.lastIndexOf(marker);
+        const QString line
+            = at < 0 ? QString() : output.mid(at + marker.size()).section(QLatin1Char('\n'), 0, 0);
+        *clipboard = QJsonDocument::fromJson(line.toUtf8()).array().first().toString();
+    }
+    return output;
 }
 
 // What the cloud process logged since the last call.
@@ -98,7 +111,7 @@ void TestClassicShareHost::seedLinkCopiedAndShownAsQrCode()
     const QString output
         = runHost({ "--file-id", "200001", "--name", "plan.docx", "--app", "notepad:TaskPanel",
                       "--grab", "qrCode=" + qr, "--quit-after", "5000" },
-            3500, &clipboard);
+            &clipboard);
     QVERIFY2(output.contains("shown KFileSharingDlg"), qPrintable(output));
     QCOMPARE(clipboard,
         QStringLiteral("https://drive.orvix.example/view/l/s700?f=110\r\n [File] plan.docx\r\n"
@@ -123,7 +136,7 @@ void TestClassicShareHost::newLinkWithPasswordSeenAgain()
     QString clipboard;
     runHost({ "--file-id", "200002", "--name", "figures.xlsx", "--app", "notepad", "--quit-after",
                 "4000" },
-        3000, &clipboard);
+        &clipboard);
     const QStringList lines = clipboard.split("\r\n");
     QCOMPARE(lines.size(), 3);
     QVERIFY2(
@@ -141,7 +154,7 @@ void TestClassicShareHost::localDocumentUploadedThenLinked()
     document.write("minutes of the meeting\n");
     document.close();
     QString clipboard;
-    runHost({ "--file", path, "--app", "notepad", "--quit-after", "9000" }, 8000, &clipboard);
+    runHost({ "--file", path, "--app", "notepad", "--quit-after", "9000" }, &clipboard);
     const QString log = simLog();
     const QStringList steps { "testUpload [,,minutes.txt,23]", "authHttpCall", "newFileSaveTask",
         "copyFileToCloudCache CopyFileToCloudCacheArg -> ok", "getFileState", "getLightLink [3",

@@ -10,6 +10,9 @@
 #include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QClipboard>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -638,6 +641,14 @@ int run(QLibrary &module, const QCommandLineParser &parser)
     poll.start(windowPollMs);
     QApplication::exec();
     qApp->removeEventFilter(&watcher);
+    if (parser.isSet(QStringLiteral("print-clipboard"))) {
+        const QString copied = QGuiApplication::clipboard()->text();
+        // A JSON array of one string: the text's line ends and quotes stay readable.
+        out() << "clipboard: "
+              << QString::fromUtf8(
+                     QJsonDocument(QJsonArray { copied }).toJson(QJsonDocument::Compact))
+              << Qt::endl;
+    }
     return 0;
 }
 

@@ -92,6 +92,10 @@ const QList<Option> &table()
             true },
         { "choose", Value::Text, "NAME=ROW[@MS]",
             "(call) Likewise choose row ROW of the combo box NAME (repeatable).", true },
+        { "print-clipboard", Value::None, nullptr,
+            "(call) Before quitting, print the clipboard's text as a JSON string after "
+            "\"clipboard: \", so that a host on a screen of its own can say what was copied.",
+            true },
         { "grab", Value::Text, "NAME=FILE[@MS]",
             "(call) Likewise, MS milliseconds (default 1000) after the last action, save a picture "
             "of the widget NAME to FILE (repeatable).",
