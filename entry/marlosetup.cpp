@@ -938,7 +938,7 @@ void MarloSetUp::loadFpcCrossAccountTransfer()
         KShareContext::instance()->crossAccountTransferSwitch);
 }
 
-bool MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &operation,
+void MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &operation,
     const QString &errorText, const QString &valueText, bool &target)
 {
     KFpccomb *component = KFpccomb::getInstance();
@@ -947,29 +947,28 @@ bool MarloSetUp::loadFpcSwitch(int dataId, const QString &key, const QString &op
         // The host pushes this configuration only when it has one: its absence is no fault.
         KxLoggerLite::writeInfo(
             entry::logTag, QStringLiteral("%1 : fpcConfigurationData is nullptr").arg(operation));
-        return false;
+        return;
     }
     const QList<KFpccomb::ConfigurationData *> children = data->childsData();
     if (children.isEmpty() || !children.first()) {
         KxLoggerLite::writeError(entry::logTag,
             QStringLiteral("%1 : childsData or childsData.first() is empty").arg(operation));
-        return false;
+        return;
     }
     const QMap<QString, KFpccomb::Value> values = children.first()->valueMap();
     if (values.isEmpty()) {
         KxLoggerLite::writeError(
             entry::logTag, QStringLiteral("%1 : fpcValueMap is empty").arg(operation));
-        return false;
+        return;
     }
     const auto found = values.constFind(key);
     if (found == values.constEnd() || !found.value().isValid()) {
         KxLoggerLite::writeError(entry::logTag, errorText.arg(operation));
-        return false;
+        return;
     }
     target = found.value().toBool();
     KxLoggerLite::writeInfo(entry::logTag,
         valueText.arg(operation, target ? QStringLiteral("true") : QStringLiteral("false")));
-    return true;
 }
 
 // ---- Dispatcher ----

@@ -165,7 +165,7 @@ private:
     void fpcCfgInit();
     void loadFpcAddMobileDevice();
     void loadFpcCrossAccountTransfer();
-    bool loadFpcSwitch(int dataId, const QString &key, const QString &operation,
+    void loadFpcSwitch(int dataId, const QString &key, const QString &operation,
         const QString &errorText, const QString &valueText, bool &target);
 
     // A new request stops the document lookups of the one it replaces.
