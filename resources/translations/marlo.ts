@@ -217,4 +217,11 @@
         <translation>Feedback</translation>
     </message>
 </context>
+<context>
+    <name>KFolderSharingLogic</name>
+    <message>
+        <source>serverError</source>
+        <translation>Server error,</translation>
+    </message>
+</context>
 </TS>

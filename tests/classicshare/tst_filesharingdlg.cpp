@@ -649,6 +649,9 @@ void TestFileSharingDlg::shownTextsAreNoKeys()
     dialog->onMoreClicked();
     QVERIFY(dialog->localSettingPage());
     QCOMPARE(keysShown(), QString());
+    // The classic folder dialog's failure line starts with the folder logic's key text.
+    QVERIFY(
+        !key.match(QCoreApplication::translate("KFolderSharingLogic", "serverError")).hasMatch());
     QCoreApplication::removeTranslator(&english);
 }
 
