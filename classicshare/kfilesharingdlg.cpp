@@ -21,6 +21,7 @@
 #include "ui/kit/kcheckboxbtn.h"
 #include "ui/kit/keasyflaticonbutton.h"
 #include "ui/kit/kiconlinkbtn.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprogressring.h"
 #include "ui/kit/kshareshadowborder.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -46,10 +47,7 @@
 
 namespace {
 
-const int shadowWidthPx = 10;
 const int uploadRingDelayMs = 3000;
-const int tipHoldMs = 2000;
-const int tipSlideMs = 1000;
 const int firstPageDelayMs = 100;
 const int fileNameMaxWidthPx = 330;
 const int dragStripPx = 34;
@@ -159,7 +157,7 @@ void KFileSharingDlg::setShowPosition(const QPoint &position)
 
 void KFileSharingDlg::initDialog()
 {
-    shadow = new KShareShadowBorder(this, this, false, shadowWidthPx);
+    shadow = new KShareShadowBorder(this, this, false, KitFigures::shadowWidthPx);
     createLogic();
     connect(this, SIGNAL(finished(int)), this, SLOT(onDlgFinished(int)));
     if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr())
@@ -741,7 +739,7 @@ void KFileSharingDlg::onUploadUiTimeout()
 void KFileSharingDlg::slideTipBar(const QPoint &from, const QPoint &to, bool holdAfterwards)
 {
     auto *animation = new QPropertyAnimation(ui->tipMsgWidget, "pos", this);
-    animation->setDuration(tipSlideMs);
+    animation->setDuration(KitFigures::tipSlideMs);
     animation->setStartValue(scaledPoint(from));
     animation->setEndValue(scaledPoint(to));
     animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -764,7 +762,7 @@ void KFileSharingDlg::onUiShowTips(const QString &text, int kind)
 
 void KFileSharingDlg::onUiTipsShowAnimationFinish()
 {
-    tipsTimer.start(tipHoldMs);
+    tipsTimer.start(KitFigures::tipHoldMs);
 }
 
 void KFileSharingDlg::onTipsShowUiDelayTimeout()

@@ -10,6 +10,7 @@
 #include "share19/kshare19headwidget.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/kextendbackgroundwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kshareshadowborder.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/klitestyle.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const int shadowWidthPx = 10;
 const int nameMaxWidthPx = 450;
 const QString showEventName = QStringLiteral("orvixshare_folder_comfirmshow");
 const QString clickEventName = QStringLiteral("orvixshare_folder_comfirmclick");
@@ -67,7 +67,7 @@ KFolderShare19Dlg::KFolderShare19Dlg(QWidget *parent)
     : KShare19DragTitleDlg(parent)
     , ownerWidget(parent)
 {
-    shadow = new KShareShadowBorder(this, this, true, shadowWidthPx);
+    shadow = new KShareShadowBorder(this, this, true, KitFigures::shadowWidthPx);
 }
 
 KFolderShare19Dlg::~KFolderShare19Dlg() = default;

@@ -21,6 +21,7 @@
 #include "ui/kit/kcheckactionwidget.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/kfitclicklistwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprocessline.h"
 #include "ui/kit/kshareloadingwidget.h"
 #include "ui/kit/ksharemenu.h"
@@ -46,9 +47,6 @@
 namespace {
 
 const int dialogWidthPx = 460;
-const int tipHoldMs = 2000;
-const int tipSlideMs = 1000;
-const int shadowWidthPx = 10;
 const int sendToDeviceCapability = 256;
 const int permissionRowHeightPx = 64;
 
@@ -126,7 +124,8 @@ KShare19Dlg::KShare19Dlg(QWidget *parent)
     : KShare19DragTitleDlg(parent)
 {
     setObjectName(QStringLiteral("KShare19Dlg"));
-    shadowBorder = new KLiteShadowBorder(this, this, true, KLiteStyle::dpiScaled(shadowWidthPx));
+    shadowBorder
+        = new KLiteShadowBorder(this, this, true, KLiteStyle::dpiScaled(KitFigures::shadowWidthPx));
     style = new KLiteStyle;
     tipTimer.setSingleShot(true);
     connect(&tipTimer, &QTimer::timeout, this, &KShare19Dlg::onTipsShowUiDelayTimeout);
@@ -1359,7 +1358,7 @@ void KShare19Dlg::onUiShowTips(const QString &text, int type)
     tipWidget->setTip(type, text);
     tipWidget->show();
     auto *slide = new QPropertyAnimation(tipWidget, "pos", this);
-    slide->setDuration(tipSlideMs);
+    slide->setDuration(KitFigures::tipSlideMs);
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
     slide->setEndValue(KLiteStyle::dpiScaled(QPoint(8, 48)));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
@@ -1369,13 +1368,13 @@ void KShare19Dlg::onUiShowTips(const QString &text, int type)
 
 void KShare19Dlg::onUiTipsShowAnimationFinish()
 {
-    tipTimer.start(tipHoldMs);
+    tipTimer.start(KitFigures::tipHoldMs);
 }
 
 void KShare19Dlg::onTipsShowUiDelayTimeout()
 {
     auto *slide = new QPropertyAnimation(tipWidget, "pos", this);
-    slide->setDuration(tipSlideMs);
+    slide->setDuration(KitFigures::tipSlideMs);
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 48)));
     slide->setEndValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
     slide->setEasingCurve(QEasingCurve::InOutQuad);

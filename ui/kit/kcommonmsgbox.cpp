@@ -2,6 +2,7 @@
 
 #include "ui/kit/kcommomheadwidget.h"
 #include "ui/kit/keasyflatbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/kliteshadowborder.h"
 #include "zeqlite/klitestyle.h"
 
@@ -10,8 +11,6 @@
 #include <QScreen>
 
 namespace {
-
-const int shadowWidthPx = 10;
 
 QColor colour(const char *name)
 {
@@ -23,7 +22,7 @@ QColor colour(const char *name)
 KCommonMsgbox::KCommonMsgbox(QWidget *parent)
     : QDialog(parent)
     , style(new KLiteStyle())
-    , shadow(new KLiteShadowBorder(this, this, false, shadowWidthPx, nullptr))
+    , shadow(new KLiteShadowBorder(this, this, false, KitFigures::shadowWidthPx, nullptr))
 {
     shadow->setStyle(style);
 }
