@@ -77,8 +77,9 @@ QPoint scaledPoint(const QPoint &point)
 QString anchor(const QString &href, const QString &text)
 {
     return QStringLiteral("<a href = \"%1\" style=\"text-decoration:underline\"><font "
-                          "color=\"#5087E5\">%2</font></a>")
-        .arg(href.isEmpty() ? QStringLiteral("#") : href.toHtmlEscaped(), text.toHtmlEscaped());
+                          "color=\"%3\">%2</font></a>")
+        .arg(href.isEmpty() ? QStringLiteral("#") : href.toHtmlEscaped(), text.toHtmlEscaped(),
+            QLatin1String(KitFigures::linkBlue));
 }
 
 QString span(const QString &colour, const QString &text)
@@ -94,7 +95,8 @@ struct LinkButtonColours
     const char *disabled;
 };
 
-const LinkButtonColours linkColours { "#333333", "#5087E5", "#3966BF", "#CCCCCC" };
+const LinkButtonColours linkColours { "#333333", KitFigures::linkBlue, KitFigures::pressedBlue,
+    "#CCCCCC" };
 
 void colourLinkButton(KIconLinkBtn *button, const LinkButtonColours &text)
 {
@@ -263,7 +265,8 @@ void KFileSharingDlg::initUi()
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_active.svg"), closeSize),
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_select.svg"), closeSize));
 
-    colourLinkButton(ui->feedBack, { "#999999", "#7CABF2", "#3966BF", "#CCCCCC" });
+    colourLinkButton(
+        ui->feedBack, { "#999999", KitFigures::hoverBlue, KitFigures::pressedBlue, "#CCCCCC" });
     connect(ui->feedBack, SIGNAL(clicked()), this, SLOT(onFeedBackClicked()));
     const struct
     {
@@ -305,8 +308,8 @@ void KFileSharingDlg::initUi()
         ui->copyBtn->setBackgroundColor(
             QColor("#E84F45"), QColor("#EA6057"), QColor("#D0463D"), QColor("#d2d2d2"));
     else
-        ui->copyBtn->setBackgroundColor(
-            QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+        ui->copyBtn->setBackgroundColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
+            QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
     ui->copyBtn->setRadius(scaled(4));
     connect(ui->copyBtn, SIGNAL(clicked()), this, SLOT(onCopyBtnClicked()));
 

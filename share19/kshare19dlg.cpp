@@ -110,7 +110,7 @@ void growsFromSize(QWidget *button, const QSize &size)
 KEasyFlatButton *settingButton(QWidget *parent)
 {
     KEasyFlatButton *button = flatButton(parent, QString(), 12, { "#FFFFFF", "#F0F0F0", "#F0F0F0" },
-        { "#36425A", "#222222", "#222222", "#999999" });
+        { KitFigures::titleInk, "#222222", "#222222", "#999999" });
     button->setFixedHeight(KLiteStyle::dpiScaled(22));
     button->setBorderType(KEasyFlatButton::NoBorder);
     button->setRadius(KLiteStyle::dpiScaled(4));
@@ -246,7 +246,7 @@ void KShare19Dlg::initUi()
     qrLabel->setScaledContents(true);
     auto *caption = new QLabel(tr("Use WeChat scan"), qrPanel);
     caption->setFont(share19Font(12));
-    caption->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    caption->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     auto *qrLayout = new QVBoxLayout(qrPanel);
     qrLayout->setContentsMargins(0, 0, 0, 0);
     qrLayout->setSpacing(KLiteStyle::dpiScaled(8));
@@ -303,7 +303,7 @@ QWidget *KShare19Dlg::initPermissionPage()
     auto *page = new QWidget(mainPage);
     auto *title = new QLabel(tr("Share Permission"), page);
     title->setFont(share19Font(12));
-    title->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
 
     permissionList = new KFitClickListWidget(page);
     permissionList->setObjectName(QStringLiteral("permissionList"));
@@ -361,9 +361,9 @@ QWidget *KShare19Dlg::initPermissionPage()
     createShareButton = blueButton(page, tr("Create share"));
     createShareButton->setObjectName(QStringLiteral("createShareButton"));
     growsFromSize(createShareButton, KLiteStyle::dpiScaled(QSize(80, 30)));
-    cancelShareButton
-        = flatButton(page, tr("Cancel share"), 14, { "#FFFFFF", "#F1F3F5", "#8B97AF", "#FFFFFF" },
-            { "#666666", "#666666", "#666666", "#B2B2B2" });
+    cancelShareButton = flatButton(page, tr("Cancel share"), 14,
+        { "#FFFFFF", "#F1F3F5", KitFigures::captionGrey, "#FFFFFF" },
+        { "#666666", "#666666", "#666666", "#B2B2B2" });
     cancelShareButton->setObjectName(QStringLiteral("cancelShareButton"));
     growsFromSize(cancelShareButton, KLiteStyle::dpiScaled(QSize(60, 30)));
     cancelShareButton->setBorderType(KEasyFlatButton::RoundedFrame);
@@ -523,7 +523,8 @@ QWidget *KShare19Dlg::initCreatedPage()
     urlLabel = new QLabel(QStringLiteral("https://"), urlFrame);
     urlLabel->setObjectName(QStringLiteral("urlLabel"));
     urlLabel->setFont(share19Font(14));
-    urlLabel->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    urlLabel->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     urlLabel->setTextFormat(Qt::PlainText);
     urlLabel->installEventFilter(this);
     auto *urlLayout = new QHBoxLayout(urlFrame);
@@ -900,8 +901,9 @@ void KShare19Dlg::showQrCodePanel(bool show)
 
 void KShare19Dlg::setLinkEnabled(bool enabled)
 {
-    urlLabel->setStyleSheet(
-        enabled ? QStringLiteral("color:#8B97AF;") : QStringLiteral("color: #B2B2B2;"));
+    urlLabel->setStyleSheet(enabled
+            ? QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey))
+            : QStringLiteral("color: #B2B2B2;"));
     copyButton->setEnabled(enabled);
 }
 

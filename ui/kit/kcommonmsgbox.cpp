@@ -82,12 +82,12 @@ void KCommonMsgbox::build()
     auto *okButton = new KEasyFlatButton(buttonRow);
     okButton->setFont(normalFont);
     okButton->setText(okText);
-    okButton->setBackgroundColor(
-        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setBackgroundColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
+        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
     okButton->setTextColor(
         colour("#FFFFFF"), colour("#FFFFFF"), colour("#FFFFFF"), colour("#B2B2B2"));
-    okButton->setBorderColor(
-        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setBorderColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
+        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
     okButton->setBorderType(KEasyFlatButton::NoBorder);
     okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
     okButton->setRadius(KLiteStyle::dpiScaled(4));

@@ -15,6 +15,11 @@ constexpr int tipSlideMs = 1000;
 constexpr char linkBlue[] = "#5087E5";
 constexpr char hoverBlue[] = "#7CABF2";
 constexpr char pressedBlue[] = "#3966BF";
+// The border of a disabled flat button.
+constexpr char disabledGrey[] = "#E5E5E5";
+// The ink of a dialog's titles, and the grey of its captions and quieter texts.
+constexpr char titleInk[] = "#36425A";
+constexpr char captionGrey[] = "#8B97AF";
 
 // Window messages of a key inside a web view, and the key codes the dialogs act on.
 constexpr unsigned int keyDownMessage = 0x0100;
