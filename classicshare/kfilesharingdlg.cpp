@@ -21,6 +21,7 @@
 #include "ui/kit/kcheckboxbtn.h"
 #include "ui/kit/keasyflaticonbutton.h"
 #include "ui/kit/kiconlinkbtn.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprogressring.h"
 #include "ui/kit/kshareshadowborder.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -46,10 +47,7 @@
 
 namespace {
 
-const int shadowWidthPx = 10;
 const int uploadRingDelayMs = 3000;
-const int tipHoldMs = 2000;
-const int tipSlideMs = 1000;
 const int firstPageDelayMs = 100;
 const int fileNameMaxWidthPx = 330;
 const int dragStripPx = 34;
@@ -79,8 +77,9 @@ QPoint scaledPoint(const QPoint &point)
 QString anchor(const QString &href, const QString &text)
 {
     return QStringLiteral("<a href = \"%1\" style=\"text-decoration:underline\"><font "
-                          "color=\"#5087E5\">%2</font></a>")
-        .arg(href.isEmpty() ? QStringLiteral("#") : href.toHtmlEscaped(), text.toHtmlEscaped());
+                          "color=\"%3\">%2</font></a>")
+        .arg(href.isEmpty() ? QStringLiteral("#") : href.toHtmlEscaped(), text.toHtmlEscaped(),
+            QLatin1String(KitFigures::linkBlue));
 }
 
 QString span(const QString &colour, const QString &text)
@@ -96,7 +95,8 @@ struct LinkButtonColours
     const char *disabled;
 };
 
-const LinkButtonColours linkColours { "#333333", "#5087E5", "#3966BF", "#CCCCCC" };
+const LinkButtonColours linkColours { "#333333", KitFigures::linkBlue, KitFigures::pressedBlue,
+    "#CCCCCC" };
 
 void colourLinkButton(KIconLinkBtn *button, const LinkButtonColours &text)
 {
@@ -159,7 +159,7 @@ void KFileSharingDlg::setShowPosition(const QPoint &position)
 
 void KFileSharingDlg::initDialog()
 {
-    shadow = new KShareShadowBorder(this, this, false, shadowWidthPx);
+    shadow = new KShareShadowBorder(this, this, false, KitFigures::shadowWidthPx);
     createLogic();
     connect(this, SIGNAL(finished(int)), this, SLOT(onDlgFinished(int)));
     if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr())
@@ -265,7 +265,8 @@ void KFileSharingDlg::initUi()
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_active.svg"), closeSize),
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_select.svg"), closeSize));
 
-    colourLinkButton(ui->feedBack, { "#999999", "#7CABF2", "#3966BF", "#CCCCCC" });
+    colourLinkButton(
+        ui->feedBack, { "#999999", KitFigures::hoverBlue, KitFigures::pressedBlue, "#CCCCCC" });
     connect(ui->feedBack, SIGNAL(clicked()), this, SLOT(onFeedBackClicked()));
     const struct
     {
@@ -307,8 +308,8 @@ void KFileSharingDlg::initUi()
         ui->copyBtn->setBackgroundColor(
             QColor("#E84F45"), QColor("#EA6057"), QColor("#D0463D"), QColor("#d2d2d2"));
     else
-        ui->copyBtn->setBackgroundColor(
-            QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+        ui->copyBtn->setBackgroundColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
+            QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
     ui->copyBtn->setRadius(scaled(4));
     connect(ui->copyBtn, SIGNAL(clicked()), this, SLOT(onCopyBtnClicked()));
 
@@ -741,7 +742,7 @@ void KFileSharingDlg::onUploadUiTimeout()
 void KFileSharingDlg::slideTipBar(const QPoint &from, const QPoint &to, bool holdAfterwards)
 {
     auto *animation = new QPropertyAnimation(ui->tipMsgWidget, "pos", this);
-    animation->setDuration(tipSlideMs);
+    animation->setDuration(KitFigures::tipSlideMs);
     animation->setStartValue(scaledPoint(from));
     animation->setEndValue(scaledPoint(to));
     animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -764,7 +765,7 @@ void KFileSharingDlg::onUiShowTips(const QString &text, int kind)
 
 void KFileSharingDlg::onUiTipsShowAnimationFinish()
 {
-    tipsTimer.start(tipHoldMs);
+    tipsTimer.start(KitFigures::tipHoldMs);
 }
 
 void KFileSharingDlg::onTipsShowUiDelayTimeout()

@@ -5,6 +5,7 @@
 #include "quill/kmessagebox.h"
 #include "quill/kxapplication.h"
 #include "ui/kit/kiconlinkbtn.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QApplication>
@@ -85,8 +86,8 @@ void KSettingLocalWidget::initUi()
     closeLink->setText(tr("closeLink"));
     closeLink->setBackgroundColor(
         QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"));
-    closeLink->setTextColor(
-        QColor("#777777"), QColor("#5087E5"), QColor("#3966BF"), QColor("#CCCCCC"));
+    closeLink->setTextColor(QColor("#777777"), QColor(KitFigures::linkBlue),
+        QColor(KitFigures::pressedBlue), QColor("#CCCCCC"));
     const QSize closeSize = KLiteStyle::dpiScaledSize(closeButtonDesignSize);
     closeLink->setMinimumSize(closeSize);
     closeLink->setMaximumSize(closeSize);

@@ -10,6 +10,7 @@
 #include "share19/kshare19headwidget.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/kextendbackgroundwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kshareshadowborder.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/klitestyle.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const int shadowWidthPx = 10;
 const int nameMaxWidthPx = 450;
 const QString showEventName = QStringLiteral("orvixshare_folder_comfirmshow");
 const QString clickEventName = QStringLiteral("orvixshare_folder_comfirmclick");
@@ -67,7 +67,7 @@ KFolderShare19Dlg::KFolderShare19Dlg(QWidget *parent)
     : KShare19DragTitleDlg(parent)
     , ownerWidget(parent)
 {
-    shadow = new KShareShadowBorder(this, this, true, shadowWidthPx);
+    shadow = new KShareShadowBorder(this, this, true, KitFigures::shadowWidthPx);
 }
 
 KFolderShare19Dlg::~KFolderShare19Dlg() = default;
@@ -188,11 +188,11 @@ void KFolderShare19Dlg::initUi()
     };
     okBtn = makeButton(tr("Ok"));
     okBtn->setObjectName(QStringLiteral("okButton"));
-    okBtn->setBackgroundColor(
-        QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+    okBtn->setBackgroundColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
     okBtn->setTextColor(QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#B2B2B2"));
-    okBtn->setBorderColor(
-        QColor("#5087E5"), QColor("#7CABF2"), QColor("#3966BF"), QColor("#E5E5E5"));
+    okBtn->setBorderColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
     okBtn->setBorderType(KEasyFlatButton::NoBorder);
     cancelBtn = makeButton(tr("Cancel"));
     cancelBtn->setObjectName(QStringLiteral("cancelButton"));
@@ -201,7 +201,7 @@ void KFolderShare19Dlg::initUi()
     cancelBtn->setTextColor(
         QColor("#666666"), QColor("#666666"), QColor("#666666"), QColor("#B2B2B2"));
     cancelBtn->setBorderColor(
-        QColor("#CCCCCC"), QColor("#B2B2B2"), QColor("#999999"), QColor("#E5E5E5"));
+        QColor("#CCCCCC"), QColor("#B2B2B2"), QColor("#999999"), QColor(KitFigures::disabledGrey));
     cancelBtn->setBorderType(KEasyFlatButton::RoundedFrame);
     connect(okBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onOkClicked);
     connect(cancelBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onCancelClicked);

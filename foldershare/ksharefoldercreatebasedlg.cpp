@@ -3,6 +3,7 @@
 #include "core/pageurls.h"
 #include "foldershare/ksharefoldercreatebasedlgjsapi.h"
 #include "foldershare/sharefolderpagecalls.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/kliteshadowborder.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kxwebview.h"
@@ -10,11 +11,7 @@
 
 #include <QIcon>
 
-namespace {
-
-const int shadowWidthPx = 10;
-
-} // namespace
+namespace { } // namespace
 
 KShareFolderCreateBaseDlg::KShareFolderCreateBaseDlg(QWidget *parent)
     : KxCommonWebWidget(parent)
@@ -26,7 +23,7 @@ KShareFolderCreateBaseDlg::KShareFolderCreateBaseDlg(QWidget *parent)
     // A window of its own even with a parent.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     style = new KLiteStyle;
-    shadow = new KLiteShadowBorder(this, this, false, shadowWidthPx);
+    shadow = new KLiteShadowBorder(this, this, false, KitFigures::shadowWidthPx);
     shadow->setStyle(style);
 }
 

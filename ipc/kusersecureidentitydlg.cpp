@@ -11,6 +11,7 @@
 #include "ipc/kxdlgtitlewidget.h"
 #include "services/telemetry/kinfocollectmanager.h"
 #include "services/telemetry/ksharefiledlginfocollector.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
@@ -39,9 +40,6 @@ const int titleSpacingPx = 20;
 const int dragBottomMarginPx = 34;
 const int dragLeftVisiblePx = 36;
 const int dragRightMarginPx = 10;
-const unsigned int keyUpMessage = 257;
-const unsigned int escapeKey = 27;
-const unsigned int f5Key = 116;
 
 const char applicationId[] = "velmarimg";
 const char containerName[] = "kuser_secure_identity_dialog";
@@ -330,13 +328,13 @@ void KUserSecureIdentityDlg::onWebViewChromeWinMsg(
 {
     Q_UNUSED(window);
     Q_UNUSED(extra);
-    if (message != keyUpMessage)
+    if (message != KitFigures::keyUpMessage)
         return;
-    if (key == escapeKey) {
+    if (key == KitFigures::escapeKey) {
         if (mainView)
             mainView->stopLoad();
         close();
-    } else if (key == f5Key) {
+    } else if (key == KitFigures::f5Key) {
         onWebViewReloadPage();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/uihelpers.h"
 #include "ui/kit/keasyflaticonbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 
 namespace {
 
-const int titleHeightPx = 48;
 const int sideMarginPx = 16;
 const int iconSidePx = 20;
 const int iconTextSpacingPx = 8;
@@ -70,7 +70,7 @@ QString KxDlgTitleWidget::title() const
 
 QSize KxDlgTitleWidget::sizeHint() const
 {
-    return QSize(0, KLiteStyle::dpiScaled(titleHeightPx));
+    return QSize(0, KLiteStyle::dpiScaled(KitFigures::titleHeightPx));
 }
 
 bool KxDlgTitleWidget::event(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/uihelpers.h"
 #include "share19/share19fonts.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,11 @@ void KPermissionItemWidget::initUi()
 
     auto *titleLabel = new QLabel(titleText, this);
     titleLabel->setFont(share19Font(14));
-    titleLabel->setStyleSheet(QStringLiteral("color:#36425A;"));
+    titleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::titleInk)));
     auto *descriptionLabel = new QLabel(description, this);
     descriptionLabel->setFont(share19Font(12));
-    descriptionLabel->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    descriptionLabel->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

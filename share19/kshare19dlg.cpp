@@ -21,6 +21,7 @@
 #include "ui/kit/kcheckactionwidget.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/kfitclicklistwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprocessline.h"
 #include "ui/kit/kshareloadingwidget.h"
 #include "ui/kit/ksharemenu.h"
@@ -46,9 +47,6 @@
 namespace {
 
 const int dialogWidthPx = 460;
-const int tipHoldMs = 2000;
-const int tipSlideMs = 1000;
-const int shadowWidthPx = 10;
 const int sendToDeviceCapability = 256;
 const int permissionRowHeightPx = 64;
 
@@ -112,7 +110,7 @@ void growsFromSize(QWidget *button, const QSize &size)
 KEasyFlatButton *settingButton(QWidget *parent)
 {
     KEasyFlatButton *button = flatButton(parent, QString(), 12, { "#FFFFFF", "#F0F0F0", "#F0F0F0" },
-        { "#36425A", "#222222", "#222222", "#999999" });
+        { KitFigures::titleInk, "#222222", "#222222", "#999999" });
     button->setFixedHeight(KLiteStyle::dpiScaled(22));
     button->setBorderType(KEasyFlatButton::NoBorder);
     button->setRadius(KLiteStyle::dpiScaled(4));
@@ -126,7 +124,8 @@ KShare19Dlg::KShare19Dlg(QWidget *parent)
     : KShare19DragTitleDlg(parent)
 {
     setObjectName(QStringLiteral("KShare19Dlg"));
-    shadowBorder = new KLiteShadowBorder(this, this, true, KLiteStyle::dpiScaled(shadowWidthPx));
+    shadowBorder
+        = new KLiteShadowBorder(this, this, true, KLiteStyle::dpiScaled(KitFigures::shadowWidthPx));
     style = new KLiteStyle;
     tipTimer.setSingleShot(true);
     connect(&tipTimer, &QTimer::timeout, this, &KShare19Dlg::onTipsShowUiDelayTimeout);
@@ -247,7 +246,7 @@ void KShare19Dlg::initUi()
     qrLabel->setScaledContents(true);
     auto *caption = new QLabel(tr("Use WeChat scan"), qrPanel);
     caption->setFont(share19Font(12));
-    caption->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    caption->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     auto *qrLayout = new QVBoxLayout(qrPanel);
     qrLayout->setContentsMargins(0, 0, 0, 0);
     qrLayout->setSpacing(KLiteStyle::dpiScaled(8));
@@ -304,7 +303,7 @@ QWidget *KShare19Dlg::initPermissionPage()
     auto *page = new QWidget(mainPage);
     auto *title = new QLabel(tr("Share Permission"), page);
     title->setFont(share19Font(12));
-    title->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
 
     permissionList = new KFitClickListWidget(page);
     permissionList->setObjectName(QStringLiteral("permissionList"));
@@ -362,9 +361,9 @@ QWidget *KShare19Dlg::initPermissionPage()
     createShareButton = blueButton(page, tr("Create share"));
     createShareButton->setObjectName(QStringLiteral("createShareButton"));
     growsFromSize(createShareButton, KLiteStyle::dpiScaled(QSize(80, 30)));
-    cancelShareButton
-        = flatButton(page, tr("Cancel share"), 14, { "#FFFFFF", "#F1F3F5", "#8B97AF", "#FFFFFF" },
-            { "#666666", "#666666", "#666666", "#B2B2B2" });
+    cancelShareButton = flatButton(page, tr("Cancel share"), 14,
+        { "#FFFFFF", "#F1F3F5", KitFigures::captionGrey, "#FFFFFF" },
+        { "#666666", "#666666", "#666666", "#B2B2B2" });
     cancelShareButton->setObjectName(QStringLiteral("cancelShareButton"));
     growsFromSize(cancelShareButton, KLiteStyle::dpiScaled(QSize(60, 30)));
     cancelShareButton->setBorderType(KEasyFlatButton::RoundedFrame);
@@ -524,7 +523,8 @@ QWidget *KShare19Dlg::initCreatedPage()
     urlLabel = new QLabel(QStringLiteral("https://"), urlFrame);
     urlLabel->setObjectName(QStringLiteral("urlLabel"));
     urlLabel->setFont(share19Font(14));
-    urlLabel->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    urlLabel->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     urlLabel->setTextFormat(Qt::PlainText);
     urlLabel->installEventFilter(this);
     auto *urlLayout = new QHBoxLayout(urlFrame);
@@ -901,8 +901,9 @@ void KShare19Dlg::showQrCodePanel(bool show)
 
 void KShare19Dlg::setLinkEnabled(bool enabled)
 {
-    urlLabel->setStyleSheet(
-        enabled ? QStringLiteral("color:#8B97AF;") : QStringLiteral("color: #B2B2B2;"));
+    urlLabel->setStyleSheet(enabled
+            ? QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey))
+            : QStringLiteral("color: #B2B2B2;"));
     copyButton->setEnabled(enabled);
 }
 
@@ -1359,7 +1360,7 @@ void KShare19Dlg::onUiShowTips(const QString &text, int type)
     tipWidget->setTip(type, text);
     tipWidget->show();
     auto *slide = new QPropertyAnimation(tipWidget, "pos", this);
-    slide->setDuration(tipSlideMs);
+    slide->setDuration(KitFigures::tipSlideMs);
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
     slide->setEndValue(KLiteStyle::dpiScaled(QPoint(8, 48)));
     slide->setEasingCurve(QEasingCurve::InOutQuad);
@@ -1369,13 +1370,13 @@ void KShare19Dlg::onUiShowTips(const QString &text, int type)
 
 void KShare19Dlg::onUiTipsShowAnimationFinish()
 {
-    tipTimer.start(tipHoldMs);
+    tipTimer.start(KitFigures::tipHoldMs);
 }
 
 void KShare19Dlg::onTipsShowUiDelayTimeout()
 {
     auto *slide = new QPropertyAnimation(tipWidget, "pos", this);
-    slide->setDuration(tipSlideMs);
+    slide->setDuration(KitFigures::tipSlideMs);
     slide->setStartValue(KLiteStyle::dpiScaled(QPoint(8, 48)));
     slide->setEndValue(KLiteStyle::dpiScaled(QPoint(8, 8)));
     slide->setEasingCurve(QEasingCurve::InOutQuad);

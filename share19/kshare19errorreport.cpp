@@ -1,4 +1,5 @@
 #include "share19/kshare19errorreport.h"
+#include "ui/kit/kitfigures.h"
 
 #include <QCoreApplication>
 
@@ -80,8 +81,9 @@ QString KShare19ErrorReport::html() const
 {
     QString result = span(text);
     if (!linkKey.isEmpty() && !linkText.isEmpty()) {
-        result += QStringLiteral("<a href=\"%1\"><font color=\"#5087E5\">%2</font></a>")
-                      .arg(linkKey.toHtmlEscaped(), linkText.toHtmlEscaped());
+        result += QStringLiteral("<a href=\"%1\"><font color=\"%3\">%2</font></a>")
+                      .arg(linkKey.toHtmlEscaped(), linkText.toHtmlEscaped(),
+                          QLatin1String(KitFigures::linkBlue));
     }
     if (!tail.isEmpty())
         result += span(tail);

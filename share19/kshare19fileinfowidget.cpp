@@ -1,6 +1,7 @@
 #include "share19/kshare19fileinfowidget.h"
 
 #include "share19/share19fonts.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ void KShare19FileInfoWidget::initUi()
     column->setFixedHeight(KLiteStyle::dpiScaled(lineHeightPx));
     nameLabel = new QLabel(column);
     nameLabel->setFont(share19Font(16));
-    nameLabel->setStyleSheet(QStringLiteral("color:#36425A;"));
+    nameLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::titleInk)));
     tagLabel = new QLabel(column);
     tagLabel->setFont(share19Font(10));
     tagLabel->setStyleSheet(
@@ -54,7 +55,8 @@ void KShare19FileInfoWidget::initUi()
     statusRow = new QWidget(column);
     statusLabel = new QLabel(statusRow);
     statusLabel->setFont(share19Font(12));
-    statusLabel->setStyleSheet(QStringLiteral("color:#8B97AF;"));
+    statusLabel->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey)));
     statusLabel->setTextFormat(Qt::PlainText);
     auto *statusLayout = new QHBoxLayout(statusRow);
     statusLayout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "share19/share19fonts.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/keasyflaticonbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,8 @@ KEasyFlatButton *greyTextButton(const QString &text, QWidget *parent)
     button->setText(text);
     button->setFont(share19Font(12));
     button->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
-    button->setTextColor(QColor(QStringLiteral("#999999")), QColor(QStringLiteral("#7CABF2")),
-        QColor(QStringLiteral("#3966BF")));
+    button->setTextColor(QColor(QStringLiteral("#999999")), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue));
     button->setBorderType(KEasyFlatButton::NoBorder);
     return button;
 }
@@ -48,7 +49,7 @@ void KShare19HeadWidget::initUi()
 
     title = new QLabel(tr("Orvix document sharing"), this);
     title->setFont(share19Font(20));
-    title->setStyleSheet(QStringLiteral("color:#36425A;"));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::titleInk)));
 
     backButton = new KEasyFlatButton(this);
     backButton->setIcon(makeSvgIcon(QStringLiteral("res:/res/kshare19/svg/16x16/back.svg")));
@@ -56,8 +57,8 @@ void KShare19HeadWidget::initUi()
     backButton->setFixedWidth(KLiteStyle::dpiScaled(50));
     backButton->setFont(share19Font(14));
     backButton->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
-    backButton->setTextColor(QColor(QStringLiteral("#8B97AF")), QColor(QStringLiteral("#7CABF2")),
-        QColor(QStringLiteral("#3966BF")));
+    backButton->setTextColor(QColor(KitFigures::captionGrey), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue));
     backButton->setBorderType(KEasyFlatButton::NoBorder);
 
     sendButton = greyTextButton(tr("send to my device"), this);

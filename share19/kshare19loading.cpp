@@ -1,5 +1,6 @@
 #include "share19/kshare19loading.h"
 
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kmovielabel.h"
 
@@ -25,7 +26,7 @@ void KShare19Loading::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::transparent);
-    painter.setBrush(QColor(QStringLiteral("#3966BF")));
+    painter.setBrush(QColor(KitFigures::pressedBlue));
     painter.drawRoundedRect(rect(), 4, 4, Qt::AbsoluteSize);
     painter.setRenderHint(QPainter::Antialiasing, false);
 }

@@ -2,17 +2,14 @@
 
 #include "hux/kcmc.h"
 #include "ui/kit/keasyuiheadwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/kliteshadowborder.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QIcon>
 #include <QVBoxLayout>
 
-namespace {
-
-const int shadowWidthPx = 10;
-
-} // namespace
+namespace { } // namespace
 
 KShare19PickerDlg::KShare19PickerDlg(QWidget *parent, const QString &name, const QString &title)
     : KEasyUiDragTitleDlg(parent)
@@ -49,7 +46,8 @@ void KShare19PickerDlg::setVisible(bool visible)
 void KShare19PickerDlg::buildUi()
 {
     uiBuilt = true;
-    shadow = new KLiteShadowBorder(this, this, false, KLiteStyle::dpiScaled(shadowWidthPx));
+    shadow = new KLiteShadowBorder(
+        this, this, false, KLiteStyle::dpiScaled(KitFigures::shadowWidthPx));
     style = new KLiteStyle;
     shadow->setStyle(style);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -5,6 +5,7 @@
 #include "hux/kcmc.h"
 #include "ipc/knuboipcclient.h"
 #include "ui/kcommonloadingwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/uilog.h"
 #include "webshare/kpreloadcefcontainermgr.h"
 #include "win/namedmutex.h"
@@ -375,9 +376,7 @@ void KShareCommonDlg::onChromeWidgetWinMessage(
 {
     Q_UNUSED(window);
     Q_UNUSED(extra);
-    const unsigned int keyUp = 0x0101;
-    const unsigned int escapeKey = 27;
-    if (message == keyUp && key == escapeKey)
+    if (message == KitFigures::keyUpMessage && key == KitFigures::escapeKey)
         done(0);
 }
 

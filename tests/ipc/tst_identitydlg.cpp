@@ -6,6 +6,7 @@
 #include "support/fakenubopeer.h"
 #include "support/signedinhome.h"
 #include "support/urlopenrecorder.h"
+#include "ui/kit/kitfigures.h"
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kxfakewebpage.h"
@@ -380,10 +381,12 @@ void TestIdentityDlg::keysOfTheWebView_data()
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("reloads");
 
-    QTest::newRow("escape released") << 257u << 27u << true << false;
-    QTest::newRow("F5 released") << 257u << 116u << false << true;
-    QTest::newRow("escape pressed") << 256u << 27u << false << false;
-    QTest::newRow("other key") << 257u << 65u << false << false;
+    QTest::newRow("escape released")
+        << KitFigures::keyUpMessage << KitFigures::escapeKey << true << false;
+    QTest::newRow("F5 released") << KitFigures::keyUpMessage << KitFigures::f5Key << false << true;
+    QTest::newRow("escape pressed")
+        << KitFigures::keyDownMessage << KitFigures::escapeKey << false << false;
+    QTest::newRow("other key") << KitFigures::keyUpMessage << 65u << false << false;
 }
 
 void TestIdentityDlg::keysOfTheWebView()

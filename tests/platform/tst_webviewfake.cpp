@@ -1,3 +1,4 @@
+#include "ui/kit/kitfigures.h"
 #include "webviewtestbridge.h"
 
 #include "hux/huxdirs.h"
@@ -404,8 +405,8 @@ private slots:
         QTest::keyPress(f.container.getWebView(), Qt::Key_Escape);
         QTest::keyRelease(f.container.getWebView(), Qt::Key_Escape);
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages.at(1).at(1).toUInt(), 0x0101u);
-        QCOMPARE(messages.at(1).at(2).toUInt(), 27u);
+        QCOMPARE(messages.at(1).at(1).toUInt(), KitFigures::keyUpMessage);
+        QCOMPARE(messages.at(1).at(2).toUInt(), KitFigures::escapeKey);
     }
 
     void callbackStyleBridge()

@@ -1,6 +1,7 @@
 #include "core/pageurls.h"
 #include "ipc/knuboipcclient.h"
 #include "ui/kcommonloadingwidget.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/ksharecommondlg.h"
 #include "win/hosthome.h"
 #include "win/namedmutex.h"
@@ -412,9 +413,9 @@ void TestShareCommonDlg::escape_data()
     QTest::addColumn<uint>("message");
     QTest::addColumn<uint>("key");
     QTest::addColumn<bool>("ends");
-    QTest::newRow("Escape released") << 0x0101u << 27u << true;
-    QTest::newRow("Escape pressed") << 0x0100u << 27u << false;
-    QTest::newRow("Enter released") << 0x0101u << 13u << false;
+    QTest::newRow("Escape released") << KitFigures::keyUpMessage << KitFigures::escapeKey << true;
+    QTest::newRow("Escape pressed") << KitFigures::keyDownMessage << KitFigures::escapeKey << false;
+    QTest::newRow("Enter released") << KitFigures::keyUpMessage << KitFigures::enterKey << false;
 }
 
 void TestShareCommonDlg::escape()

@@ -1,3 +1,4 @@
+#include "ui/kit/kitfigures.h"
 #include "webshare/knewfilesharedlg.h"
 #include "webshare/marlojshandler.h"
 #include "support/dialogfixtures.h"
@@ -348,8 +349,8 @@ void TestNewFileShareDlg::escapeSendsNoCloseTelemetry()
 {
     makeDialog(sampleRecord());
     QSignalSpy finished(dialog, &QDialog::finished);
-    const unsigned int keyUp = 0x0101;
-    emit dialog->webViewContainer()->chromeWidgetWinMessage(0, keyUp, 27, 0);
+    emit dialog->webViewContainer()->chromeWidgetWinMessage(
+        0, KitFigures::keyUpMessage, KitFigures::escapeKey, 0);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
     DialogFixtures::settle();

@@ -1,3 +1,4 @@
+#include "ui/kit/kitfigures.h"
 #include "webshare/kpreloadfilesharedlg.h"
 #include "webshare/marlojshandler.h"
 
@@ -216,7 +217,8 @@ void TestPreloadFileShareDlg::everyEndIsReportedOnce()
     if (road == QLatin1String("page"))
         page()->call(bridgeName, QStringLiteral("closeDlg"));
     else if (road == QLatin1String("escape"))
-        emit dialog->webViewContainer()->chromeWidgetWinMessage(0, 0x0101, 27, 0);
+        emit dialog->webViewContainer()->chromeWidgetWinMessage(
+            0, KitFigures::keyUpMessage, KitFigures::escapeKey, 0);
     else if (road == QLatin1String("close"))
         dialog->close();
     else

@@ -1,3 +1,4 @@
+#include "ui/kit/kitfigures.h"
 #include "webshare/kinvitememberdlg.h"
 #include "webshare/ksenttosharefolderdlg.h"
 #include "support/fakenubopeer.h"
@@ -17,9 +18,6 @@
 #include <memory>
 
 namespace {
-
-const unsigned int keyUp = 0x0101;
-const unsigned int escapeKey = 27;
 
 // The query of a page address; the invite page's query follows its route in the fragment.
 QUrlQuery queryOf(const QString &address)
@@ -163,7 +161,7 @@ void TestShareFolderPages::closingRefreshesTheMemberPanel()
     peer->clear();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     if (escape)
-        dialog->onChromeWidgetWinMessage(0, keyUp, escapeKey, 0);
+        dialog->onChromeWidgetWinMessage(0, KitFigures::keyUpMessage, KitFigures::escapeKey, 0);
     else
         dialog->webViewContainer()->fakePage()->call(
             QStringLiteral("clientAPI"), QStringLiteral("closeDlg"));

@@ -1,3 +1,4 @@
+#include "ui/kit/kitfigures.h"
 #include "webshare/kaddcontactdlg.h"
 #include "webshare/kaddcontactjshandler.h"
 #include "webshare/knewfilesharedlg.h"
@@ -528,8 +529,7 @@ void TestShareSubDialogs::closeTravelsUp()
     QSignalSpy addDone(add, &QDialog::finished);
 
     if (escape) {
-        const unsigned int keyUp = 0x0101;
-        add->onChromeWidgetWinMessage(0, keyUp, 27, 0);
+        add->onChromeWidgetWinMessage(0, KitFigures::keyUpMessage, KitFigures::escapeKey, 0);
         DialogFixtures::settle();
     } else {
         callPage(add, QStringLiteral("closeDlg"));

@@ -11,6 +11,7 @@
 #include "ui/kit/kextendbackgroundwidget.h"
 #include "ui/kit/kfitclicklistwidget.h"
 #include "ui/kit/kiconlinkbtn.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprocessline.h"
 #include "ui/kit/kprogressring.h"
 #include "ui/kit/kscrollbarstyle.h"
@@ -34,10 +35,10 @@ namespace {
 
 using S = KLiteStyle;
 
-const QString blue = QStringLiteral("#5087E5");
-const QString hoverBlue = QStringLiteral("#7CABF2");
-const QString pressedBlue = QStringLiteral("#3966BF");
-const QString disabledGrey = QStringLiteral("#E5E5E5");
+const QString blue = QLatin1String(KitFigures::linkBlue);
+const QString hoverBlue = QLatin1String(KitFigures::hoverBlue);
+const QString pressedBlue = QLatin1String(KitFigures::pressedBlue);
+const QString disabledGrey = QLatin1String(KitFigures::disabledGrey);
 const int pollMs = 10;
 
 void putInState(QAbstractButton &button, int state)
@@ -54,7 +55,8 @@ QIcon checkIcon(bool checked)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(checked ? blue : QStringLiteral("#8B97AF")), S::dpiScaled(1.0)));
+    painter.setPen(
+        QPen(QColor(checked ? blue : QLatin1String(KitFigures::captionGrey)), S::dpiScaled(1.0)));
     painter.setBrush(checked ? QColor(blue) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(1.5, 1.5, side - 3, side - 3), 2, 2);
     if (checked) {

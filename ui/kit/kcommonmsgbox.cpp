@@ -2,6 +2,7 @@
 
 #include "ui/kit/kcommomheadwidget.h"
 #include "ui/kit/keasyflatbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/kliteshadowborder.h"
 #include "zeqlite/klitestyle.h"
 
@@ -10,8 +11,6 @@
 #include <QScreen>
 
 namespace {
-
-const int shadowWidthPx = 10;
 
 QColor colour(const char *name)
 {
@@ -23,7 +22,7 @@ QColor colour(const char *name)
 KCommonMsgbox::KCommonMsgbox(QWidget *parent)
     : QDialog(parent)
     , style(new KLiteStyle())
-    , shadow(new KLiteShadowBorder(this, this, false, shadowWidthPx, nullptr))
+    , shadow(new KLiteShadowBorder(this, this, false, KitFigures::shadowWidthPx, nullptr))
 {
     shadow->setStyle(style);
 }
@@ -83,12 +82,12 @@ void KCommonMsgbox::build()
     auto *okButton = new KEasyFlatButton(buttonRow);
     okButton->setFont(normalFont);
     okButton->setText(okText);
-    okButton->setBackgroundColor(
-        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setBackgroundColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
+        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
     okButton->setTextColor(
         colour("#FFFFFF"), colour("#FFFFFF"), colour("#FFFFFF"), colour("#B2B2B2"));
-    okButton->setBorderColor(
-        colour("#5087E5"), colour("#7CABF2"), colour("#3966BF"), colour("#E5E5E5"));
+    okButton->setBorderColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
+        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
     okButton->setBorderType(KEasyFlatButton::NoBorder);
     okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
     okButton->setRadius(KLiteStyle::dpiScaled(4));

@@ -1,13 +1,13 @@
 #include "ui/kit/keasyuidragtitledlg.h"
 
 #include "core/uihelpers.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QMouseEvent>
 
 namespace {
 
-const int titleHeightPx = 48;
 // What stays on the screens at the left and right edges.
 const int keptLeftPx = 36;
 const int keptRightPx = 10;
@@ -16,7 +16,7 @@ const int keptRightPx = 10;
 
 KEasyUiDragTitleDlg::KEasyUiDragTitleDlg(QWidget *parent)
     : QDialog(parent)
-    , titleHeight(KLiteStyle::dpiScaled(titleHeightPx))
+    , titleHeight(KLiteStyle::dpiScaled(KitFigures::titleHeightPx))
 { }
 
 void KEasyUiDragTitleDlg::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "core/uihelpers.h"
 #include "ui/kit/keasyflatbutton.h"
 #include "ui/kit/keasyflaticonbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ void KEasyUiHeadWidget::build()
 
     titleLabel = new QLabel(tr("Orvix office"), this);
     titleLabel->setFont(largeFont);
-    titleLabel->setStyleSheet(QStringLiteral("color:#36425A;"));
+    titleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::titleInk)));
     if (!title.isEmpty())
         titleLabel->setText(title);
 
@@ -88,8 +89,8 @@ void KEasyUiHeadWidget::build()
     feedbackButton->setFont(smallFont);
     feedbackButton->setText(tr("feedback"));
     feedbackButton->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
-    feedbackButton->setTextColor(QColor(QStringLiteral("#8B97AF")),
-        QColor(QStringLiteral("#7CABF2")), QColor(QStringLiteral("#3966BF")));
+    feedbackButton->setTextColor(QColor(KitFigures::captionGrey), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue));
     feedbackButton->setBorderType(KEasyFlatButton::NoBorder);
     connect(feedbackButton, SIGNAL(clicked()), this, SLOT(onFeedBackBtnClicked()));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprogressvalue.h"
 
 #include <QWidget>
@@ -20,6 +21,6 @@ protected:
 
 private:
     KProgressValue progress;
-    QColor barColor { QStringLiteral("#5087E5") };
+    QColor barColor { QLatin1String(KitFigures::linkBlue) };
     QColor trackColor { QStringLiteral("#F0F0F0") };
 };

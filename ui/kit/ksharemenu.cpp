@@ -1,5 +1,6 @@
 #include "ui/kit/ksharemenu.h"
 
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kseparatoractionwidget.h"
 #include "ui/kit/kshareshadowborder.h"
 #include "zeqlite/klitestyle.h"
@@ -8,11 +9,7 @@
 #include <QPainter>
 #include <QWidgetAction>
 
-namespace {
-
-const int shadowWidthPx = 10;
-
-} // namespace
+namespace { } // namespace
 
 KShareMenu::KShareMenu(QWidget *parent)
     : QMenu(parent)
@@ -21,7 +18,7 @@ KShareMenu::KShareMenu(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // The no-drop-shadow hint also stands for clearing the window class's drop shadow.
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    new KShareShadowBorder(this, this, true, shadowWidthPx);
+    new KShareShadowBorder(this, this, true, KitFigures::shadowWidthPx);
 }
 
 QAction *KShareMenu::execAtAnchor(const QPoint &position, const QRect &anchor)
