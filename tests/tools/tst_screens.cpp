@@ -27,6 +27,8 @@ const int screensLimitMs = 150000;
 const int blankTextRows = 20;
 // Beside other builds and tests a dialog may draw late: its picture is taken well after.
 const int screenshotDelayMs = 5000;
+// Room for a sanitized host on a busy machine to start and load its page before the picture.
+const int openAfterPictureMs = 25000;
 
 QString binFile(const QString &name)
 {
@@ -106,7 +108,8 @@ void TestScreens::sheetListsDialogsAndFlagsTheCutLabel()
     screens.start(QStringLiteral(SCREENS_SCRIPT),
         { QStringLiteral("--only"), QStringLiteral("share-document,classic-link"),
             QStringLiteral("--apps"), QStringLiteral("notepad"), QStringLiteral("--delay"),
-            QString::number(screenshotDelayMs), out.path() });
+            QString::number(screenshotDelayMs), QStringLiteral("--open"),
+            QString::number(openAfterPictureMs), out.path() });
     QVERIFY(screens.waitForFinished(screensLimitMs));
     const QString told = QString::fromUtf8(screens.readAll());
 
