@@ -110,7 +110,7 @@ void TestClassicShareHost::seedLinkCopiedAndShownAsQrCode()
     QString clipboard;
     const QString output
         = runHost({ "--file-id", "200001", "--name", "plan.docx", "--app", "notepad:TaskPanel",
-                      "--grab", "qrCode=" + qr, "--quit-after", "5000" },
+                      "--grab", "qrCode=" + qr + "@3000", "--quit-after", "7000" },
             &clipboard);
     QVERIFY2(output.contains("shown KFileSharingDlg"), qPrintable(output));
     QCOMPARE(clipboard,

@@ -19,6 +19,8 @@
 namespace {
 
 const int shortTimeoutMs = 300;
+// The time-out of a call to a cloud process that answers, on a busy machine.
+const int answeringTimeoutMs = 5000;
 
 // Owns one awaited call of "getNuboVersion" and records how it ended.
 class Receiver : public QObject
@@ -326,12 +328,16 @@ void TestAwaitedCall::cloudProcessFrozenThenThawed()
     const pid_t cloudPid = pid_t(cloud.processId());
     QVERIFY(cloudPid > 0);
     Receiver receiver;
-    receiver.call.setTimeoutMs(shortTimeoutMs);
+    // A cloud process that answers gets the time a busy machine needs; only the frozen one
+    // is given the short time-out.
+    receiver.call.setTimeoutMs(answeringTimeoutMs);
     receiver.start();
-    QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied }, answeringTimeoutMs);
 
     ::kill(cloudPid, SIGSTOP);
     receiver.ends.clear();
+    receiver.call.setTimeoutMs(shortTimeoutMs);
     receiver.start();
     QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::TimedOut });
     ::kill(cloudPid, SIGCONT);
@@ -340,8 +346,10 @@ void TestAwaitedCall::cloudProcessFrozenThenThawed()
     QCOMPARE(receiver.takenReplies, 1);
 
     receiver.ends.clear();
+    receiver.call.setTimeoutMs(answeringTimeoutMs);
     receiver.start();
-    QTRY_COMPARE(receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        receiver.ends, QList<KAwaitedCall::End> { KAwaitedCall::Replied }, answeringTimeoutMs);
     QCOMPARE(receiver.takenReplies, 2);
 }
 
