@@ -102,6 +102,10 @@ void TestScreens::sheetListsDialogsAndFlagsTheCutLabel()
     // The classic dialog's document name, cut to a few pixels.
     environment.insert(QStringLiteral("MARLO_HOST_NARROW_WIDGET"), QStringLiteral("fileName"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The script's own X screen, as a person runs it: no window of another test on the shared
+    // screen can cover or hold up the dialogs it pictures.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("XAUTHORITY"));
     QProcess screens;
     screens.setProcessEnvironment(environment);
     screens.setProcessChannelMode(QProcess::MergedChannels);
