@@ -47,6 +47,28 @@ QWebEnginePage *loadPage(KxWebViewContainer &container, const QUrl &address)
     return view ? view->page() : nullptr;
 }
 
+// The cloud answers the page's file-info query: the document "f-77" of 4096 bytes.
+void answerFileInfo(FakeNuboPeer &peer)
+{
+    peer.onMethod(
+        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.replyRpc(r, true, { { "result", R"({"fileId":"f-77","fileSize":"4096"})" } });
+        });
+}
+
+// The page bridge registered in the container, for "Plan 2024.docx" (f-77) of the app.
+MarloJsHandler *planBridge(KxWebViewContainer &container, const QString &app)
+{
+    auto *handler = new MarloJsHandler(&container);
+    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
+    KShareFileInfo record;
+    record.fileName = QStringLiteral("Plan 2024.docx");
+    record.fileId = QStringLiteral("f-77");
+    record.appName = app;
+    handler->setFileInfo(record);
+    return handler;
+}
+
 } // namespace
 
 void TestSharePageEngine::sharePageTalksToTheBridge()
@@ -55,31 +77,15 @@ void TestSharePageEngine::sharePageTalksToTheBridge()
     QVERIFY2(QFileInfo::exists(pagePath), qPrintable(pagePath));
 
     FakeNuboPeer peer;
-    peer.onMethod(
-        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.replyRpc(r, true, { { "result", R"({"fileId":"f-77","fileSize":"4096"})" } });
-        });
+    answerFileInfo(peer);
 
     KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
-    auto *handler = new MarloJsHandler(&container);
-    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-77");
-    record.appName = QStringLiteral("orvix");
-    handler->setFileInfo(record);
+    MarloJsHandler *handler = planBridge(container, QStringLiteral("orvix"));
     QSignalSpy sizes(handler, &MarloJsHandler::sigChangeDlgSize);
     QSignalSpy closes(handler, &MarloJsHandler::sigCloseShareDlg);
 
-    container.getWebView()->resize(600, 400);
-    container.getWebView()->show();
-    QSignalSpy finished(&container, &KxWebViewContainer::loadFinished);
-    container.createBrowser(pageAddress(pagePath));
-    QVERIFY(finished.wait(20000));
-    QVERIFY(finished.last().at(0).toBool());
-    auto *view = qobject_cast<QWebEngineView *>(container.getWebView()->contentWidget());
-    QVERIFY(view);
-    QWebEnginePage *page = view->page();
+    QWebEnginePage *page = loadPage(container, pageAddress(pagePath));
+    QVERIFY(page);
 
     MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
         QStringLiteral("\"f-77\""), 10000);
@@ -187,17 +193,9 @@ void TestSharePageEngine::pageReadsTheNameInItsAddress()
 void TestSharePageEngine::endedUploadIsNoLongerShownAsRunning()
 {
     FakeNuboPeer peer;
-    peer.onMethod(
-        QStringLiteral("getFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.replyRpc(r, true, { { "result", R"({"fileId":"f-77","fileSize":"4096"})" } });
-        });
+    answerFileInfo(peer);
     KxWebViewContainer container(nullptr, 0, QStringLiteral("SharePage"));
-    auto *handler = new MarloJsHandler(&container);
-    container.setJavaScriptObject(QStringLiteral("clientAPI"), handler);
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-77");
-    handler->setFileInfo(record);
+    MarloJsHandler *handler = planBridge(container, QString());
     QWebEnginePage *page = loadPage(container, pageAddress(sharePageUrl(SharePageMain)));
     QVERIFY(page);
     MARLO_TRY_COMPARE(PageFixtures::evaluate(page, "document.getElementById('fileId').textContent"),
