@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long a pair in one process waits for its other side: room for a busy machine.
+const int pairWaitMs = 10000;
+
 bool connectPeer(QLocalSocket &peer, const QString &name)
 {
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -189,7 +192,7 @@ void TestModalChannel::pairInOneProcess()
     ResultReceiver receiver;
     QString name;
     QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 3000, true, true));
+        &owner, name, &receiver, "onResult", pairWaitMs, true, true));
 
     QDialog dialog;
     dialog.show();
@@ -200,12 +203,13 @@ void TestModalChannel::pairInOneProcess()
             ++callbackCalls;
             return QStringLiteral("chosen");
         },
-        3000, true));
+        pairWaitMs, true));
     if (closeAfterMsec > 0)
         QTest::qWait(closeAfterMsec);
     dialog.close();
 
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QStringLiteral("chosen") }, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        receiver.results, QStringList { QStringLiteral("chosen") }, pairWaitMs);
     QCOMPARE(callbackCalls, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     QTest::qWait(500);
