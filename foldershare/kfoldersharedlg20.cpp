@@ -69,10 +69,7 @@ KFolderShareDlg20::KFolderShareDlg20(QWidget *parent, const KShareFileInfo &fold
     layout->setSpacing(0);
     layout->addWidget(web);
 
-    shadow = new KLiteShadowBorderToFramelessWindow(
-        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
-    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    shadow = createShareDialogShadow(this);
 
     if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
         connect(proxy, SIGNAL(loginStatusChanged()), this, SLOT(onLoginStatusChange()));

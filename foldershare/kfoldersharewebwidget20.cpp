@@ -2,8 +2,8 @@
 
 #include "foldershare/kfoldersharedlg20.h"
 #include "foldershare/kfoldersharejshandler20.h"
+#include "foldershare/sharefolderpagecalls.h"
 #include "zeqlite/kxcommonloadingwidget.h"
-#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 KFolderShareWebWidget20::KFolderShareWebWidget20(KFolderShareDlg20 *dialog)
@@ -68,11 +68,7 @@ void KFolderShareWebWidget20::initWebView()
 {
     KxCommonWebWidget::initWebView();
     updateUserInfoCookie();
-    KxWebViewContainer *container = webViewContainer();
-    if (container && container->getWebView()) {
-        connect(container->getWebView(), &KxWebView::renderProcAbnormalTerminate, this,
-            &KFolderShareWebWidget20::onCefRenderProcAbnormalTerminate);
-    }
+    connectRenderProcessCrash(this);
 }
 
 void KFolderShareWebWidget20::closeWindow(CloseReason reason)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foldershare/kcreatedfolderinfo.h"
-#include "zeqlite/kxcommonwebwidget.h"
+#include "foldershare/ksharefolderpagedlg.h"
 
 #include <QMap>
 
@@ -10,18 +10,15 @@ class KShareFolderCreateBaseDlgJsApi;
 class KLiteStyle;
 
 // The base of the share-folder creation dialogs (create-and-invite and template subtype): a
-// frameless web dialog whose page creates a share folder; its bridge then hides it, has the
-// cloud process open the new folder 200 ms later, closes it and, as the bridge's class decides,
-// asks for the invite page. Closes on the eighth render-process crash. Deletes itself on close.
-class KShareFolderCreateBaseDlg : public KxCommonWebWidget
+// web dialog whose page creates a share folder; its bridge then hides it, has the cloud process
+// open the new folder 200 ms later, closes it and, as the bridge's class decides, asks for the
+// invite page.
+class KShareFolderCreateBaseDlg : public KShareFolderPageDlg
 {
     Q_OBJECT
 public:
     explicit KShareFolderCreateBaseDlg(QWidget *parent);
     ~KShareFolderCreateBaseDlg() override;
-
-    QSize sizeHint() const override;
-    int crashReloadCount() const { return crashReloads; }
 
     // The four page parameters, in the order the opener writes them.
     QString parentId;
@@ -38,25 +35,15 @@ signals:
     void sigShowIdentityDlg();
 
 public slots:
-    void onLoadedFinished(bool ok) override;
-    void onCefRenderProcAbnormalTerminate(int exitCode) override;
-    void showWebWidget();
     void onRetry();
-    void onCloseDlg();
-    // Centres the dialog on the primary screen.
-    void moveWindowToScreenCenter();
 
 protected:
     QObject *createJsApi() override;
-    QString errorPageUrl() override;
-    QWidget *createLoadingWidget() override;
-    void initWebView() override;
 
     // Connects the bridge to this dialog and returns it to the host.
     QObject *connectJsApi(KShareFolderCreateBaseDlgJsApi *api);
 
 private:
     KLiteStyle *style = nullptr;
-    int crashReloads = 0;
     KLiteShadowBorder *shadow = nullptr;
 };

@@ -16,16 +16,11 @@ const int openFolderDelayMs = 200;
 
 KShareFolderCreateBaseDlgJsApi::KShareFolderCreateBaseDlgJsApi(
     KxWebViewJsApiRunner *runner, KShareFolderCreateBaseDlg *dialog)
-    : KxCommonJsApi(runner, nullptr)
+    : KShareFolderPageJsApi(runner)
     , dialog(dialog)
 {
     connect(&createCall, &KAwaitedCall::lost, this,
         &KShareFolderCreateBaseDlgJsApi::onCreateLinkFolderLost);
-}
-
-void KShareFolderCreateBaseDlgJsApi::notifyWebPageInitialed(KxWebViewJSContext &)
-{
-    emit webPageInitialed();
 }
 
 void KShareFolderCreateBaseDlgJsApi::setDlgSize(KxWebViewJSContext &context)
@@ -54,11 +49,6 @@ void KShareFolderCreateBaseDlgJsApi::createFolderShareFinished(KxWebViewJSContex
     finishCreation(context, false);
 }
 
-void KShareFolderCreateBaseDlgJsApi::checkUserLoginInfo(KxWebViewJSContext &context)
-{
-    fillUserLoginInfo(context.result());
-}
-
 void KShareFolderCreateBaseDlgJsApi::getIdentityState(KxWebViewJSContext &context)
 {
     // The page is never told of an unverified user; the opener's identity gate guards the invite.
@@ -68,11 +58,6 @@ void KShareFolderCreateBaseDlgJsApi::getIdentityState(KxWebViewJSContext &contex
 void KShareFolderCreateBaseDlgJsApi::showIdentityDlg(KxWebViewJSContext &)
 {
     emit sigShowIdentityDlg();
-}
-
-void KShareFolderCreateBaseDlgJsApi::retry(KxWebViewJSContext &)
-{
-    emit sigRetry();
 }
 
 void KShareFolderCreateBaseDlgJsApi::onCreateLinkFolderFinishes(

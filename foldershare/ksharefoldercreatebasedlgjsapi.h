@@ -1,10 +1,9 @@
 #pragma once
 
 #include "foldershare/kcreatedfolderinfo.h"
+#include "foldershare/ksharefolderpagejsapi.h"
 #include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
-#include "zeqlite/kxcommonjsapi.h"
-#include "zeqlite/kxwebviewjscontext.h"
 
 #include <QMap>
 #include <QPointer>
@@ -14,7 +13,7 @@ class KShareFolderCreateBaseDlg;
 // The bridge of the share-folder creation pages: sizing, the folder's creation through the
 // cloud process, the end of the page's work, login and identity queries, retry. Its subclasses
 // decide whether the invite page follows. Dialog-bound methods do nothing once the dialog is gone.
-class KShareFolderCreateBaseDlgJsApi : public KxCommonJsApi
+class KShareFolderCreateBaseDlgJsApi : public KShareFolderPageJsApi
 {
     Q_OBJECT
 public:
@@ -23,21 +22,16 @@ public:
     KCreatedFolderInfo createdFolder() const { return created; }
 
 signals:
-    void webPageInitialed();
-    void sigRetry();
     void sigInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params);
     void sigShowIdentityDlg();
 
 public slots:
-    void notifyWebPageInitialed(KxWebViewJSContext &context);
     void setDlgSize(KxWebViewJSContext &context);
     void moveDlgToCenter(KxWebViewJSContext &context);
     void createLinkFolder(KxWebViewJSContext &context);
     void createFolderShareFinished(KxWebViewJSContext &context);
-    void checkUserLoginInfo(KxWebViewJSContext &context);
     void getIdentityState(KxWebViewJSContext &context);
     void showIdentityDlg(KxWebViewJSContext &context);
-    void retry(KxWebViewJSContext &context);
 
     void onCreateLinkFolderFinishes(bool ok, QString callId, NuboIpcResult result);
     void onOpenNewShareFolder();

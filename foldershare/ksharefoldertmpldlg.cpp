@@ -7,15 +7,10 @@
 #include "foldershare/sharefolderpagecalls.h"
 #include "ipc/knuboipcclient.h"
 #include "ipc/kusersecureidentityservice.h"
-#include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
-#include "zeqlite/kliteshadowbordertoframelesswindow.h"
-#include "zeqlite/klitestyle.h"
 #include "zeqlite/knuboipclogincache.h"
-#include "zeqlite/kxwebview.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
-#include <QIcon>
 #include <QTimer>
 
 namespace {
@@ -27,28 +22,14 @@ const int templateHomePage = 5;
 } // namespace
 
 KShareFolderTmplDlg::KShareFolderTmplDlg(QWidget *parent)
-    : KxCommonWebWidget(parent)
+    : KShareFolderPageDlg(parent)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/orvix_logo.ico")));
-    setWindowTitle(tr("Orvix CloudDisk - New Share Folder"));
-    setAttribute(Qt::WA_StyledBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
-    // A window of its own even with a parent.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    shadow = new KLiteShadowBorderToFramelessWindow(
-        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
-    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    shadow = createShareDialogShadow(this);
     if (KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr())
         connect(proxy, SIGNAL(loginStatusChanged()), this, SLOT(onLoginStatusChange()));
 }
 
 KShareFolderTmplDlg::~KShareFolderTmplDlg() = default;
-
-QSize KShareFolderTmplDlg::sizeHint() const
-{
-    return KLiteStyle::dpiScaledSize(800, 440);
-}
 
 void KShareFolderTmplDlg::setNseInfo(
     const QString &newParentId, const QString &newGroupId, const QString &newHwnd)
@@ -75,47 +56,10 @@ QObject *KShareFolderTmplDlg::createJsApi()
     return api;
 }
 
-QString KShareFolderTmplDlg::errorPageUrl()
-{
-    return folderNetworkErrorPage();
-}
-
-QWidget *KShareFolderTmplDlg::createLoadingWidget()
-{
-    return createFolderLoadingWidget(this);
-}
-
-void KShareFolderTmplDlg::initWebView()
-{
-    KxCommonWebWidget::initWebView();
-    updateUserInfoCookie();
-    KxWebViewContainer *container = webViewContainer();
-    if (container && container->getWebView()) {
-        connect(container->getWebView(), &KxWebView::renderProcAbnormalTerminate, this,
-            &KShareFolderTmplDlg::onCefRenderProcAbnormalTerminate);
-    }
-}
-
 void KShareFolderTmplDlg::closeWindow(CloseReason reason)
 {
     Q_UNUSED(reason);
     close();
-}
-
-void KShareFolderTmplDlg::onLoadedFinished(bool ok)
-{
-    KxCommonWebWidget::onLoadedFinished(ok);
-}
-
-void KShareFolderTmplDlg::onCefRenderProcAbnormalTerminate(int exitCode)
-{
-    Q_UNUSED(exitCode);
-    handleRenderProcessCrash(this, crashReloads);
-}
-
-void KShareFolderTmplDlg::showWebWidget()
-{
-    showWebView();
 }
 
 void KShareFolderTmplDlg::onLoginStatusChange()
@@ -132,20 +76,10 @@ void KShareFolderTmplDlg::onShareFolderCreated()
         showInviteMemberPage();
 }
 
-void KShareFolderTmplDlg::moveWindowToScreenCenter()
-{
-    moveToPrimaryScreenCenter(this);
-}
-
 void KShareFolderTmplDlg::onRetry()
 {
     reload(shareFolderPageUrl(templateHomePage) + QStringLiteral("?parentid=%1").arg(parentId),
         QStringLiteral("sharefoldertmpl"));
-}
-
-void KShareFolderTmplDlg::onCloseDlg()
-{
-    close();
 }
 
 void KShareFolderTmplDlg::onOpenNewShareFolder()

@@ -1,30 +1,26 @@
 #pragma once
 
 #include "foldershare/kcreatedfolderinfo.h"
-#include "zeqlite/kxcommonwebwidget.h"
+#include "foldershare/ksharefolderpagedlg.h"
 
 #include <QMap>
 
 class KLiteShadowBorderToFramelessWindow;
 
-// The frameless web dialog in which the user creates a share folder in a parent folder, empty
-// or from a template, on the local template home page. After the page reports the creation it
-// hides, asks the cloud process to open the new folder 200 ms later and closes; for a verified
-// user it also asks for the invite page of the new folder. Closes on logout and on the eighth
-// render-process crash. Deletes itself on close.
-class KShareFolderTmplDlg : public KxCommonWebWidget
+// The web dialog in which the user creates a share folder in a parent folder, empty or from a
+// template, on the local template home page. After the page reports the creation it hides, asks
+// the cloud process to open the new folder 200 ms later and closes; for a verified user it also
+// asks for the invite page of the new folder. Closes on logout.
+class KShareFolderTmplDlg : public KShareFolderPageDlg
 {
     Q_OBJECT
 public:
     explicit KShareFolderTmplDlg(QWidget *parent);
     ~KShareFolderTmplDlg() override;
 
-    QSize sizeHint() const override;
-
     void setNseInfo(const QString &nseParentId, const QString &nseGroupId, const QString &nseHwnd);
     void setCreatedFolder(const KCreatedFolderInfo &folder);
     KCreatedFolderInfo createdFolder() const { return created; }
-    int crashReloadCount() const { return crashReloads; }
 
     // Written directly by the opener.
     QString parentId;
@@ -44,29 +40,20 @@ signals:
     void sigInviteMember(KCreatedFolderInfo folder, QMap<QString, QString> params);
 
 public slots:
-    void onLoadedFinished(bool ok) override;
-    void onCefRenderProcAbnormalTerminate(int exitCode) override;
-    void showWebWidget();
     void onLoginStatusChange();
     void onShareFolderCreated();
-    void moveWindowToScreenCenter();
     void onRetry();
-    void onCloseDlg();
     void onOpenNewShareFolder();
     void onCefWidgetWinMessage(
         unsigned int window, unsigned int message, unsigned int key, unsigned int extra) override;
 
 protected:
     QObject *createJsApi() override;
-    QString errorPageUrl() override;
-    QWidget *createLoadingWidget() override;
-    void initWebView() override;
     void closeWindow(CloseReason reason) override;
 
 private:
     void showInviteMemberPage();
 
-    int crashReloads = 0;
     KCreatedFolderInfo created;
     QString nseParentId;
     QString nseGroupId;

@@ -7,16 +7,11 @@
 
 KShareFolderTmplDlgJsApi::KShareFolderTmplDlgJsApi(
     KxWebViewJsApiRunner *runner, KShareFolderTmplDlg *dialog)
-    : KxCommonJsApi(runner, nullptr)
+    : KShareFolderPageJsApi(runner)
     , dialog(dialog)
 {
     connect(
         &createCall, &KAwaitedCall::lost, this, &KShareFolderTmplDlgJsApi::onCreateLinkFolderLost);
-}
-
-void KShareFolderTmplDlgJsApi::notifyWebPageInitialed(KxWebViewJSContext &)
-{
-    emit webPageInitialed();
 }
 
 void KShareFolderTmplDlgJsApi::setDlgSize(KxWebViewJSContext &context)
@@ -74,19 +69,9 @@ void KShareFolderTmplDlgJsApi::getTemplateData(KxWebViewJSContext &context)
         context.result()["templateData"] = qStringToUtf8(dialog->templateData);
 }
 
-void KShareFolderTmplDlgJsApi::retry(KxWebViewJSContext &)
-{
-    emit sigRetry();
-}
-
 void KShareFolderTmplDlgJsApi::closeWidget(KxWebViewJSContext &)
 {
     emit sigCloseWidget();
-}
-
-void KShareFolderTmplDlgJsApi::checkUserLoginInfo(KxWebViewJSContext &context)
-{
-    fillUserLoginInfo(context.result());
 }
 
 void KShareFolderTmplDlgJsApi::getIdentityState(KxWebViewJSContext &context)

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "foldershare/ksharefolderpagejsapi.h"
 #include "ipc/kawaitedcall.h"
 #include "nuboipc/nuboipcrecords.h"
-#include "zeqlite/kxcommonjsapi.h"
-#include "zeqlite/kxwebviewjscontext.h"
 
 #include <QPointer>
 
@@ -12,22 +11,19 @@ class KShareFolderTmplDlg;
 // The template home page's bridge: the request's data, the folder's creation through the cloud
 // process, the end of the page's work, sizing, retry and close. Every dialog-bound method does
 // nothing once the dialog is gone.
-class KShareFolderTmplDlgJsApi : public KxCommonJsApi
+class KShareFolderTmplDlgJsApi : public KShareFolderPageJsApi
 {
     Q_OBJECT
 public:
     KShareFolderTmplDlgJsApi(KxWebViewJsApiRunner *runner, KShareFolderTmplDlg *dialog);
 
 signals:
-    void webPageInitialed();
     void sigChangeDlgSize(int width, int height);
     void sigMoveDlgToCenter();
     void sigShareFolderCreated();
-    void sigRetry();
     void sigCloseWidget();
 
 public slots:
-    void notifyWebPageInitialed(KxWebViewJSContext &context);
     void setDlgSize(KxWebViewJSContext &context);
     void moveDlgToCenter(KxWebViewJSContext &context);
     void createLinkFolder(KxWebViewJSContext &context);
@@ -35,9 +31,7 @@ public slots:
     void getSource(KxWebViewJSContext &context);
     void getName(KxWebViewJSContext &context);
     void getTemplateData(KxWebViewJSContext &context);
-    void retry(KxWebViewJSContext &context);
     void closeWidget(KxWebViewJSContext &context);
-    void checkUserLoginInfo(KxWebViewJSContext &context);
     void getIdentityState(KxWebViewJSContext &context);
 
     void onCreateLinkFolderFinishes(bool ok, QString callId, NuboIpcResult result);

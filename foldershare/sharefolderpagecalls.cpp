@@ -8,12 +8,16 @@
 #include "foldershare/foldersharelog.h"
 #include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
+#include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
+#include "zeqlite/kliteshadowbordertoframelesswindow.h"
+#include "zeqlite/klitestyle.h"
+#include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxcommonloadingwidget.h"
 #include "zeqlite/kxcommonwebwidget.h"
-#include "zeqlite/kxwebviewcontainer.h"
-#include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxloggerlite.h"
+#include "zeqlite/kxwebview.h"
+#include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/webview/kxwebvieworiginpolicy.h"
 
 #include <QApplication>
@@ -134,6 +138,15 @@ void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads)
     ++crashReloads;
 }
 
+void connectRenderProcessCrash(KxCommonWebWidget *widget)
+{
+    KxWebViewContainer *container = widget->webViewContainer();
+    if (container && container->getWebView()) {
+        QObject::connect(container->getWebView(), &KxWebView::renderProcAbnormalTerminate, widget,
+            &KxCommonWebWidget::onCefRenderProcAbnormalTerminate);
+    }
+}
+
 bool cloudUserLoggedOut()
 {
     KCloudSvrProxy *proxy = KNuboIpcClient::instance()->cloudSvr();
@@ -142,6 +155,15 @@ bool cloudUserLoggedOut()
     KNuboIpcLoginCache login;
     proxy->getUserLoginInfo(login);
     return !login.isLogined;
+}
+
+KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog)
+{
+    auto *shadow = new KLiteShadowBorderToFramelessWindow(
+        dialog, dialog, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
+    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    return shadow;
 }
 
 void moveToPrimaryScreenCenter(QWidget *widget)

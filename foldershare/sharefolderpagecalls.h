@@ -11,6 +11,7 @@
 #include <string>
 
 class KAwaitedCall;
+class KLiteShadowBorderToFramelessWindow;
 class KxCommonWebWidget;
 class QObject;
 class QWidget;
@@ -54,9 +55,14 @@ QWidget *createFolderLoadingWidget(QWidget *parent);
 
 // The seven first render-process crashes reload the page; the eighth closes the widget.
 void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads);
+// Hands the widget's view's render-process crashes to its onCefRenderProcAbnormalTerminate.
+void connectRenderProcessCrash(KxCommonWebWidget *widget);
 
 // True when the host's account proxy reports nobody logged in; false without a proxy.
 [[nodiscard]] bool cloudUserLoggedOut();
+
+// The share dialogs' frame around the dialog: a white rounded window with a soft shadow.
+KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog);
 
 // Centres the window on the primary screen.
 void moveToPrimaryScreenCenter(QWidget *widget);
