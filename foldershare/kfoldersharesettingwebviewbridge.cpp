@@ -41,6 +41,14 @@ Json::Value errorAnswer(const std::string &message)
     return value;
 }
 
+// A succeeded answer with the share folder's members.
+Json::Value membersAnswer(const std::vector<GroupMemberItem> &members)
+{
+    Json::Value value = statusAnswer("ok");
+    value["members"] = memberList(members);
+    return value;
+}
+
 bool succeeded(bool ok, int code)
 {
     return ok && code == 0;
@@ -52,6 +60,14 @@ template <typename Arg> Arg groupRequest(const QString &groupId)
     Arg arg;
     arg.userId = qStringToUtf8(currentUserId());
     arg.groupId = qStringToUtf8(groupId);
+    return arg;
+}
+
+// A request about one member of the share folder, named by the page's "memberid".
+template <typename Arg> Arg memberRequest(const QString &groupId, const QVariantMap &params)
+{
+    auto arg = groupRequest<Arg>(groupId);
+    arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
     return arg;
 }
 
@@ -142,8 +158,7 @@ void KFolderShareSettingWebViewBridge::addGroupMembers(KxWebViewJSContext &conte
 void KFolderShareSettingWebViewBridge::delGroupMember(KxWebViewJSContext &context)
 {
     const QVariantMap params = context.getMap(QStringLiteral("params"));
-    auto arg = groupRequest<orvix::nubo::RemoveGroupMemberArg>(groupId);
-    arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
+    auto arg = memberRequest<orvix::nubo::RemoveGroupMemberArg>(groupId, params);
     sendLater(context, QStringLiteral("removeGroupMember"),
         QGenericArgument("RemoveGroupMemberArg", &arg), QStringLiteral("onRemoveGroupMember"));
 }
@@ -151,8 +166,7 @@ void KFolderShareSettingWebViewBridge::delGroupMember(KxWebViewJSContext &contex
 void KFolderShareSettingWebViewBridge::modifyGroupMemberRole(KxWebViewJSContext &context)
 {
     const QVariantMap params = context.getMap(QStringLiteral("params"));
-    auto arg = groupRequest<orvix::nubo::ChangeMemberRoleArg>(groupId);
-    arg.memberId = qStringToUtf8(params.value(QStringLiteral("memberid")).toString());
+    auto arg = memberRequest<orvix::nubo::ChangeMemberRoleArg>(groupId, params);
     arg.role = qStringToUtf8(params.value(QStringLiteral("role")).toString());
     sendLater(context, QStringLiteral("changeMemberRole"),
         QGenericArgument("ChangeMemberRoleArg", &arg), QStringLiteral("onModifyGroupMemberRole"));
@@ -181,6 +195,14 @@ QString KFolderShareSettingWebViewBridge::takeSucceededCallback(
     return QString();
 }
 
+void KFolderShareSettingWebViewBridge::answerDone(
+    const QString &callId, bool ok, int code, const std::string &failureMessage)
+{
+    const QString callback = takeSucceededCallback(callId, ok, code, failureMessage);
+    if (!callback.isEmpty())
+        answer(callback, statusAnswer("ok"));
+}
+
 void KFolderShareSettingWebViewBridge::answer(const QString &callback, const Json::Value &value)
 {
     if (!callback.isEmpty())
@@ -193,9 +215,7 @@ void KFolderShareSettingWebViewBridge::onGetGroupMembers(
     const QString callback = takeSucceededCallback(callId, ok, result.code, "error");
     if (callback.isEmpty())
         return;
-    Json::Value value = statusAnswer("ok");
-    value["members"] = memberList(result.members);
-    answer(callback, value);
+    answer(callback, membersAnswer(result.members));
 }
 
 void KFolderShareSettingWebViewBridge::onAddGroupMembers(
@@ -204,8 +224,7 @@ void KFolderShareSettingWebViewBridge::onAddGroupMembers(
     const QString callback = takeSucceededCallback(callId, ok, result.code, "error");
     if (callback.isEmpty())
         return;
-    Json::Value value = statusAnswer("ok");
-    value["members"] = memberList(result.members);
+    Json::Value value = membersAnswer(result.members);
     Json::Value failList(Json::arrayValue);
     for (const AddMemberFailItem &failed : result.failList) {
         Json::Value item(Json::objectValue);
@@ -222,17 +241,13 @@ void KFolderShareSettingWebViewBridge::onAddGroupMembers(
 void KFolderShareSettingWebViewBridge::onRemoveGroupMember(
     bool ok, QString callId, RemoveGroupMemberResult result)
 {
-    const QString callback = takeSucceededCallback(callId, ok, result.code, result.msg);
-    if (!callback.isEmpty())
-        answer(callback, statusAnswer("ok"));
+    answerDone(callId, ok, result.code, result.msg);
 }
 
 void KFolderShareSettingWebViewBridge::onModifyGroupMemberRole(
     bool ok, QString callId, ChangeMemberRoleResult result)
 {
-    const QString callback = takeSucceededCallback(callId, ok, result.code, result.msg);
-    if (!callback.isEmpty())
-        answer(callback, statusAnswer("ok"));
+    answerDone(callId, ok, result.code, result.msg);
 }
 
 void KFolderShareSettingWebViewBridge::onGetUsers(bool ok, QString callId, GetUsersResult result)

@@ -56,6 +56,8 @@ private:
     // foreign reply, which is dropped.
     QString takeSucceededCallback(
         const QString &callId, bool ok, int code, const std::string &failureMessage);
+    // A reply that carries nothing for the page: "ok" when it succeeded.
+    void answerDone(const QString &callId, bool ok, int code, const std::string &failureMessage);
     void answer(const QString &callback, const Json::Value &value);
 
     QString groupId;
