@@ -489,6 +489,14 @@ void KShare19Logic::finishWithRecordState()
     emit uiShowShareState(created ? ShareStateLinkCreated : ShareStateLinkNotCreated);
 }
 
+void KShare19Logic::rereadLinkRecord()
+{
+    if (linkRecord)
+        queryRecord(linkRecord->fileId);
+    else
+        failOperation();
+}
+
 void KShare19Logic::failOperation()
 {
     const bool upload = operation >= OpUploadCheck && operation <= OpTestUploadMembers;
@@ -733,10 +741,8 @@ void KShare19Logic::nextMemberEditStep()
         addMembers(&editReadIds, QStringLiteral("read"));
     } else if (!editWriteIds.isEmpty()) {
         addMembers(&editWriteIds, QStringLiteral("write"));
-    } else if (linkRecord) {
-        queryRecord(linkRecord->fileId);
     } else {
-        failOperation();
+        rereadLinkRecord();
     }
 }
 
@@ -945,10 +951,7 @@ void KShare19Logic::continueAfterLinkSetting()
     case OpMakeLinkForUploadedSetType:
     case OpChangeShareType:
     case OpChangeValidity:
-        if (linkRecord)
-            queryRecord(linkRecord->fileId);
-        else
-            failOperation();
+        rereadLinkRecord();
         break;
     default:
         break;
@@ -970,10 +973,7 @@ void KShare19Logic::onCancelLink(bool ok, QString callId, CancelLinkResult)
     case OpChangeShareType:
     case OpUploadAndShareMembers:
     case OpTestUploadMembers:
-        if (linkRecord)
-            queryRecord(linkRecord->fileId);
-        else
-            failOperation();
+        rereadLinkRecord();
         break;
     case OpMakeMemberLink:
     case OpMakeMemberLinkForUploaded:
@@ -1009,10 +1009,7 @@ void KShare19Logic::onEditLinkMember(bool ok, QString callId, EditLinkMemberResu
     switch (operation) {
     case OpSetMemberPermission:
     case OpRemoveMember:
-        if (linkRecord)
-            queryRecord(linkRecord->fileId);
-        else
-            failOperation();
+        rereadLinkRecord();
         break;
     case OpMakeMemberLink:
         addWritersOrRefresh(&writeIds);

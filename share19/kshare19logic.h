@@ -114,6 +114,8 @@ private:
     void finishWithRecordState();
     // The operation cannot go on: the record's state and the error, or the error alone.
     void failOperation();
+    // Reads the link record again once a change is made; without one the operation fails.
+    void rereadLinkRecord();
     void onRequestLost(KAwaitedCall::End end);
     void stateStep();
     // The step after a link setting or access code reply: the record is read again.
