@@ -818,27 +818,21 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
         applyRoamingFileId(map);
 
     if (!ok || result.code != 0) {
-        stopPolling();
-        sendUploadState(UploadFailed);
+        failUpload();
         return;
     }
     pollProgressClock.restart();
     switch (status) {
     case 0:
         if (mapText(map, "error").toInt() == -2) {
-            stopPolling();
-            sendUploadState(UploadFailed);
+            failUpload();
         }
         if (mapText(map, "error_code").toInt() == -2)
             sendUploadState(UploadNotStarted);
         queuedPollCount = 0;
         break;
     case 1:
-        stopPolling();
-        if (fileId.isEmpty())
-            sendUploadState(UploadFailed);
-        else
-            sendUploadState(UploadDone, fileId);
+        endUpload(fileId);
         queuedPollCount = 0;
         break;
     case 2:
@@ -875,6 +869,21 @@ void MarloJsHandler::onGetRoamingFileState(bool ok, QString callId, NuboIpcResul
         queuedPollCount = 0;
         break;
     }
+}
+
+void MarloJsHandler::failUpload()
+{
+    stopPolling();
+    sendUploadState(UploadFailed);
+}
+
+void MarloJsHandler::endUpload(const QString &fileId)
+{
+    stopPolling();
+    if (fileId.isEmpty())
+        sendUploadState(UploadFailed);
+    else
+        sendUploadState(UploadDone, fileId);
 }
 
 bool MarloJsHandler::uploadFailureTolerated()
@@ -947,8 +956,7 @@ void MarloJsHandler::failUnqueryablePath()
     KxLoggerLite::writeError(logTag,
         QStringLiteral("MarloJsHandler: the document's path holds \"|\", which the cloud's state "
                        "query cannot carry; the upload is not started"));
-    stopPolling();
-    sendUploadState(UploadFailed);
+    failUpload();
 }
 
 void MarloJsHandler::requestUploadRoamingFile(const QString &operation)
@@ -1022,8 +1030,7 @@ void MarloJsHandler::onPollLost(KAwaitedCall::End end)
         return;
     KxLoggerLite::writeError(
         logTag, QStringLiteral("MarloJsHandler: the upload's state could not be asked"));
-    stopPolling();
-    sendUploadState(UploadFailed);
+    failUpload();
 }
 
 void MarloJsHandler::onGetRoamingStatusTimeout()
@@ -1035,8 +1042,7 @@ void MarloJsHandler::onGetRoamingStatusTimeout()
             QStringLiteral("MarloJsHandler: the cloud told nothing of the upload for %1 ms; the "
                            "upload has failed")
                 .arg(pollProgressClock.elapsed()));
-        stopPolling();
-        sendUploadState(UploadFailed);
+        failUpload();
         return;
     }
     // At most one state query is outstanding.
@@ -1076,24 +1082,18 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
     const QString fileId = map.value(QStringLiteral("fileId"));
 
     if (!ok || reply.values.value(QStringLiteral("ResultCode")).toInt() != 0) {
-        stopPolling();
-        sendUploadState(UploadFailed);
+        failUpload();
         return;
     }
     pollProgressClock.restart();
     switch (status) {
     case 0:
         if (errorCode == -2) {
-            stopPolling();
-            sendUploadState(UploadFailed);
+            failUpload();
         }
         break;
     case 1:
-        stopPolling();
-        if (fileId.isEmpty())
-            sendUploadState(UploadFailed);
-        else
-            sendUploadState(UploadDone, fileId);
+        endUpload(fileId);
         break;
     case 2:
         if (uploadFailureTolerated())
@@ -1108,8 +1108,7 @@ void MarloJsHandler::onGetCloudFileState(bool ok, QString callId, KRpcResponse r
         sendUploadState(UploadQueued, fileId);
         break;
     case 6:
-        stopPolling();
-        sendUploadState(UploadFailed);
+        failUpload();
         break;
     default:
         break;

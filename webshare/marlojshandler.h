@@ -164,6 +164,9 @@ private:
     void onFileDataLost(KAwaitedCall::End end, int notSentError, const QString &notSentText);
     void startPolling();
     void stopPolling();
+    void failUpload();
+    // The cloud holds the upload as done: done with its file id, failed without one.
+    void endUpload(const QString &fileId);
     void onPollLost(KAwaitedCall::End end);
     // The state query joins its fields with "|", so a path holding one cannot be asked about.
     void failUnqueryablePath();
