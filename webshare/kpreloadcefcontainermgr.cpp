@@ -2,6 +2,7 @@
 
 #include "core/pageurls.h"
 #include "ui/preload/preloadexports.h"
+#include "webshare/appheldobject.h"
 #include "webshare/marlojshandler.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
@@ -24,11 +25,7 @@ quint64 addressOf(const KxWebViewContainer *container)
 // was registered earlier and so runs later.
 void releaseAtExit()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QObject *held = app->property(propertyName).value<QObject *>();
-    if (auto *pool = qobject_cast<KPreloadCefContainerMgr *>(held))
+    if (auto *pool = qobject_cast<KPreloadCefContainerMgr *>(appHeldObject(propertyName)))
         pool->releaseUntakenContainers();
 }
 
@@ -53,17 +50,8 @@ KPreloadCefContainerMgr::~KPreloadCefContainerMgr()
 
 KPreloadCefContainerMgr *KPreloadCefContainerMgr::instance()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return nullptr;
-    // Kept on the application object so that every copy of the module shares one pool.
-    QObject *held = app->property(propertyName).value<QObject *>();
-    if (!held) {
-        auto *pool = new KPreloadCefContainerMgr(app);
-        app->setProperty(propertyName, QVariant::fromValue<QObject *>(pool));
-        return pool;
-    }
-    return qobject_cast<KPreloadCefContainerMgr *>(held);
+    return appHeldInstance<KPreloadCefContainerMgr>(
+        propertyName, [](QObject *app) { return new KPreloadCefContainerMgr(app); });
 }
 
 void KPreloadCefContainerMgr::onDelayPreload()

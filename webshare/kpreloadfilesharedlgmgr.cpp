@@ -2,6 +2,7 @@
 
 #include "core/pageurls.h"
 #include "core/settingsreaders.h"
+#include "webshare/appheldobject.h"
 #include "webshare/kpreloadcefcontainermgr.h"
 #include "webshare/kpreloadfilesharedlg.h"
 #include "webshare/websharelog.h"
@@ -43,17 +44,8 @@ KPreloadFileShareDlgMgr::~KPreloadFileShareDlgMgr()
 
 KPreloadFileShareDlgMgr *KPreloadFileShareDlgMgr::instance()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return nullptr;
-    // Kept on the application object so that every copy of the module shares one pool.
-    QObject *held = app->property(propertyName).value<QObject *>();
-    if (!held) {
-        auto *pool = new KPreloadFileShareDlgMgr(app);
-        app->setProperty(propertyName, QVariant::fromValue<QObject *>(pool));
-        return pool;
-    }
-    return qobject_cast<KPreloadFileShareDlgMgr *>(held);
+    return appHeldInstance<KPreloadFileShareDlgMgr>(
+        propertyName, [](QObject *app) { return new KPreloadFileShareDlgMgr(app); });
 }
 
 QString KPreloadFileShareDlgMgr::preloadPageUrl()
