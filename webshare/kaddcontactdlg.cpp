@@ -1,6 +1,7 @@
 #include "webshare/kaddcontactdlg.h"
 
 #include "core/pageurls.h"
+#include "webshare/chaineddialogs.h"
 #include "webshare/kaddcontactjshandler.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -22,10 +23,7 @@ void KAddContactDlg::init()
 
     jsHandler = new KAddContactJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
-    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(
-        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
-    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
+    connectPageRequests(this, jsHandler);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
 
     // The page started before its bridge existed; load it again now that the bridge is there.

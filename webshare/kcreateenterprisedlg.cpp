@@ -1,5 +1,6 @@
 #include "webshare/kcreateenterprisedlg.h"
 
+#include "webshare/chaineddialogs.h"
 #include "webshare/kcreateenterprisejshandler.h"
 #include "webshare/kcreateenterprisesuccessdlg.h"
 #include "webshare/kenterprisepageparams.h"
@@ -41,10 +42,7 @@ void KCreateEnterpriseDlg::init()
         return;
     jsHandler = new KCreateEnterpriseJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
-    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(
-        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
-    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
+    connectPageRequests(this, jsHandler);
     connect(jsHandler, qOverload<QVariantMap>(&KCreateEnterpriseJsHandler::createEnterpriseSuccess),
         this, &KCreateEnterpriseDlg::onCreateEnterpriseSuccess);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
@@ -58,9 +56,7 @@ QString KCreateEnterpriseDlg::pageUrl()
 int KCreateEnterpriseDlg::onCreateEnterpriseSuccess(QVariantMap values)
 {
     if (!successDlg) {
-        successDlg = QSharedPointer<KCreateEnterpriseSuccessDlg>(
-            new KCreateEnterpriseSuccessDlg(isFromVuviroHost() ? this : nullptr, shareFileInfo),
-            [](KCreateEnterpriseSuccessDlg *dialog) { delete dialog; });
+        successDlg = makeChainedDialog<KCreateEnterpriseSuccessDlg>(this, shareFileInfo);
         // Its only connection: there is no way back from the success page.
         connect(successDlg.data(), &QDialog::finished, this, &KShareCommonDlg::onCloseShareDlg);
     }

@@ -5,6 +5,7 @@
 #include "ipc/knuboipcclient.h"
 #include "ui/kit/kitnotices.h"
 #include "ui/ksharecommondlg.h"
+#include "webshare/chaineddialogs.h"
 #include "webshare/kcreateenterprisedlg.h"
 #include "webshare/kpermissiondlg.h"
 #include "webshare/kselectcontactdlg.h"
@@ -189,75 +190,56 @@ void KFileShareDocumentPanel::connectChild(KShareCommonDlg *child, const char *b
     connect(child, &QDialog::finished, dialog, &KShareCommonDlg::onCloseShareDlg);
 }
 
-void KFileShareDocumentPanel::placeChildAndHide(KShareCommonDlg *child)
+template <typename Dialog>
+Dialog *KFileShareDocumentPanel::openChild(QSharedPointer<Dialog> &child, const char *backSlot)
 {
-    const QRect here = dialog->geometry();
-    child->move(here.x() + here.width() / 2 - child->sizeHint().width() / 2, here.y());
-    dialog->setDlgVisible(false);
+    if (!child) {
+        child = makeChainedDialog<Dialog>(dialog, record());
+        connectChild(child.data(), backSlot);
+    }
+    placeChildAndHide(dialog, child.data());
+    return child.data();
 }
 
-void KFileShareDocumentPanel::returnFromChild(KShareCommonDlg *child)
+void KFileShareDocumentPanel::comeBackFrom(KShareCommonDlg *child)
 {
-    if (child) {
-        dialog->move(child->x() + child->sizeHint().width() / 2 - dialog->geometry().width() / 2,
-            child->y());
-        child->setDlgVisible(false);
-    }
-    dialog->setDlgVisible(true);
+    returnFromChild(dialog, child);
     if (jsHandler)
         jsHandler->sendRefreshPage();
 }
 
 void KFileShareDocumentPanel::onShowContactsDlg()
 {
-    if (!contactDlg) {
-        contactDlg = QSharedPointer<KSelectContactDlg>(
-            new KSelectContactDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
-            [](KSelectContactDlg *child) { delete child; });
-        connectChild(contactDlg.data(), SLOT(onCloseContactDlg()));
-    }
-    placeChildAndHide(contactDlg.data());
+    openChild(contactDlg, SLOT(onCloseContactDlg()));
     contactDlg->showDlg();
 }
 
 void KFileShareDocumentPanel::onCloseContactDlg()
 {
-    returnFromChild(contactDlg.data());
+    comeBackFrom(contactDlg.data());
 }
 
 void KFileShareDocumentPanel::onShowPermissionDlg()
 {
-    if (!permissionDlg) {
-        permissionDlg = QSharedPointer<KPermissionDlg>(
-            new KPermissionDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
-            [](KPermissionDlg *child) { delete child; });
-        connectChild(permissionDlg.data(), SLOT(onClosePermissionDlg()));
-    }
-    placeChildAndHide(permissionDlg.data());
+    openChild(permissionDlg, SLOT(onClosePermissionDlg()));
     permissionDlg->showDlg();
 }
 
 void KFileShareDocumentPanel::onClosePermissionDlg()
 {
-    returnFromChild(permissionDlg.data());
+    comeBackFrom(permissionDlg.data());
 }
 
 void KFileShareDocumentPanel::onShowCreateEnterpriseDlg(QVariantMap params)
 {
-    if (!enterpriseDlg) {
-        enterpriseDlg = QSharedPointer<KCreateEnterpriseDlg>(
-            new KCreateEnterpriseDlg(dialog->isFromVuviroHost() ? dialog : nullptr, record()),
-            [](KCreateEnterpriseDlg *child) { delete child; });
-        connectChild(enterpriseDlg.data(), SLOT(onCloseCreateEnterpriseDlg()));
-    }
-    placeChildAndHide(enterpriseDlg.data());
+    openChild(enterpriseDlg, SLOT(onCloseCreateEnterpriseDlg()));
     enterpriseDlg->setParams(params);
     enterpriseDlg->showDlg();
 }
 
 void KFileShareDocumentPanel::onCloseCreateEnterpriseDlg()
 {
-    returnFromChild(enterpriseDlg.data());
+    comeBackFrom(enterpriseDlg.data());
 }
 
 // ---- Locating the document ----

@@ -89,10 +89,11 @@ private:
     KShareFileInfo record() const;
     void notifyOpenFileLocationFinished(int resultCode, bool local, const QString &errorTips);
     bool activateOriginalWindow(const QString &extData) const;
-    // Places the child centred under the dialog's top edge and hides the dialog.
-    void placeChildAndHide(KShareCommonDlg *child);
+    // Opens the child in the dialog's place, created and connected on first use.
+    template <typename Dialog>
+    Dialog *openChild(QSharedPointer<Dialog> &child, const char *backSlot);
     // Brings the dialog back at the child's place and refreshes the page.
-    void returnFromChild(KShareCommonDlg *child);
+    void comeBackFrom(KShareCommonDlg *child);
     void connectChild(KShareCommonDlg *child, const char *backSlot);
 
     KShareCommonDlg *const dialog;

@@ -1,6 +1,7 @@
 #include "webshare/kpermissiondlg.h"
 
 #include "core/pageurls.h"
+#include "webshare/chaineddialogs.h"
 #include "webshare/kpermissionjshandler.h"
 #include "webshare/kselectcontactdlg.h"
 #include "zeqlite/klitestyle.h"
@@ -30,10 +31,7 @@ void KPermissionDlg::init()
 
     jsHandler = new KPermissionJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
-    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(
-        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
-    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
+    connectPageRequests(this, jsHandler);
     connect(jsHandler, &KPermissionJsHandler::sigShowContactsDlg, this,
         &KPermissionDlg::onShowContactsDlg);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
@@ -47,29 +45,16 @@ QString KPermissionDlg::pageUrl()
 void KPermissionDlg::onShowContactsDlg()
 {
     if (!contactDlg) {
-        contactDlg = QSharedPointer<KSelectContactDlg>(
-            new KSelectContactDlg(isFromVuviroHost() ? this : nullptr, shareFileInfo),
-            [](KSelectContactDlg *dialog) { delete dialog; });
-        connect(contactDlg.data(), &KShareCommonDlg::sigBackToLastDialog, this,
-            &KPermissionDlg::onCloseContactsDlg);
-        connect(contactDlg.data(), &KShareCommonDlg::sigCloseShareDialog, this,
-            &KShareCommonDlg::onCloseShareDlg);
-        connect(contactDlg.data(), &QDialog::finished, this, &KShareCommonDlg::onCloseShareDlg);
+        contactDlg = makeChainedDialog<KSelectContactDlg>(this, shareFileInfo);
+        connectChainedDialog(this, contactDlg.data(), &KPermissionDlg::onCloseContactsDlg);
     }
-    const QRect here = geometry();
-    contactDlg->move(here.x() + here.width() / 2 - contactDlg->sizeHint().width() / 2, here.y());
-    setDlgVisible(false);
+    placeChildAndHide(this, contactDlg.data());
     contactDlg->showDlg();
 }
 
 void KPermissionDlg::onCloseContactsDlg()
 {
-    if (contactDlg) {
-        move(contactDlg->x() + contactDlg->sizeHint().width() / 2 - geometry().width() / 2,
-            contactDlg->y());
-        contactDlg->setDlgVisible(false);
-    }
-    setDlgVisible(true);
+    returnFromChild(this, contactDlg.data());
     if (jsHandler)
         jsHandler->sendRefreshPage();
 }

@@ -1,6 +1,7 @@
 #include "webshare/kselectcontactdlg.h"
 
 #include "core/pageurls.h"
+#include "webshare/chaineddialogs.h"
 #include "webshare/kaddcontactdlg.h"
 #include "webshare/kselectcontactjshandler.h"
 #include "zeqlite/klitestyle.h"
@@ -30,10 +31,7 @@ void KSelectContactDlg::init()
 
     jsHandler = new KSelectContactJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
-    connect(jsHandler, &MarloJsHandler::sigCloseShareDlg, this, &KShareCommonDlg::onCloseShareDlg);
-    connect(
-        jsHandler, &MarloJsHandler::sigBackToLastDlg, this, &KShareCommonDlg::onBackToLastDialog);
-    connect(jsHandler, &MarloJsHandler::sigChangeDlgSize, this, &KShareCommonDlg::onChangeDlgSize);
+    connectPageRequests(this, jsHandler);
     connect(jsHandler, &KSelectContactJsHandler::sigCancel, this, &KSelectContactDlg::onCancel);
     connect(jsHandler, &KSelectContactJsHandler::sigConfirm, this, &KSelectContactDlg::onConfirm);
     connect(jsHandler, &KSelectContactJsHandler::sigShowAddContactDlg, this,
@@ -59,30 +57,16 @@ void KSelectContactDlg::onConfirm()
 void KSelectContactDlg::onShowAddContactDlg()
 {
     if (!addContactDlg) {
-        addContactDlg = QSharedPointer<KAddContactDlg>(
-            new KAddContactDlg(isFromVuviroHost() ? this : nullptr, shareFileInfo),
-            [](KAddContactDlg *dialog) { delete dialog; });
-        connect(addContactDlg.data(), &KShareCommonDlg::sigBackToLastDialog, this,
-            &KSelectContactDlg::onCloseAddContactDlg);
-        connect(addContactDlg.data(), &KShareCommonDlg::sigCloseShareDialog, this,
-            &KShareCommonDlg::onCloseShareDlg);
-        connect(addContactDlg.data(), &QDialog::finished, this, &KShareCommonDlg::onCloseShareDlg);
+        addContactDlg = makeChainedDialog<KAddContactDlg>(this, shareFileInfo);
+        connectChainedDialog(this, addContactDlg.data(), &KSelectContactDlg::onCloseAddContactDlg);
     }
-    const QRect here = geometry();
-    addContactDlg->move(
-        here.x() + here.width() / 2 - addContactDlg->sizeHint().width() / 2, here.y());
-    setDlgVisible(false);
+    placeChildAndHide(this, addContactDlg.data());
     addContactDlg->showDlg();
 }
 
 void KSelectContactDlg::onCloseAddContactDlg()
 {
-    if (addContactDlg) {
-        move(addContactDlg->x() + addContactDlg->sizeHint().width() / 2 - geometry().width() / 2,
-            addContactDlg->y());
-        addContactDlg->setDlgVisible(false);
-    }
-    setDlgVisible(true);
+    returnFromChild(this, addContactDlg.data());
     if (jsHandler)
         jsHandler->sendRefreshPage();
 }
