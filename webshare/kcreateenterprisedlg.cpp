@@ -3,12 +3,11 @@
 #include "webshare/chaineddialogs.h"
 #include "webshare/kcreateenterprisejshandler.h"
 #include "webshare/kcreateenterprisesuccessdlg.h"
-#include "webshare/kenterprisepageparams.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kxwebviewcontainer.h"
 
 KCreateEnterpriseDlg::KCreateEnterpriseDlg(QWidget *parent, const KShareFileInfo &fileInfo)
-    : KShareCommonDlg(parent, fileInfo, false)
+    : KEnterprisePageDlg(parent, fileInfo)
 { }
 
 KCreateEnterpriseDlg::~KCreateEnterpriseDlg() = default;
@@ -24,21 +23,9 @@ void KCreateEnterpriseDlg::updateFileInfo(const KShareFileInfo &fileInfo)
         jsHandler->setFileInfo(fileInfo);
 }
 
-void KCreateEnterpriseDlg::setParams(const QVariantMap &values)
-{
-    params = values;
-}
-
-QString KCreateEnterpriseDlg::paramValue(const QString &key) const
-{
-    return KEnterprisePageParams::value(params, key);
-}
-
 void KCreateEnterpriseDlg::init()
 {
-    setWindowTitle(paramValue(QStringLiteral("title")));
-    setObjectName(QStringLiteral("KCreateEnterpriseDlg"));
-    if (!container)
+    if (!initWindow(QStringLiteral("KCreateEnterpriseDlg")))
         return;
     jsHandler = new KCreateEnterpriseJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
@@ -46,11 +33,6 @@ void KCreateEnterpriseDlg::init()
     connect(jsHandler, qOverload<QVariantMap>(&KCreateEnterpriseJsHandler::createEnterpriseSuccess),
         this, &KCreateEnterpriseDlg::onCreateEnterpriseSuccess);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
-}
-
-QString KCreateEnterpriseDlg::pageUrl()
-{
-    return KEnterprisePageParams::pageUrl(params);
 }
 
 int KCreateEnterpriseDlg::onCreateEnterpriseSuccess(QVariantMap values)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/ksharecommondlg.h"
+#include "webshare/kenterprisepagedlg.h"
 
 #include <QSharedPointer>
 #include <QSize>
-#include <QVariantMap>
 
 class KCreateEnterpriseJsHandler;
 class KCreateEnterpriseSuccessDlg;
@@ -12,7 +11,7 @@ class KCreateEnterpriseSuccessDlg;
 // The enterprise-creation page of the share web application, parameterised by the values the
 // share page passed. A created enterprise opens the success dialog in this dialog's place; its
 // end ends this dialog too.
-class KCreateEnterpriseDlg : public KShareCommonDlg
+class KCreateEnterpriseDlg : public KEnterprisePageDlg
 {
     Q_OBJECT
 
@@ -23,10 +22,7 @@ public:
     QSize sizeHint() const override;
     void updateFileInfo(const KShareFileInfo &fileInfo) override;
     void init() override;
-    QString pageUrl() override;
 
-    void setParams(const QVariantMap &values);
-    [[nodiscard]] QString paramValue(const QString &key) const;
     KCreateEnterpriseSuccessDlg *successDialog() const { return successDlg.data(); }
 
 public slots:
@@ -35,5 +31,4 @@ public slots:
 private:
     KCreateEnterpriseJsHandler *jsHandler = nullptr;
     QSharedPointer<KCreateEnterpriseSuccessDlg> successDlg;
-    QVariantMap params;
 };

@@ -23,7 +23,7 @@ const int errorToast = 1;
 
 KCreateEnterpriseSuccessDlg::KCreateEnterpriseSuccessDlg(
     QWidget *parent, const KShareFileInfo &fileInfo)
-    : KShareCommonDlg(parent, fileInfo, false)
+    : KEnterprisePageDlg(parent, fileInfo)
 { }
 
 KCreateEnterpriseSuccessDlg::~KCreateEnterpriseSuccessDlg() = default;
@@ -33,21 +33,9 @@ QSize KCreateEnterpriseSuccessDlg::sizeHint() const
     return KLiteStyle::dpiScaledSize(480, 228);
 }
 
-void KCreateEnterpriseSuccessDlg::setParams(const QVariantMap &values)
-{
-    params = values;
-}
-
-QString KCreateEnterpriseSuccessDlg::paramValue(const QString &key) const
-{
-    return KEnterprisePageParams::value(params, key);
-}
-
 void KCreateEnterpriseSuccessDlg::init()
 {
-    setWindowTitle(paramValue(QStringLiteral("title")));
-    setObjectName(QStringLiteral("KCreateEnterpriseSuccessDlg"));
-    if (!container)
+    if (!initWindow(QStringLiteral("KCreateEnterpriseSuccessDlg")))
         return;
     jsHandler = new KCreateEnterpriseSuccessJsHandler(container);
     jsHandler->setFileInfo(shareFileInfo);
@@ -58,11 +46,6 @@ void KCreateEnterpriseSuccessDlg::init()
         qOverload<QString, QString>(&KCreateEnterpriseSuccessJsHandler::enterEnterpriseEdition),
         this, &KCreateEnterpriseSuccessDlg::onEnterEnterpriseEdition);
     container->setJavaScriptObject(QStringLiteral("clientAPI"), jsHandler);
-}
-
-QString KCreateEnterpriseSuccessDlg::pageUrl()
-{
-    return KEnterprisePageParams::pageUrl(params);
 }
 
 void KCreateEnterpriseSuccessDlg::onCloseDlg()

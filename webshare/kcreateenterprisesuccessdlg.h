@@ -1,16 +1,15 @@
 #pragma once
 
-#include "ui/ksharecommondlg.h"
+#include "webshare/kenterprisepagedlg.h"
 
 #include <QSize>
-#include <QVariantMap>
 
 class KCreateEnterpriseSuccessJsHandler;
 
 // The page that reports a new enterprise. Entering the enterprise, or closing the page, opens
 // the suite's enterprise edition and ends the dialog; an installation without a launch token
 // tells the user so, and only closing the page ends the dialog then.
-class KCreateEnterpriseSuccessDlg : public KShareCommonDlg
+class KCreateEnterpriseSuccessDlg : public KEnterprisePageDlg
 {
     Q_OBJECT
 
@@ -20,10 +19,6 @@ public:
 
     QSize sizeHint() const override;
     void init() override;
-    QString pageUrl() override;
-
-    void setParams(const QVariantMap &values);
-    [[nodiscard]] QString paramValue(const QString &key) const;
 
 public slots:
     void onEnterEnterpriseEdition(QString enterpriseId, QString groupId = QString());
@@ -35,5 +30,4 @@ private:
     bool enterEnterprise(const QString &enterpriseId, const QString &groupId);
 
     KCreateEnterpriseSuccessJsHandler *jsHandler = nullptr;
-    QVariantMap params;
 };
