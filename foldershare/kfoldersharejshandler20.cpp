@@ -26,11 +26,6 @@ namespace {
 
 const QString pageName = QStringLiteral("KFolderShareDlg20");
 
-Json::Value utf8(const QString &text)
-{
-    return Json::Value(text.toStdString());
-}
-
 QString base64Of(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());
@@ -139,13 +134,13 @@ void KFolderShareJsHandler20::moveDlgToCenter(KxWebViewJSContext &context)
 void KFolderShareJsHandler20::getSource(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["source"] = utf8(dialog->source);
+        context.result()["source"] = qStringToUtf8(dialog->source);
 }
 
 void KFolderShareJsHandler20::getName(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["name"] = utf8(dialog->name);
+        context.result()["name"] = qStringToUtf8(dialog->name);
 }
 
 void KFolderShareJsHandler20::getIdentityState(KxWebViewJSContext &context)
@@ -169,7 +164,7 @@ void KFolderShareJsHandler20::reload(KxWebViewJSContext &context)
 
 void KFolderShareJsHandler20::getLocalPageDir(KxWebViewJSContext &context)
 {
-    context.result()["dir"] = utf8(localResDir());
+    context.result()["dir"] = qStringToUtf8(localResDir());
 }
 
 void KFolderShareJsHandler20::showInviteMemberDlg(KxWebViewJSContext &context)
@@ -197,18 +192,18 @@ void KFolderShareJsHandler20::getReportParams(KxWebViewJSContext &context)
     if (!dialog)
         return;
     Json::Value &result = context.result();
-    result["process"] = utf8(dialog->reportProcess);
-    result["type"] = utf8(dialog->reportType);
-    result["moban_id"] = utf8(dialog->reportMobanId);
-    result["groupid"] = utf8(dialog->reportGroupId);
-    result["source"] = utf8(dialog->source);
+    result["process"] = qStringToUtf8(dialog->reportProcess);
+    result["type"] = qStringToUtf8(dialog->reportType);
+    result["moban_id"] = qStringToUtf8(dialog->reportMobanId);
+    result["groupid"] = qStringToUtf8(dialog->reportGroupId);
+    result["source"] = qStringToUtf8(dialog->source);
 }
 
 void KFolderShareJsHandler20::getCancelShareExtraParam(KxWebViewJSContext &context)
 {
     if (!dialog)
         return;
-    context.result()["cancelSharePositionName"] = utf8(dialog->cancelSharePositionName());
+    context.result()["cancelSharePositionName"] = qStringToUtf8(dialog->cancelSharePositionName());
     context.result()["showSharingCanceledDlg"] = dialog->showSharingCanceledDlg();
 }
 
@@ -219,13 +214,13 @@ void KFolderShareJsHandler20::getParentFolderPath(KxWebViewJSContext &context)
     const QString path = dialog->cloudPath();
     const int at = path.lastIndexOf(QLatin1Char('\\'));
     if (at >= 0)
-        context.result()["parentFolderPath"] = utf8(path.left(at));
+        context.result()["parentFolderPath"] = qStringToUtf8(path.left(at));
 }
 
 void KFolderShareJsHandler20::getAppName(KxWebViewJSContext &context)
 {
     if (dialog)
-        context.result()["appName"] = utf8(dialog->fileInfo().appName);
+        context.result()["appName"] = qStringToUtf8(dialog->fileInfo().appName);
 }
 
 void KFolderShareJsHandler20::jumpToCloudFolder(KxWebViewJSContext &context)
