@@ -59,7 +59,8 @@ void KShare19PickerDlg::buildUi()
             : QStringLiteral(":/icons/orvix_logo.ico")));
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(name);
-    setStyleSheet(QStringLiteral("#%1 {background-color: #ffffff;}").arg(name));
+    setStyleSheet(QStringLiteral("#%1 {background-color: %2;}")
+                      .arg(name, QLatin1String(KitFigures::paperWhite)));
     setFixedSize(sizeHint());
 
     head = new KEasyUiHeadWidget(this);
