@@ -453,6 +453,7 @@ QWidget *KShare19Dlg::initCreatedPage()
     const auto addFriendButton = [this](QWidget *parent) {
         KEasyFlatButton *button = flatButton(parent, tr("Add a specified friend"), 12,
             { KitFigures::paperWhite }, { "#417FF9", "#417FF9", "#417FF9" });
+        button->setObjectName(QStringLiteral("addFriendButton"));
         button->setMinimumWidth(KLiteStyle::dpiScaled(84));
         button->setBorderType(KEasyFlatButton::NoBorder);
         button->setIcon(makeStateSvgIcon(
@@ -1528,7 +1529,7 @@ void KShare19Dlg::onShowFriendPage()
     connect(friendDlg, &KShare19FriendDlg::showAddContactsPage, this,
         &KShare19Dlg::onShowAddContactsPage);
     friendDlg->setBackBtnVisible(false);
-    friendDlg->move(x() + width() / 2 - friendDlg->sizeHint().width() / 2, y());
+    friendDlg->placeOver(geometry());
     friendDlg->show();
     if (!office)
         raiseWindow(friendDlg);
@@ -1551,9 +1552,7 @@ void KShare19Dlg::onShowAddContactsPage()
         disconnect(friendDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
         friendDlg->close();
     }
-    addContactsDlg->move(
-        reference.x() + reference.width() / 2 - addContactsDlg->sizeHint().width() / 2,
-        reference.y());
+    addContactsDlg->placeOver(reference);
     addContactsDlg->show();
     if (!office)
         raiseWindow(addContactsDlg);
