@@ -95,15 +95,15 @@ struct LinkButtonColours
     const char *disabled;
 };
 
-const LinkButtonColours linkColours { "#333333", KitFigures::linkBlue, KitFigures::pressedBlue,
-    "#CCCCCC" };
+const LinkButtonColours linkColours { KitFigures::bodyInk, KitFigures::linkBlue,
+    KitFigures::pressedBlue, KitFigures::borderGrey };
 
 void colourLinkButton(KIconLinkBtn *button, const LinkButtonColours &text)
 {
     button->setTextColor(
         QColor(text.normal), QColor(text.hover), QColor(text.pressed), QColor(text.disabled));
-    button->setBackgroundColor(
-        QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"));
+    button->setBackgroundColor(QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite),
+        QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite));
 }
 
 KNuboIpcLoginCache loginRecord(bool *available)
@@ -265,8 +265,9 @@ void KFileSharingDlg::initUi()
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_active.svg"), closeSize),
         svgPixmap(QStringLiteral("res:/res/kshare19/svg/16x16/close_select.svg"), closeSize));
 
-    colourLinkButton(
-        ui->feedBack, { "#999999", KitFigures::hoverBlue, KitFigures::pressedBlue, "#CCCCCC" });
+    colourLinkButton(ui->feedBack,
+        { KitFigures::hintGrey, KitFigures::hoverBlue, KitFigures::pressedBlue,
+            KitFigures::borderGrey });
     connect(ui->feedBack, SIGNAL(clicked()), this, SLOT(onFeedBackClicked()));
     const struct
     {
@@ -287,7 +288,8 @@ void KFileSharingDlg::initUi()
         share.button->setIconSpacing(scaled(8));
         connect(share.button, SIGNAL(clicked()), this, share.slot);
     }
-    colourLinkButton(ui->backIndexBtn, { "#333333", "#333333", "#333333", "#333333" });
+    colourLinkButton(ui->backIndexBtn,
+        { KitFigures::bodyInk, KitFigures::bodyInk, KitFigures::bodyInk, KitFigures::bodyInk });
     ui->backIndexBtn->setIcon(QIcon(QStringLiteral(":/res/kfilesharingdlg/back%1.png").arg(at2x)));
     ui->backIndexBtn->setIconSize(KLiteStyle::dpiScaledSize(6, 12));
     ui->backIndexBtn->setIconMargin(0);
@@ -302,8 +304,8 @@ void KFileSharingDlg::initUi()
     ui->accessCheckBox->setIconSpacing(5);
     connect(ui->accessCheckBox, SIGNAL(checkClicked(bool)), this, SLOT(onAccessCheckClicked(bool)));
 
-    ui->copyBtn->setTextColor(
-        QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#B2B2B2"));
+    ui->copyBtn->setTextColor(QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite),
+        QColor(KitFigures::paperWhite), QColor(KitFigures::disabledInk));
     if (hux::kcmc::support(QStringLiteral("PdfFileSharingDlg")))
         ui->copyBtn->setBackgroundColor(
             QColor("#E84F45"), QColor("#EA6057"), QColor("#D0463D"), QColor("#d2d2d2"));
@@ -315,7 +317,8 @@ void KFileSharingDlg::initUi()
 
     colourLinkButton(ui->passwordLink, linkColours);
     connect(ui->passwordLink, SIGNAL(clicked()), this, SLOT(onPasswordClicked()));
-    colourLinkButton(ui->cancelCheckCode, { "#F2733D", "#FF9B69", "#CC5429", "#CCCCCC" });
+    colourLinkButton(
+        ui->cancelCheckCode, { "#F2733D", "#FF9B69", "#CC5429", KitFigures::borderGrey });
     connect(ui->cancelCheckCode, SIGNAL(clicked()), this, SLOT(onCancelPasswordClicked()));
     colourLinkButton(ui->resetLink, linkColours);
     connect(ui->resetLink, SIGNAL(clicked()), this, SLOT(onResetClicked()));
@@ -328,7 +331,8 @@ void KFileSharingDlg::initUi()
     ui->feedBack->setVisible(!hux::kcmc::support(QStringLiteral("IntranetVersion")));
     const bool editable = supportsEditPermission(suffix);
     ui->accessCheckBox->setVisible(editable);
-    ui->enEditable->setStyleSheet(QStringLiteral("color: #999999;"));
+    ui->enEditable->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::hintGrey)));
     ui->enEditable->setVisible(!editable);
     ui->fileUrl->installEventFilter(this);
     connect(ui->urlDescription, SIGNAL(linkActivated(QString)), this,
@@ -338,7 +342,7 @@ void KFileSharingDlg::initUi()
         QStringLiteral("#checkCodeTip { border-image: url(:/res/kfilesharingdlg/chk-bg%1.png); }")
             .arg(under2x));
     ui->progressRing->setFixedSize(KLiteStyle::dpiScaledSize(48, 48));
-    ui->progressRing->setColors(QColor("#5A88E8"), QColor("#F0F0F0"));
+    ui->progressRing->setColors(QColor(KitFigures::progressBlue), QColor(KitFigures::trackGrey));
     ui->progressRing->setRingWidth(2);
     ui->progressRing->setFinishedPixmap(
         QPixmap(QStringLiteral(":/res/kfilesharingdlg/upload-success%1.png").arg(at2x)));
@@ -637,7 +641,8 @@ void KFileSharingDlg::onUiShowLightLink(const QString &link)
 void KFileSharingDlg::setLinkEnabled(bool on)
 {
     ui->fileUrl->setStyleSheet(
-        on ? QStringLiteral("color: #333333;") : QStringLiteral("color: #B2B2B2;"));
+        QStringLiteral("color: %1;")
+            .arg(QLatin1String(on ? KitFigures::bodyInk : KitFigures::disabledInk)));
     ui->copyBtn->setEnabled(on);
     ui->accessCheckBox->setEnabled(on);
     if (on && logic)
@@ -785,7 +790,7 @@ void KFileSharingDlg::setTipsStyle(int kind)
         Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     ui->tipMsgWidget->setStyleSheet(
         QStringLiteral("#tipMsgWidget { background-color: %1; border-radius: %2px; }")
-            .arg(warning ? QStringLiteral("#FFF7CF") : QStringLiteral("#DEF2DA"))
+            .arg(QLatin1String(warning ? KitFigures::warningYellow : KitFigures::successGreen))
             .arg(scaled(4)));
 }
 
@@ -804,7 +809,7 @@ void KFileSharingDlg::onUiShowUrlDescription(bool isError, const QString &text,
     const QString &linkText, const QString &linkHref, const QString &tailText,
     const QString &link2Text, const QString &link2Href)
 {
-    const QString colour = isError ? QStringLiteral("#333333") : QStringLiteral("#999999");
+    const QString colour = QLatin1String(isError ? KitFigures::bodyInk : KitFigures::hintGrey);
     QString html = span(colour, text);
     if (!linkText.isEmpty())
         html += anchor(linkHref, linkText);

@@ -3,6 +3,7 @@
 #include "ui/kit/kcheckboxbtn.h"
 #include "ui/kit/keasyflaticonbutton.h"
 #include "ui/kit/kiconlinkbtn.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprogressring.h"
 
 #include <QDialog>
@@ -62,8 +63,8 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
 {
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("KFileSharingDlgUi"));
-    dialog->setStyleSheet(
-        QStringLiteral("QDialog#%1 { background-color: #FFFFFF; }").arg(dialog->objectName()));
+    dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background-color: %2; }")
+                              .arg(dialog->objectName(), QLatin1String(KitFigures::paperWhite)));
     dialog->setAutoFillBackground(true);
     QPalette palette = dialog->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -80,7 +81,8 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
     fileInfoRight = named(new QVBoxLayout, "fileInfoRight");
     fileName = label(indexPage, "fileName");
     fileModify = label(indexPage, "fileModify");
-    fileModify->setStyleSheet(QStringLiteral("color: #999999;"));
+    fileModify->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::hintGrey)));
     fileInfoRight->addWidget(fileName);
     fileInfoRight->addWidget(fileModify);
     fileInfoLayout->addWidget(fileIcon);
@@ -91,8 +93,9 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
     urlWidget = named(new QWidget(indexPage), "urlWidget");
     horizontalLayout_8 = named(new QHBoxLayout(urlWidget), "horizontalLayout_8");
     fileUrlWidget = named(new QWidget(urlWidget), "fileUrlWidget");
-    fileUrlWidget->setStyleSheet(QStringLiteral(
-        "#fileUrlWidget { border: 1px solid rgb(204, 204, 204); border-radius: 4px; }"));
+    fileUrlWidget->setStyleSheet(
+        QStringLiteral("#fileUrlWidget { border: 1px solid %1; border-radius: 4px; }")
+            .arg(QLatin1String(KitFigures::borderGrey)));
     auto *fileUrlLayout = new QHBoxLayout(fileUrlWidget);
     fileUrl = label(fileUrlWidget, "fileUrl");
     QFont urlFont = fileUrl->font();
@@ -110,8 +113,10 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
     auto *descriptionLayout = new QHBoxLayout(descriptionWidget);
     urlDescription = label(descriptionWidget, "urlDescription");
     urlDescRetry = label(descriptionWidget, "urlDescRetry");
-    urlDescription->setStyleSheet(QStringLiteral("color: #999999;"));
-    urlDescRetry->setStyleSheet(QStringLiteral("color: #999999;"));
+    urlDescription->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::hintGrey)));
+    urlDescRetry->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::hintGrey)));
     descriptionLayout->addWidget(urlDescription);
     descriptionLayout->addWidget(urlDescRetry);
     descriptionLayout->addStretch();
@@ -157,7 +162,8 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
     qrCode->setAlignment(Qt::AlignCenter);
     qrCodeInfo = label(bodyRightWidget, "qrCodeInfo");
     qrCodeInfo->setAlignment(Qt::AlignCenter);
-    qrCodeInfo->setStyleSheet(QStringLiteral("color: #999999;"));
+    qrCodeInfo->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::hintGrey)));
     sqqBtn = linkButton(bodyRightWidget, "sqqBtn");
     sddBtn = linkButton(bodyRightWidget, "sddBtn");
     sqwxBtn = linkButton(bodyRightWidget, "sqwxBtn");
@@ -198,7 +204,8 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
 
     titileWidget = named(new QWidget(dialog), "titileWidget");
     titileWidget->setAttribute(Qt::WA_StyledBackground);
-    titileWidget->setStyleSheet(QStringLiteral("#titileWidget { background-color: #FFFFFF; }"));
+    titileWidget->setStyleSheet(QStringLiteral("#titileWidget { background-color: %1; }")
+                                    .arg(QLatin1String(KitFigures::paperWhite)));
     horizontalLayout_3 = named(new QHBoxLayout(titileWidget), "horizontalLayout_3");
     titleLogo = label(titileWidget, "titleLogo");
     title = label(titileWidget, "title");
@@ -229,8 +236,8 @@ void KFileSharingDlgUi::setupUi(QDialog *dialog)
 
     maskWidget = named(new QWidget(dialog), "maskWidget");
     maskWidget->setAttribute(Qt::WA_StyledBackground);
-    maskWidget->setStyleSheet(
-        QStringLiteral("#maskWidget { background-color: rgba(255, 255, 255, 70%); }"));
+    maskWidget->setStyleSheet(QStringLiteral("#maskWidget { background-color: %1; }")
+                                  .arg(QLatin1String(KitFigures::busyVeil)));
     auto *maskLayout = new QVBoxLayout(maskWidget);
     maskInner = named(new QWidget(maskWidget), "widget");
     auto *innerLayout = new QVBoxLayout(maskInner);

@@ -84,10 +84,10 @@ void KSettingLocalWidget::initUi()
     auto *closeLink = new KIconLinkBtn(lower);
     closeLink->setObjectName(QStringLiteral("closeLinkBtn"));
     closeLink->setText(tr("closeLink"));
-    closeLink->setBackgroundColor(
-        QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"));
-    closeLink->setTextColor(QColor("#777777"), QColor(KitFigures::linkBlue),
-        QColor(KitFigures::pressedBlue), QColor("#CCCCCC"));
+    closeLink->setBackgroundColor(QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite),
+        QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite));
+    closeLink->setTextColor(QColor(KitFigures::labelGrey), QColor(KitFigures::linkBlue),
+        QColor(KitFigures::pressedBlue), QColor(KitFigures::borderGrey));
     const QSize closeSize = KLiteStyle::dpiScaledSize(closeButtonDesignSize);
     closeLink->setMinimumSize(closeSize);
     closeLink->setMaximumSize(closeSize);

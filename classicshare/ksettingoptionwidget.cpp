@@ -1,6 +1,7 @@
 #include "classicshare/ksettingoptionwidget.h"
 
 #include "classicshare/ksettingitemdelegate.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -32,8 +33,8 @@ KSettingOptionWidget::KSettingOptionWidget(
     font.setPixelSize(int(KLiteStyle::dpiScaled(labelFontPx)));
     font.setWeight(int(KLiteStyle::dpiScaled(labelFontWeight)));
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { qproperty-alignment: AlignLeft; color: #777777; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { qproperty-alignment: AlignLeft; color: %1; }")
+                             .arg(QLatin1String(KitFigures::labelGrey)));
 
     combo = new KSettingCombox(this);
     combo->setFixedSize(KLiteStyle::dpiScaledSize(comboDesignSize));

@@ -130,7 +130,8 @@ void KFolderShare19Dlg::initUi()
     body->setAttribute(Qt::WA_StyledBackground);
     // Named, so the white stays on the body and does not cover the tip panel's labels.
     body->setObjectName(QStringLiteral("folderShareBody"));
-    body->setStyleSheet(QStringLiteral("#folderShareBody { background-color: #ffffff; }"));
+    body->setStyleSheet(QStringLiteral("#folderShareBody { background-color: %1; }")
+                            .arg(QLatin1String(KitFigures::paperWhite)));
 
     // The folder row: icon, then name over date.
     auto *folderRow = new QHBoxLayout;
@@ -143,11 +144,11 @@ void KFolderShare19Dlg::initUi()
     texts->setSpacing(0);
     nameText = new QLabel(body);
     nameText->setFont(pixelFont(16));
-    nameText->setStyleSheet(QStringLiteral("color:#333333;"));
+    nameText->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::bodyInk)));
     nameText->setText(elidedTextForWidget(nameText, fileName, nameMaxWidthPx, Qt::ElideRight));
     dateText = new QLabel(body);
     dateText->setFont(pixelFont(12));
-    dateText->setStyleSheet(QStringLiteral("color:#999999;"));
+    dateText->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::hintGrey)));
     const QFileInfo local(filePath);
     if (!filePath.isEmpty() && local.exists())
         dateText->setText(KFileSharingDlg::lastModifyTimeText(local.lastModified()));
@@ -170,7 +171,8 @@ void KFolderShare19Dlg::initUi()
         tip);
     tipText->setWordWrap(true);
     tipText->setFont(pixelFont(14));
-    tipText->setStyleSheet(QStringLiteral("color:#666666;"));
+    tipText->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::secondaryInk)));
     for (QLabel *label : { tipIcon, tipText }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         tipLayout->addWidget(label, 0, Qt::AlignVCenter);
@@ -190,18 +192,19 @@ void KFolderShare19Dlg::initUi()
     okBtn->setObjectName(QStringLiteral("okButton"));
     okBtn->setBackgroundColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
         QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
-    okBtn->setTextColor(QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#FFFFFF"), QColor("#B2B2B2"));
+    okBtn->setTextColor(QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite),
+        QColor(KitFigures::paperWhite), QColor(KitFigures::disabledInk));
     okBtn->setBorderColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
         QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
     okBtn->setBorderType(KEasyFlatButton::NoBorder);
     cancelBtn = makeButton(tr("Cancel"));
     cancelBtn->setObjectName(QStringLiteral("cancelButton"));
-    cancelBtn->setBackgroundColor(
-        QColor("#FFFFFF"), QColor("#F2F2F2"), QColor("#F2F2F2"), QColor("#FFFFFF"));
-    cancelBtn->setTextColor(
-        QColor("#666666"), QColor("#666666"), QColor("#666666"), QColor("#B2B2B2"));
-    cancelBtn->setBorderColor(
-        QColor("#CCCCCC"), QColor("#B2B2B2"), QColor("#999999"), QColor(KitFigures::disabledGrey));
+    cancelBtn->setBackgroundColor(QColor(KitFigures::paperWhite), QColor("#F2F2F2"),
+        QColor("#F2F2F2"), QColor(KitFigures::paperWhite));
+    cancelBtn->setTextColor(QColor(KitFigures::secondaryInk), QColor(KitFigures::secondaryInk),
+        QColor(KitFigures::secondaryInk), QColor(KitFigures::disabledInk));
+    cancelBtn->setBorderColor(QColor(KitFigures::borderGrey), QColor(KitFigures::disabledInk),
+        QColor(KitFigures::hintGrey), QColor(KitFigures::disabledGrey));
     cancelBtn->setBorderType(KEasyFlatButton::RoundedFrame);
     connect(okBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onOkClicked);
     connect(cancelBtn, &QAbstractButton::clicked, this, &KFolderShare19Dlg::onCancelClicked);

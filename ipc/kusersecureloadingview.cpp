@@ -1,5 +1,6 @@
 #include "ipc/kusersecureloadingview.h"
 
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kmovielabel.h"
 
@@ -33,5 +34,5 @@ KUserSecureLoadingView::KUserSecureLoadingView(QWidget *parent)
 void KUserSecureLoadingView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(QStringLiteral("#ffffff")));
+    painter.fillRect(rect(), QColor(KitFigures::paperWhite));
 }

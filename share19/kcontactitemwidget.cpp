@@ -3,6 +3,7 @@
 #include "core/uihelpers.h"
 #include "share19/share19fonts.h"
 #include "ui/kit/keasyflatbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QFontMetrics>
@@ -51,12 +52,12 @@ void KContactItemWidget::initUi()
     avatarLabel->setPixmap(avatar);
 
     nameLabel = new QLabel(this);
-    nameLabel->setStyleSheet(QStringLiteral("color:#777777;"));
+    nameLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::labelGrey)));
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(
         QFontMetrics(font()).elidedText(name, Qt::ElideRight, KLiteStyle::dpiScaled(nameWidthPx)));
     roleLabel = new QLabel(this);
-    roleLabel->setStyleSheet(QStringLiteral("color:#777777;"));
+    roleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::labelGrey)));
     roleLabel->hide();
 
     permissionButton = new KEasyFlatButton(this);
@@ -67,8 +68,8 @@ void KContactItemWidget::initUi()
     permissionButton->setRightIconSize(KLiteStyle::dpiScaled(QSize(16, 16)));
     permissionButton->setIconSpacing(KLiteStyle::dpiScaled(6));
     permissionButton->setRightIconSpacing(KLiteStyle::dpiScaled(6));
-    permissionButton->setTextColor(QColor(QStringLiteral("#333333")),
-        QColor(QStringLiteral("#333333")), QColor(QStringLiteral("#333333")));
+    permissionButton->setTextColor(
+        QColor(KitFigures::bodyInk), QColor(KitFigures::bodyInk), QColor(KitFigures::bodyInk));
     permissionButton->setBorderType(KEasyFlatButton::NoBorder);
     if (role == ViewRole || role == EditRole) {
         const bool edit = role == EditRole;

@@ -47,11 +47,15 @@ void KPermissionItemWidget::initUi()
         KLiteStyle::dpiScaled(QSize(24, 24))));
     checkLabel->hide();
 
+    // The check mark sits as far in from the right as the icon from the left, close to the
+    // texts: a checked row leaves its longest description its whole width.
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(KLiteStyle::dpiScaled(QMargins(16, 14, 34, 14)));
-    layout->setSpacing(KLiteStyle::dpiScaled(16));
+    layout->setContentsMargins(KLiteStyle::dpiScaled(QMargins(16, 14, 16, 14)));
+    layout->setSpacing(0);
     layout->addWidget(iconLabel, 0, Qt::AlignVCenter);
+    layout->addSpacing(KLiteStyle::dpiScaled(16));
     layout->addLayout(column, 1);
+    layout->addSpacing(KLiteStyle::dpiScaled(8));
     layout->addWidget(checkLabel, 0, Qt::AlignVCenter);
 }
 

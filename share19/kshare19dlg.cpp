@@ -90,8 +90,9 @@ KEasyFlatButton *flatButton(QWidget *parent, const QString &text, int fontPx,
 KEasyFlatButton *blueButton(QWidget *parent, const QString &text)
 {
     const QStringList background { "#417FF9", "#608DFA", "#1F72F1", "#E8EDF5" };
-    KEasyFlatButton *button
-        = flatButton(parent, text, 14, background, { "#FFFFFF", "#FFFFFF", "#FFFFFF", "#B2B2B2" });
+    KEasyFlatButton *button = flatButton(parent, text, 14, background,
+        { KitFigures::paperWhite, KitFigures::paperWhite, KitFigures::paperWhite,
+            KitFigures::disabledInk });
     button->setBorderType(KEasyFlatButton::NoBorder);
     button->setBorderColor(QColor(background.at(0)), QColor(background.at(1)),
         QColor(background.at(2)), QColor(background.at(3)));
@@ -109,8 +110,9 @@ void growsFromSize(QWidget *button, const QSize &size)
 
 KEasyFlatButton *settingButton(QWidget *parent)
 {
-    KEasyFlatButton *button = flatButton(parent, QString(), 12, { "#FFFFFF", "#F0F0F0", "#F0F0F0" },
-        { KitFigures::titleInk, "#222222", "#222222", "#999999" });
+    KEasyFlatButton *button = flatButton(parent, QString(), 12,
+        { KitFigures::paperWhite, KitFigures::trackGrey, KitFigures::trackGrey },
+        { KitFigures::titleInk, "#222222", "#222222", KitFigures::hintGrey });
     button->setFixedHeight(KLiteStyle::dpiScaled(22));
     button->setBorderType(KEasyFlatButton::NoBorder);
     button->setRadius(KLiteStyle::dpiScaled(4));
@@ -206,7 +208,8 @@ void KShare19Dlg::initUi()
             ? QStringLiteral(":/icons/pdf_format.ico")
             : QStringLiteral(":/icons/orvix_logo.ico")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#KShare19Dlg {background-color: #ffffff;}"));
+    setStyleSheet(QStringLiteral("#KShare19Dlg {background-color: %1;}")
+                      .arg(QLatin1String(KitFigures::paperWhite)));
     shadowBorder->setStyle(style);
 
     headWidget = new KShare19HeadWidget(this);
@@ -314,7 +317,7 @@ QWidget *KShare19Dlg::initPermissionPage()
     permissionList->setSpacing(KLiteStyle::dpiScaled(5));
     const int radius = KLiteStyle::dpiScaled(4);
     permissionList->setStyleSheet(QStringLiteral(
-        "QListWidget::Item { background:#FFFFFF; }QListWidget::Item:hover { "
+        "QListWidget::Item { background:%4; }QListWidget::Item:hover { "
         "background:rgba(236,241,252,60%); border-style:solid; "
         "border-radius:%1px;}QListWidget::item:selected { "
         "background:rgba(236,241,252,100%); border-style:solid; "
@@ -322,7 +325,8 @@ QWidget *KShare19Dlg::initPermissionPage()
         "background:rgba(236,241,252,100%); border-style:solid; border-radius:%3px;}")
                                       .arg(radius)
                                       .arg(radius)
-                                      .arg(radius));
+                                      .arg(radius)
+                                      .arg(QLatin1String(KitFigures::paperWhite)));
     const bool processon = isProcessonFile(QFileInfo(fileName));
     const auto addRow = [this](const char *icon, const QString &title, const QString &text) {
         auto *row = new KPermissionItemWidget(permissionList,
@@ -362,8 +366,9 @@ QWidget *KShare19Dlg::initPermissionPage()
     createShareButton->setObjectName(QStringLiteral("createShareButton"));
     growsFromSize(createShareButton, KLiteStyle::dpiScaled(QSize(80, 30)));
     cancelShareButton = flatButton(page, tr("Cancel share"), 14,
-        { "#FFFFFF", "#F1F3F5", KitFigures::captionGrey, "#FFFFFF" },
-        { "#666666", "#666666", "#666666", "#B2B2B2" });
+        { KitFigures::paperWhite, "#F1F3F5", KitFigures::captionGrey, KitFigures::paperWhite },
+        { KitFigures::secondaryInk, KitFigures::secondaryInk, KitFigures::secondaryInk,
+            KitFigures::disabledInk });
     cancelShareButton->setObjectName(QStringLiteral("cancelShareButton"));
     growsFromSize(cancelShareButton, KLiteStyle::dpiScaled(QSize(60, 30)));
     cancelShareButton->setBorderType(KEasyFlatButton::RoundedFrame);
@@ -447,7 +452,8 @@ QWidget *KShare19Dlg::initCreatedPage()
     memberStack = new QStackedWidget(memberArea);
     const auto addFriendButton = [this](QWidget *parent) {
         KEasyFlatButton *button = flatButton(parent, tr("Add a specified friend"), 12,
-            { "#FFFFFF" }, { "#417FF9", "#417FF9", "#417FF9" });
+            { KitFigures::paperWhite }, { "#417FF9", "#417FF9", "#417FF9" });
+        button->setObjectName(QStringLiteral("addFriendButton"));
         button->setMinimumWidth(KLiteStyle::dpiScaled(84));
         button->setBorderType(KEasyFlatButton::NoBorder);
         button->setIcon(makeStateSvgIcon(
@@ -513,13 +519,14 @@ QWidget *KShare19Dlg::initCreatedPage()
     const int one = KLiteStyle::dpiScaled(1);
     urlFrame->setStyleSheet(
         QStringLiteral("#fileUrlWidget {border-radius:%1px;border-top:%2px solid "
-                       "rgb(204,204,204);border-left: %3px solid rgb(204,204,204);border-bottom: "
-                       "%4px solid rgb(204,204,204);border-right: %5px solid rgb(204,204,204);}")
+                       "%6;border-left: %3px solid %6;border-bottom: "
+                       "%4px solid %6;border-right: %5px solid %6;}")
             .arg(KLiteStyle::dpiScaled(4))
             .arg(one)
             .arg(one)
             .arg(one)
-            .arg(one));
+            .arg(one)
+            .arg(QLatin1String(KitFigures::borderGrey)));
     urlLabel = new QLabel(QStringLiteral("https://"), urlFrame);
     urlLabel->setObjectName(QStringLiteral("urlLabel"));
     urlLabel->setFont(share19Font(14));
@@ -688,8 +695,8 @@ void KShare19Dlg::setBusy(bool busy, bool showProgress)
         progressLine->setVisible(showProgress);
         uploadLabel->setVisible(showProgress);
         layoutBusyMask();
-        busyMask->setStyleSheet(
-            QStringLiteral("#busyMask {background-color: rgba(255, 255, 255, 70%);}"));
+        busyMask->setStyleSheet(QStringLiteral("#busyMask {background-color: %1;}")
+                                    .arg(QLatin1String(KitFigures::busyVeil)));
         busyMask->raise();
         headWidget->raise();
     } else {
@@ -806,7 +813,8 @@ void KShare19Dlg::showLinkError()
     fileInfo->statusLabel->clear();
     fileInfo->setTag(false, false);
     urlLabel->setText(tr("Get share link error"));
-    urlLabel->setStyleSheet(QStringLiteral("color: #B2B2B2;"));
+    urlLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::disabledInk)));
     copyButton->setEnabled(false);
     settingsBar->hide();
     setFixedDialogSize(dialogWidthPx, 234);
@@ -903,7 +911,7 @@ void KShare19Dlg::setLinkEnabled(bool enabled)
 {
     urlLabel->setStyleSheet(enabled
             ? QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::captionGrey))
-            : QStringLiteral("color: #B2B2B2;"));
+            : QStringLiteral("color: %1;").arg(QLatin1String(KitFigures::disabledInk)));
     copyButton->setEnabled(enabled);
 }
 
@@ -1521,7 +1529,7 @@ void KShare19Dlg::onShowFriendPage()
     connect(friendDlg, &KShare19FriendDlg::showAddContactsPage, this,
         &KShare19Dlg::onShowAddContactsPage);
     friendDlg->setBackBtnVisible(false);
-    friendDlg->move(x() + width() / 2 - friendDlg->sizeHint().width() / 2, y());
+    friendDlg->placeOver(geometry());
     friendDlg->show();
     if (!office)
         raiseWindow(friendDlg);
@@ -1544,9 +1552,7 @@ void KShare19Dlg::onShowAddContactsPage()
         disconnect(friendDlg, &QObject::destroyed, this, &KShare19Dlg::onPickerGone);
         friendDlg->close();
     }
-    addContactsDlg->move(
-        reference.x() + reference.width() / 2 - addContactsDlg->sizeHint().width() / 2,
-        reference.y());
+    addContactsDlg->placeOver(reference);
     addContactsDlg->show();
     if (!office)
         raiseWindow(addContactsDlg);

@@ -19,8 +19,8 @@ KEasyFlatButton *greyTextButton(const QString &text, QWidget *parent)
     auto *button = new KEasyFlatButton(parent);
     button->setText(text);
     button->setFont(share19Font(12));
-    button->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
-    button->setTextColor(QColor(QStringLiteral("#999999")), QColor(KitFigures::hoverBlue),
+    button->setBackgroundColor(QColor(KitFigures::paperWhite));
+    button->setTextColor(QColor(KitFigures::hintGrey), QColor(KitFigures::hoverBlue),
         QColor(KitFigures::pressedBlue));
     button->setBorderType(KEasyFlatButton::NoBorder);
     return button;
@@ -38,7 +38,8 @@ void KShare19HeadWidget::initUi()
 {
     setFixedHeight(KLiteStyle::dpiScaled(headHeightPx));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(QLatin1String(KitFigures::paperWhite)));
 
     logo = new QLabel(this);
     logo->setScaledContents(true);
@@ -56,7 +57,7 @@ void KShare19HeadWidget::initUi()
     backButton->setText(tr("Back"));
     backButton->setFixedWidth(KLiteStyle::dpiScaled(50));
     backButton->setFont(share19Font(14));
-    backButton->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
+    backButton->setBackgroundColor(QColor(KitFigures::paperWhite));
     backButton->setTextColor(QColor(KitFigures::captionGrey), QColor(KitFigures::hoverBlue),
         QColor(KitFigures::pressedBlue));
     backButton->setBorderType(KEasyFlatButton::NoBorder);

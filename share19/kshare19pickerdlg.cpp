@@ -1,5 +1,6 @@
 #include "share19/kshare19pickerdlg.h"
 
+#include "core/uihelpers.h"
 #include "hux/kcmc.h"
 #include "ui/kit/keasyuiheadwidget.h"
 #include "ui/kit/kitfigures.h"
@@ -36,6 +37,20 @@ void KShare19PickerDlg::setBackBtnVisible(bool visible)
         head->setBackBtnVisible(visible);
 }
 
+void KShare19PickerDlg::placeOver(const QRect &reference)
+{
+    const QSize size = sizeHint();
+    QPoint topLeft(reference.x() + reference.width() / 2 - size.width() / 2, reference.y());
+    const QRect area = screensAvailableArea();
+    if (!area.isEmpty()) {
+        topLeft.setX(
+            qMax(area.left(), qMin(topLeft.x(), area.left() + area.width() - size.width())));
+        topLeft.setY(
+            qMax(area.top(), qMin(topLeft.y(), area.top() + area.height() - size.height())));
+    }
+    move(topLeft);
+}
+
 void KShare19PickerDlg::setVisible(bool visible)
 {
     if (visible && !uiBuilt)
@@ -59,7 +74,8 @@ void KShare19PickerDlg::buildUi()
             : QStringLiteral(":/icons/orvix_logo.ico")));
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(name);
-    setStyleSheet(QStringLiteral("#%1 {background-color: #ffffff;}").arg(name));
+    setStyleSheet(QStringLiteral("#%1 {background-color: %2;}")
+                      .arg(name, QLatin1String(KitFigures::paperWhite)));
     setFixedSize(sizeHint());
 
     head = new KEasyUiHeadWidget(this);

@@ -15,6 +15,9 @@ public:
     ~KShare19PickerDlg() override;
 
     void setBackBtnVisible(bool visible);
+    // Centred over the reference's width at its top, and moved in so that it is wholly on the
+    // screens: a dialog near a screen's edge would otherwise push the picker's title off it.
+    void placeOver(const QRect &reference);
     void setVisible(bool visible) override;
     QSize sizeHint() const override;
 

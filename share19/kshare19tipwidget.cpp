@@ -2,6 +2,7 @@
 
 #include "core/uihelpers.h"
 #include "share19/share19fonts.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ KShare19TipWidget::KShare19TipWidget(QWidget *parent)
     iconLabel->setScaledContents(true);
     textLabel = new QLabel(this);
     textLabel->setFont(share19Font(12));
-    textLabel->setStyleSheet(QStringLiteral("color:#333333;"));
+    textLabel->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::bodyInk)));
     textLabel->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(KLiteStyle::dpiScaled(QMargins(16, 0, 16, 0)));
@@ -47,7 +48,8 @@ void KShare19TipWidget::setTip(int type, const QString &text)
     if (type == 0 || type == 1) {
         iconLabel->setPixmap(tipIcon(type));
         setStyleSheet(QStringLiteral("background-color: %1;border-radius: %2px;")
-                          .arg(type == 0 ? QStringLiteral("#def2da") : QStringLiteral("#fff7cf"))
+                          .arg(QLatin1String(
+                              type == 0 ? KitFigures::successGreen : KitFigures::warningYellow))
                           .arg(KLiteStyle::dpiScaled(4)));
     }
     textLabel->setText(text);

@@ -7,6 +7,8 @@
 #include "support/pagefixtures.h"
 #include "support/signedinhome.h"
 
+#include "core/uihelpers.h"
+
 #include "hux/korvixcloudsettings.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
@@ -55,6 +57,8 @@ private slots:
     void friendPageUrl();
     void addContactsPageIsTheAddRoute();
     void crashesReloadFourTimes();
+    void pickerStaysOnTheScreens_data();
+    void pickerStaysOnTheScreens();
 
 private:
     KShare19FriendDlg *openFriend(const KShareLinkInfo &info = KShareLinkInfo());
@@ -207,6 +211,55 @@ void TestShare19Pickers::crashesReloadFourTimes()
         QCOMPARE(friendDlg->webWidget()->crashReloadCount(), qMin(crash, 4));
     }
     QCOMPARE(friendPage()->loadedUrls().size(), 5);
+}
+
+void TestShare19Pickers::pickerStaysOnTheScreens_data()
+{
+    QTest::addColumn<QRect>("reference");
+    QTest::addColumn<bool>("centred");
+
+    // The native dialog is narrower than its pickers: placed by a screen's edge, a picker
+    // centred over it would stand out beyond that edge.
+    const QRect area = screensAvailableArea();
+    const QSize dialog(460, 480);
+    QTest::newRow("dialog in the middle")
+        << QRect(area.center() - QPoint(dialog.width() / 2, dialog.height() / 2), dialog) << true;
+    QTest::newRow("dialog at the left edge") << QRect(area.topLeft(), dialog) << false;
+    QTest::newRow("dialog at the right edge")
+        << QRect(QPoint(area.right() - dialog.width() + 1, area.top()), dialog) << false;
+    QTest::newRow("dialog partly below the screens")
+        << QRect(QPoint(area.left() + 20, area.bottom() - 100), dialog) << false;
+}
+
+void TestShare19Pickers::pickerStaysOnTheScreens()
+{
+    QFETCH(QRect, reference);
+    QFETCH(bool, centred);
+    const QRect area = screensAvailableArea();
+    QVERIFY(!area.isEmpty());
+
+    friendDlg = new KShare19FriendDlg(nullptr);
+    addDlg = new KAddContactsDlg(nullptr);
+    for (KShare19PickerDlg *picker : { static_cast<KShare19PickerDlg *>(friendDlg.data()),
+             static_cast<KShare19PickerDlg *>(addDlg.data()) }) {
+        QVERIFY(picker->sizeHint().width() > reference.width());
+        picker->placeOver(reference);
+        const QRect placed(picker->pos(), picker->sizeHint());
+        QVERIFY2(area.contains(placed),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5,%6 %7x%8")
+                           .arg(placed.x())
+                           .arg(placed.y())
+                           .arg(placed.width())
+                           .arg(placed.height())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height())));
+        if (centred) {
+            QVERIFY(qAbs(placed.center().x() - reference.center().x()) <= 1);
+            QCOMPARE(placed.top(), reference.top());
+        }
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "hostactions.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 
 #include <algorithm>
 #include <QApplication>
@@ -160,7 +161,18 @@ void HostActions::act(const Action &action)
             out() << "choose " << action.name << " " << combo->currentText() << Qt::endl;
             return;
         }
-        out() << action.name << " is no combo box" << Qt::endl;
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            const QModelIndex row
+                = view->model() ? view->model()->index(action.row, 0) : QModelIndex();
+            if (!row.isValid()) {
+                out() << action.name << " has no row " << action.row << Qt::endl;
+                return;
+            }
+            view->setCurrentIndex(row);
+            out() << "choose " << action.name << " " << action.row << Qt::endl;
+            return;
+        }
+        out() << action.name << " is no combo box or list" << Qt::endl;
         return;
     case Action::Grab:
         out() << (widget->grab().save(action.file) ? "grab " : "grab failed ") << action.name << " "

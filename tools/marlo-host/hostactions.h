@@ -8,9 +8,9 @@ class QCommandLineParser;
 class QWidget;
 
 // A person's clicks, choices and pictures on the dialogs, from --click NAME[@MS],
-// --choose NAME=ROW[@MS] and --grab NAME=FILE: each waits MS milliseconds after the one before
-// (the first after the first dialog is shown), then acts on the widget of that object name in
-// the active window (a message box or dialog, else any window of the add-on).
+// --choose NAME=ROW[@MS] (a combo box or a list) and --grab NAME=FILE: each waits MS milliseconds
+// after the one before (the first after the first dialog is shown), then acts on the widget of that
+// object name in the active window (a message box or dialog, else any window of the add-on).
 class HostActions : public QObject
 {
 public:

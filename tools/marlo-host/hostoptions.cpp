@@ -91,7 +91,7 @@ const QList<Option> &table()
             "dialog is shown, click the widget NAME of the active window (repeatable).",
             true },
         { "choose", Value::Text, "NAME=ROW[@MS]",
-            "(call) Likewise choose row ROW of the combo box NAME (repeatable).", true },
+            "(call) Likewise choose row ROW of the combo box or list NAME (repeatable).", true },
         { "print-clipboard", Value::None, nullptr,
             "(call) Before quitting, print the clipboard's text as a JSON string after "
             "\"clipboard: \", so that a host on a screen of its own can say what was copied.",

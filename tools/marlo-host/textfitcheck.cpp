@@ -219,8 +219,9 @@ QString TextFitCheck::helpText()
 {
     // Laid out as the option table's own lines are.
     return QStringLiteral("  %1              (call) Print each label or button text the shown\n"
-                          "                            windows cut (\"clipped-text: ...\") and a\n"
-                          "                            count; exit 3 when any was cut.\n")
+                          "                            windows cut (\"clipped-text: ...\"), then\n"
+                          "                            the count and the windows walked; exit 3\n"
+                          "                            when any was cut.\n")
         .arg(QLatin1String(optionName));
 }
 
@@ -318,6 +319,9 @@ void TextFitCheck::walkShownWindows()
         stillShown.insert(window, firstMs);
         if (nowMs - firstMs < settleMs)
             continue;
+        const QString windowClass = QString::fromLatin1(window->metaObject()->className());
+        if (!walkedClasses.contains(windowClass))
+            walkedClasses << windowClass;
         for (const Clip &clip : walk(window)) {
             const QString text = line(clip);
             seen.insert(text, clip.place);
@@ -337,6 +341,7 @@ int TextFitCheck::finish(int exitCode)
     if (!enabled)
         return exitCode;
     poll.stop();
-    out() << "check-text: " << reported.size() << " clipped" << Qt::endl;
+    out() << "check-text: " << reported.size() << " clipped; walked " << walkedClasses.join(' ')
+          << Qt::endl;
     return reported.isEmpty() || exitCode != 0 ? exitCode : clippedExitCode;
 }

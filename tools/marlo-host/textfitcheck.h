@@ -39,7 +39,8 @@ public:
 
     // Without enabled nothing is watched and finish() changes nothing.
     explicit TextFitCheck(bool enabled);
-    // Prints the count; the exit code: 3 when a text was cut and the run itself succeeded.
+    // Prints the count and the windows walked; the exit code: 3 when a text was cut and the run
+    // itself succeeded.
     int finish(int exitCode);
 
 private:
@@ -52,4 +53,6 @@ private:
     // The clips of the previous walk, by line: a clip is reported when two walks agree.
     QHash<QString, QRect> candidates;
     QSet<QString> reported;
+    // The classes of the windows walked, in the order first walked, for the closing line.
+    QStringList walkedClasses;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/kitfigures.h"
+
 #include <QIcon>
 #include <QMargins>
 #include <QWidget>
@@ -39,5 +41,5 @@ private:
     QIcon leadingIcon;
     QString rowText;
     QIcon secondIcon;
-    QColor textColor { QStringLiteral("#333333") };
+    QColor textColor { QLatin1String(KitFigures::bodyInk) };
 };

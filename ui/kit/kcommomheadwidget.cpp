@@ -2,6 +2,7 @@
 
 #include "core/uihelpers.h"
 #include "ui/kit/keasyflaticonbutton.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,8 @@ KCommomHeadWidget::KCommomHeadWidget(QWidget *parent)
     smallFont.setPixelSize(KLiteStyle::dpiScaled(12));
     setFixedHeight(KLiteStyle::dpiScaled(48));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(QLatin1String(KitFigures::paperWhite)));
 
     const QSize iconSize = KLiteStyle::dpiScaledSize(16, 16);
     logoLabel = new QLabel(this);
@@ -25,7 +27,8 @@ KCommomHeadWidget::KCommomHeadWidget(QWidget *parent)
 
     titleLabel = new QLabel(tr("Share File"), this);
     titleLabel->setFont(smallFont);
-    titleLabel->setStyleSheet(QStringLiteral("color:#666666;"));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color:%1;").arg(QLatin1String(KitFigures::secondaryInk)));
 
     auto *closeButton = new KEasyFlatIconButton(this);
     closeButton->setFixedSize(iconSize);

@@ -37,7 +37,8 @@ void KCommonMsgbox::setBoxType(int type, const QSize &size)
 {
     boxType = type;
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(QLatin1String(KitFigures::paperWhite)));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(size);
     if (type == 1 || type == 2)
@@ -75,7 +76,7 @@ void KCommonMsgbox::build()
     message->setText(text);
     message->setFont(normalFont);
     QPalette palette = message->palette();
-    palette.setColor(QPalette::WindowText, colour("#616265"));
+    palette.setColor(QPalette::WindowText, colour(KitFigures::messageInk));
     message->setPalette(palette);
 
     auto *buttonRow = new QWidget(content);
@@ -84,8 +85,8 @@ void KCommonMsgbox::build()
     okButton->setText(okText);
     okButton->setBackgroundColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
         colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
-    okButton->setTextColor(
-        colour("#FFFFFF"), colour("#FFFFFF"), colour("#FFFFFF"), colour("#B2B2B2"));
+    okButton->setTextColor(colour(KitFigures::paperWhite), colour(KitFigures::paperWhite),
+        colour(KitFigures::paperWhite), colour(KitFigures::disabledInk));
     okButton->setBorderColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
         colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
     okButton->setBorderType(KEasyFlatButton::NoBorder);

@@ -61,7 +61,8 @@ void KEasyUiHeadWidget::build()
 
     setFixedHeight(S::dpiScaled(48));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(QLatin1String(KitFigures::paperWhite)));
 
     const QSize logoSize = S::dpiScaledSize(16, 16);
     logoLabel = new QLabel(this);
@@ -88,7 +89,7 @@ void KEasyUiHeadWidget::build()
     feedbackButton->setMinimumWidth(S::dpiScaled(32));
     feedbackButton->setFont(smallFont);
     feedbackButton->setText(tr("feedback"));
-    feedbackButton->setBackgroundColor(QColor(QStringLiteral("#FFFFFF")));
+    feedbackButton->setBackgroundColor(QColor(KitFigures::paperWhite));
     feedbackButton->setTextColor(QColor(KitFigures::captionGrey), QColor(KitFigures::hoverBlue),
         QColor(KitFigures::pressedBlue));
     feedbackButton->setBorderType(KEasyFlatButton::NoBorder);

@@ -3,6 +3,7 @@
 #include "hux/huxsafe.h"
 #include "core/uihelpers.h"
 #include "ui/kit/kcommonmsgbox.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/ktoast.h"
 #include "zeqlite/klitestyle.h"
 
@@ -22,7 +23,8 @@ bool openFileLocation(QWidget *parent, const QString &path)
     }
     KCommonMsgbox box(parent);
     box.setBoxType(2, KLiteStyle::dpiScaledSize(380, 174));
-    box.setText(QStringLiteral("<span style=\"color:#616265;font-size:%1px;\">%2</span>")
+    box.setText(QStringLiteral("<span style=\"color:%1;font-size:%2px;\">%3</span>")
+                    .arg(QLatin1String(KitFigures::messageInk))
                     .arg(KLiteStyle::dpiScaled(14))
                     .arg(QCoreApplication::translate(
                         "KCommonMsgbox", "The folder does not exist or has been deleted.")));

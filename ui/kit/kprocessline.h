@@ -22,5 +22,5 @@ protected:
 private:
     KProgressValue progress;
     QColor barColor { QLatin1String(KitFigures::linkBlue) };
-    QColor trackColor { QStringLiteral("#F0F0F0") };
+    QColor trackColor { QLatin1String(KitFigures::trackGrey) };
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/kitfigures.h"
 #include "ui/kit/kprogressvalue.h"
 
 #include <QLabel>
@@ -27,7 +28,7 @@ protected:
 private:
     KProgressValue progress;
     int ringWidth;
-    QColor doneColor { QStringLiteral("#5A88E8") };
-    QColor restColor { QStringLiteral("#F0F0F0") };
+    QColor doneColor { QLatin1String(KitFigures::progressBlue) };
+    QColor restColor { QLatin1String(KitFigures::trackGrey) };
     QPixmap finishedPixmap;
 };

@@ -1,5 +1,6 @@
 #include "ui/kit/kseparatoractionwidget.h"
 
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kuiopt.h"
 
@@ -19,7 +20,7 @@ void KSeparatorActionWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect line = kuiopt::calcVCenterRect(
         rect().translated(2, 0), QSize(width(), KLiteStyle::dpiScaled(1)));
-    painter.fillRect(line, QColor(240, 240, 240));
+    painter.fillRect(line, QColor(KitFigures::trackGrey));
 }
 
 void KSeparatorActionWidget::mousePressEvent(QMouseEvent *) { }

@@ -1,5 +1,6 @@
 #include "ui/kit/kshareloadingwidget.h"
 
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kmovielabel.h"
 
@@ -10,7 +11,7 @@ KShareLoadingWidget::KShareLoadingWidget(QWidget *parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("background:#FFFFFF;"));
+    setStyleSheet(QStringLiteral("background:%1;").arg(QLatin1String(KitFigures::paperWhite)));
     movieLabel = new KMovieLabel(QStringLiteral("res:/res/kshare19/gif/loading32.gif"), this);
     movieLabel->setFixedSize(KLiteStyle::dpiScaledSize(32, 32));
     movieLabel->show();

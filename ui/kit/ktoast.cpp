@@ -1,6 +1,7 @@
 #include "ui/kit/ktoast.h"
 
 #include "core/uihelpers.h"
+#include "ui/kit/kitfigures.h"
 #include "zeqlite/kdrawhelper.h"
 #include "zeqlite/klitestyle.h"
 
@@ -13,6 +14,9 @@ namespace {
 
 const QString themeClass = QStringLiteral("KToast");
 const int fadeMs = 1000;
+// How long the card stays in full view, and the clear band around it that its shadow fills.
+const int holdMs = 2000;
+const int marginPx = 20;
 const qreal shadowBlurRadius = 20.0;
 
 using S = KLiteStyle;
@@ -63,7 +67,7 @@ void KToast::init()
     const int textWidth = metrics.horizontalAdvance(message);
     const int textHeight = metrics.height();
     const QSize iconSize = S::dpiScaledSize(16, 16);
-    const qreal m = S::dpiScaled(qreal(margin));
+    const qreal m = S::dpiScaled(qreal(marginPx));
     setFixedSize(int(iconSize.width() + S::dpiScaled(12) + S::dpiScaled(12) + S::dpiScaled(9)
                      + textWidth + 2 * m),
         int(S::dpiScaled(8) + S::dpiScaled(8) + textHeight + 2 * m));
@@ -93,7 +97,7 @@ void KToast::showEvent(QShowEvent *event)
     if (fadeOut)
         fadeOut->stop();
     fade(fadeIn, 0.0, 1.0);
-    QTimer::singleShot(duration, Qt::PreciseTimer, this, &KToast::timeout);
+    QTimer::singleShot(holdMs, Qt::PreciseTimer, this, &KToast::timeout);
     KLiteUiDelayInit<QWidget>::showEvent(event);
 }
 
@@ -120,8 +124,8 @@ void KToast::paintEvent(QPaintEvent *)
         = KDrawHelper::getHintFromTheme(themeClass, KDrawHelper::Prop_BorderRadius, 2);
     const int radius = S::dpiScaled(S::dpiScaled(themeRadius));
     painter.setBrush(KDrawHelper::getColorFromTheme(
-        themeClass, KDrawHelper::Prop_Background, QColor(255, 255, 255, 255), true));
-    const int inset = S::dpiScaled(margin);
+        themeClass, KDrawHelper::Prop_Background, QColor(KitFigures::paperWhite), true));
+    const int inset = S::dpiScaled(marginPx);
     painter.drawRoundedRect(rect().adjusted(inset, inset, -inset, -inset), radius, radius);
 
     QIcon icon;
@@ -135,7 +139,7 @@ void KToast::paintEvent(QPaintEvent *)
     if (textRect.isValid()) {
         painter.setFont(toastFont());
         painter.setPen(KDrawHelper::getColorFromTheme(
-            themeClass, KDrawHelper::Prop_Text, QColor(54, 66, 90, 255), true));
+            themeClass, KDrawHelper::Prop_Text, QColor(KitFigures::titleInk), true));
         painter.drawText(textRect, Qt::AlignCenter, message);
     }
 }

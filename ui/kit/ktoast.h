@@ -35,8 +35,6 @@ private:
     QPropertyAnimation *fade(QPropertyAnimation *&animation, qreal from, qreal to);
 
     QString message;
-    int duration = 2000;
-    int margin = 20;
     QColor shadowColor;
     QRect iconRect;
     QRect textRect;
