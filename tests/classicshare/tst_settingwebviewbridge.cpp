@@ -85,8 +85,7 @@ void TestSettingWebViewBridge::init()
     // The library is up before a row takes it away, and answers (an earlier row may have
     // left it taken as not answering).
     QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
-    peer->emitEvent("SocketConnected");
-    QCoreApplication::processEvents();
+    QVERIFY(peer->answersAgain());
 }
 
 void TestSettingWebViewBridge::pageCalls_data()
@@ -266,7 +265,7 @@ void TestSettingWebViewBridge::httpCallEndsWithoutAnswer()
     // What comes afterwards is not the page's any more: one answer, the first.
     if (loss != Loss::NotSent)
         peer->replyRpc(peer->requests().first(), true, { { "statusCode", "200" } });
-    QTest::qWait(shortCallTimeoutMs);
+    QTest::qWait(shortCallTimeoutMs); // Past the time-out nothing answers again.
     QCOMPARE(container->fakePage()->answersTo(callId).size(), 1);
 }
 

@@ -118,7 +118,7 @@ void TestFolderShareSettingWebViewBridge::init()
     container.reset();
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
     container = std::make_unique<KxWebViewContainer>();
     bridge = new KFolderShareSettingWebViewBridge(container.get(), container.get());
     bridge->setGroupId(QStringLiteral("9001"));
@@ -335,7 +335,7 @@ void TestFolderShareSettingWebViewBridge::replyForNoPendingCallIsDropped()
     peer->reply(peer->requests().first(), true, GetGroupMembersResult());
     QTRY_VERIFY(!answerOf(callId).isUndefined());
     peer->reply(peer->requests().first(), true, GetGroupMembersResult());
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QVERIFY(!answerOf(callId).isUndefined());
 }
 
@@ -395,10 +395,10 @@ void TestFolderShareSettingWebViewBridge::requestWithoutReplyIsAnsweredOnce()
     QTRY_COMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
     if (lost == Lost::LateReply) {
         peer->reply(peer->requests().first(), true, RemoveGroupMemberResult());
-        QTest::qWait(100);
+        QVERIFY(peer->waitForDelivery());
     }
     QCOMPARE(peer->requests().size(), lost == Lost::NotSent ? 0 : 1);
-    QTest::qWait(shortTimeoutMs);
+    QTest::qWait(shortTimeoutMs); // Past the time-out nothing answers again.
     QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
     QTRY_COMPARE(bridge->findChildren<KAwaitedCall *>().size(), 0);
 }
