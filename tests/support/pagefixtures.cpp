@@ -1,5 +1,8 @@
 #include "support/pagefixtures.h"
 
+#include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+
 #include "hux/huxdirs.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebview.h"
@@ -26,6 +29,21 @@ QUrl PageFixtures::sharePage()
     return QUrl::fromLocalFile(
         QDir(hux::dirs::resources(QStringLiteral("marlo")))
             .filePath(QStringLiteral("mui/default/res/marlo/web/index.html")));
+}
+
+bool PageFixtures::freshPage(
+    std::unique_ptr<FakeNuboPeer> &peer, std::unique_ptr<KxWebViewContainer> &container)
+{
+    if (!SignedInHome::reset())
+        return false;
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    container.reset();
+    peer.reset();
+    peer = std::make_unique<FakeNuboPeer>();
+    if (!peer->answersAgain())
+        return false;
+    container = std::make_unique<KxWebViewContainer>();
+    return true;
 }
 
 QJsonObject PageFixtures::objectOf(const QString &text)

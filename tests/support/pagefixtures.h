@@ -5,6 +5,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+class FakeNuboPeer;
 class KxFakeWebPage;
 class KxWebViewContainer;
 class QWebEnginePage;
@@ -23,6 +26,11 @@ public:
     // The value of a page expression, as JSON text ("undefined" while it has none); waits up to
     // ten seconds for the page to run it.
     static QString evaluate(QWebEnginePage *page, const QString &expression);
+    // Starts a case on a page of its own: a fresh signed-in host home with the IPC library present,
+    // then a new cloud peer that answers and a new container. The old container goes first, and
+    // with it every bridge it owns.
+    [[nodiscard]] static bool freshPage(
+        std::unique_ptr<FakeNuboPeer> &peer, std::unique_ptr<KxWebViewContainer> &container);
     // The engine's page shown in the container; null when the container shows none.
     static QWebEnginePage *enginePage(const KxWebViewContainer *container);
 };
