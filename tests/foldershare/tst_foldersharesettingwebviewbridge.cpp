@@ -6,7 +6,6 @@
 #include "ipc/kawaitedcall.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
-#include "support/signedinhome.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -112,14 +111,8 @@ private:
 
 void TestFolderShareSettingWebViewBridge::init()
 {
-    QVERIFY(SignedInHome::reset());
-    qunsetenv("MARLO_NUBOIPC_ABSENT");
     bridge = nullptr;
-    container.reset();
-    peer.reset();
-    peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(peer->answersAgain());
-    container = std::make_unique<KxWebViewContainer>();
+    QVERIFY(PageFixtures::freshPage(peer, container));
     bridge = new KFolderShareSettingWebViewBridge(container.get(), container.get());
     bridge->setGroupId(QStringLiteral("9001"));
     container->setJavaScriptObject(bridgeName, bridge);
