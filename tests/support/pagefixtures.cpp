@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +45,22 @@ bool PageFixtures::freshPage(
         return false;
     container = std::make_unique<KxWebViewContainer>();
     return true;
+}
+
+bool PageFixtures::freshPeer(std::unique_ptr<FakeNuboPeer> &peer)
+{
+    if (!SignedInHome::reset())
+        return false;
+    peer.reset();
+    peer = std::make_unique<FakeNuboPeer>();
+    return true;
+}
+
+void PageFixtures::endCase(QWidget *dialog, std::unique_ptr<FakeNuboPeer> &peer)
+{
+    delete dialog;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    peer.reset();
 }
 
 QJsonObject PageFixtures::objectOf(const QString &text)

@@ -11,6 +11,7 @@ class FakeNuboPeer;
 class KxFakeWebPage;
 class KxWebViewContainer;
 class QWebEnginePage;
+class QWidget;
 
 // Helpers for tests that drive a web page: the shipped share page, JSON arguments, the one
 // answer the page got to a call, and the value of an expression on a live page.
@@ -31,6 +32,12 @@ public:
     // with it every bridge it owns.
     [[nodiscard]] static bool freshPage(
         std::unique_ptr<FakeNuboPeer> &peer, std::unique_ptr<KxWebViewContainer> &container);
+    // Starts a case of a dialog that talks to the cloud: a fresh signed-in host home and a new
+    // cloud peer, the old one gone first.
+    [[nodiscard]] static bool freshPeer(std::unique_ptr<FakeNuboPeer> &peer);
+    // Ends such a case: its dialog, if still there, with what it handed to deleteLater, and then
+    // the peer.
+    static void endCase(QWidget *dialog, std::unique_ptr<FakeNuboPeer> &peer);
     // The engine's page shown in the container; null when the container shows none.
     static QWebEnginePage *enginePage(const KxWebViewContainer *container);
 };
