@@ -35,12 +35,10 @@ QUrl PageFixtures::sharePage()
 bool PageFixtures::freshPage(
     std::unique_ptr<FakeNuboPeer> &peer, std::unique_ptr<KxWebViewContainer> &container)
 {
-    if (!SignedInHome::reset())
+    container.reset();
+    if (!freshPeer(peer))
         return false;
     qunsetenv("MARLO_NUBOIPC_ABSENT");
-    container.reset();
-    peer.reset();
-    peer = std::make_unique<FakeNuboPeer>();
     if (!peer->answersAgain())
         return false;
     container = std::make_unique<KxWebViewContainer>();
