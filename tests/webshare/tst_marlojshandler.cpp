@@ -1,5 +1,6 @@
 #include "webshare/marlojshandler.h"
 #include "core/ksharecontext.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
 #include "support/fakelauncher.h"
 #include "hux/kprocess.h"
@@ -52,12 +53,7 @@ public:
 
 KShareFileInfo sampleRecord()
 {
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-1");
-    record.groupId = QStringLiteral("g-1");
-    record.appName = QStringLiteral("orvix");
-    record.sharePageType = QStringLiteral("share");
+    KShareFileInfo record = DialogFixtures::planDocument(QStringLiteral("orvix"));
     record.source = QStringLiteral("tab");
     record.lastModifyTime = 1700000000;
     return record;

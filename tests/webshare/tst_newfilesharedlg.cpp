@@ -42,13 +42,7 @@ const QString locateEvent = QStringLiteral("event.newFileShare.notifyOpenFileLoc
 
 KShareFileInfo sampleRecord()
 {
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-1");
-    record.groupId = QStringLiteral("g-1");
-    record.appName = QStringLiteral("marlo-host");
-    record.sharePageType = QStringLiteral("share");
-    return record;
+    return DialogFixtures::planDocument(QStringLiteral("marlo-host"));
 }
 
 // The transfer notification of one item, as the cloud process sends it.
