@@ -100,7 +100,7 @@ QString TestClassicShareHost::runHost(const QStringList &options, QString *clipb
 // What the cloud process logged since the last call.
 QString TestClassicShareHost::simLog()
 {
-    QTest::qWait(200);
+    QTest::qWait(200); // Lets the cloud process's last lines reach the pipe.
     return QString::fromUtf8(sim.readAllStandardError());
 }
 

@@ -134,8 +134,7 @@ void TestFileSharingDlg::init()
     peer = std::make_unique<FakeNuboPeer>();
     // The library is up, and answers: a row that timed out leaves it taken as not answering.
     QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
-    peer->emitEvent("SocketConnected");
-    QCoreApplication::processEvents();
+    QVERIFY(peer->answersAgain());
 }
 
 void TestFileSharingDlg::cleanup()
@@ -352,7 +351,7 @@ void TestFileSharingDlg::closeLinkReply()
     if (road == CloseRoad::AnsweredLate) {
         // The user was told it failed; a reply after that changes nothing.
         peer->replyRpc(peer->requests().first(), ok, { { "code", code } });
-        QTest::qWait(shortCallTimeoutMs);
+        QTest::qWait(shortCallTimeoutMs); // Past the time-out nothing changes.
     }
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->form()->closeBtn->isEnabled());
@@ -519,7 +518,7 @@ void TestFileSharingDlg::roadsEndWithoutAnAnswer()
     const QList<FakeNuboPeer::Request> lost = peer->requestsOf(row.lostMethod);
     if (row.loss != Loss::NotSent && !lost.isEmpty())
         peer->replyRpc(lost.last(), true, { { "code", "0" }, { "sid", "s701" } });
-    QTest::qWait(afterTheEndMs);
+    QTest::qWait(afterTheEndMs); // Proves that nothing more is shown.
     QCOMPARE(failuresShown(), 1);
     QCOMPARE(dialog->shownDescription() + '|' + dialog->shownDescriptionHref(), row.description);
 }

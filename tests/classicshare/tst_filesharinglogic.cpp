@@ -26,8 +26,7 @@ using StringMap = QMap<QString, QString>;
 
 const QString drivePrefix = QStringLiteral("https://drive.orvix.example/view/l/");
 const QString shareEvent = QStringLiteral("signal_notifyActionsMapForShareFile");
-// How long a test watches that nothing more comes: replies already sent, and one more poll.
-const int repliesSettleMs = 100;
+// How long a test watches that no further poll comes.
 const int longerThanAPollMs = 700;
 
 // The texts of every uiShowUrlDescription seen: "text|linkHref".
@@ -60,6 +59,20 @@ bool writeDocument(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(bytes) == bytes.size();
+}
+
+// A local document's upload answered as far as its cache copy: allowed, a group, a save task.
+void answerUploadUpToTheCacheCopy(FakeNuboPeer &peer, const QString &cachePath)
+{
+    peer.onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "code", "0" } });
+    });
+    peer.onMethod("authHttpCall", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "response", R"({"group":{"groupid":"g200"}})" } });
+    });
+    peer.onMethod("newFileSaveTask", [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+        p.replyRpc(r, true, { { "taskid", "t1" }, { "fileCachePath", cachePath } });
+    });
 }
 
 struct LightLinkCase
@@ -413,7 +426,7 @@ void TestFileSharingLogic::repliesOfAnEarlierStartAreDropped()
     QTRY_COMPARE(logic->link(), drivePrefix + "s701?f=110");
     // The first start's answer belongs to a road that is gone.
     peer->replyRpc(asked.at(0), true, openLink("s700"));
-    QTest::qWait(repliesSettleMs);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(logic->link(), drivePrefix + "s701?f=110");
     QVERIFY(logic->lastResultOk());
     QCOMPARE(descriptions(description).filter("failed").size(), 0);
@@ -702,15 +715,7 @@ void TestFileSharingLogic::statusRecords()
     const QString path = dir.filePath("local.txt");
     QVERIFY(writeDocument(path, "words"));
     const QString cachePath = dir.filePath("cache/local.txt");
-    peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "code", "0" } });
-    });
-    peer->onMethod("authHttpCall", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "response", R"({"group":{"groupid":"g200"}})" } });
-    });
-    peer->onMethod("newFileSaveTask", [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "taskid", "t1" }, { "fileCachePath", cachePath } });
-    });
+    answerUploadUpToTheCacheCopy(*peer, cachePath);
     int polls = 0;
     peer->onMethod("getFileState", [&](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
         ++polls;
@@ -723,7 +728,7 @@ void TestFileSharingLogic::statusRecords()
     QVERIFY(methods(*peer).contains(QStringLiteral("copyFileToCloudCache")));
     if (!description.isEmpty()) {
         QTRY_COMPARE(descriptions(shown).last(), description);
-        QTest::qWait(600);
+        QTest::qWait(600); // Proves that no second poll comes.
         QCOMPARE(polls, 1);
     }
 }
@@ -733,15 +738,7 @@ void TestFileSharingLogic::aFailedCacheCopyEndsThePollInFlight()
     const QString path = dir.filePath("local.txt");
     QVERIFY(writeDocument(path, "words"));
     const QString cachePath = dir.filePath("cache/local.txt");
-    peer->onMethod("testUpload", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "code", "0" } });
-    });
-    peer->onMethod("authHttpCall", [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "response", R"({"group":{"groupid":"g200"}})" } });
-    });
-    peer->onMethod("newFileSaveTask", [cachePath](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-        p.replyRpc(r, true, { { "taskid", "t1" }, { "fileCachePath", cachePath } });
-    });
+    answerUploadUpToTheCacheCopy(*peer, cachePath);
     KFileSharingLogic *logic = makeLogic(QString(), path, "notepad");
     QSignalSpy shown(logic, &KFileSharingLogic::uiShowUrlDescription);
     QSignalSpy mask(logic, &KFileSharingLogic::uiShowMaskWidget);
@@ -755,7 +752,7 @@ void TestFileSharingLogic::aFailedCacheCopyEndsThePollInFlight()
         descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));
     peer->replyRpc(peer->requestsOf("getFileState").first(), true,
         { { "logined", "true" }, { cachePath, "4|40|||||||||||" } });
-    QTest::qWait(longerThanAPollMs);
+    QTest::qWait(longerThanAPollMs); // Proves that no poll follows.
     QCOMPARE(peer->requestsOf("getFileState").size(), 1);
     QCOMPARE(mask.last().first().toBool(), false);
     QCOMPARE(descriptions(shown).last(), QStringLiteral("notiy copy to upload path error,|retry"));

@@ -4,7 +4,6 @@
 #include "nuboipc/nuboipc.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
-#include "support/signedinhome.h"
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
 #include "zeqlite/kxfakewebpage.h"
@@ -68,13 +67,8 @@ private:
 
 void TestSettingWebViewBridge::init()
 {
-    QVERIFY(SignedInHome::reset());
-    qunsetenv("MARLO_NUBOIPC_ABSENT");
     bridge = nullptr;
-    container.reset();
-    peer.reset();
-    peer = std::make_unique<FakeNuboPeer>();
-    container = std::make_unique<KxWebViewContainer>();
+    QVERIFY(PageFixtures::freshPage(peer, container));
     bridge = new KSettingWebViewBridge(container.get(), container.get());
     bridge->setFileId(QStringLiteral("200001"));
     container->setJavaScriptObject(bridgeName, bridge);
@@ -82,11 +76,8 @@ void TestSettingWebViewBridge::init()
         "https://cache.orvix.example/orvix_assets/app/orvix_webviews/orvix_cloud_disk/"
         "share_setting/v2/index.html?fileId=200001")));
     container->fakePage()->finishLoad(true);
-    // The library is up before a row takes it away, and answers (an earlier row may have
-    // left it taken as not answering).
+    // The library is up before a row takes it away.
     QVERIFY(KNuboIpcClient::instance()->ipcEventObject());
-    peer->emitEvent("SocketConnected");
-    QCoreApplication::processEvents();
 }
 
 void TestSettingWebViewBridge::pageCalls_data()
@@ -266,7 +257,7 @@ void TestSettingWebViewBridge::httpCallEndsWithoutAnswer()
     // What comes afterwards is not the page's any more: one answer, the first.
     if (loss != Loss::NotSent)
         peer->replyRpc(peer->requests().first(), true, { { "statusCode", "200" } });
-    QTest::qWait(shortCallTimeoutMs);
+    QTest::qWait(shortCallTimeoutMs); // Past the time-out nothing answers again.
     QCOMPARE(container->fakePage()->answersTo(callId).size(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 
 // The exports of the add-on, compiled into the test from core/exports.cpp.
@@ -51,6 +52,7 @@ class SetUpFixture
 {
 public:
     static constexpr const char *appName = "marlo-test";
+    static constexpr int closeTimeoutMs = 2000;
 
     SetUpFixture() { cloudProcess.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__")); }
 
@@ -91,14 +93,19 @@ public:
         return found;
     }
 
-    // Closes every window a case left open and lets the deferred deletions run.
+    // Closes every window a case left open and waits for the work the closing queued: the set-up
+    // object lets go of a closed dialog on a later turn and deletes it then.
     static void closeAll()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible())
                 widget->close();
         }
-        QTest::qWait(20);
+        auto turned = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
+        QVERIFY(QTest::qWaitFor([turned] { return *turned; }, closeTimeoutMs));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static void writeCloudSetting(const QString &group, const QString &key, const QVariant &value)

@@ -102,7 +102,7 @@ void TestDispatcher::answerMethodList(bool roaming, int index)
     if (roaming)
         methods.values.push_back("getRoamingFileStateEx(fileId)");
     fixture->peer.reply(index < 0 ? asked.last() : asked.at(index), true, methods);
-    QTest::qWait(20);
+    QVERIFY(fixture->peer.waitForDelivery());
 }
 
 FakeNuboPeer::Request TestDispatcher::lastOf(const QString &method)
@@ -117,7 +117,7 @@ void TestDispatcher::answerLookup(const FakeNuboPeer::Request &request, const QS
     GetFileIdByFilePathResult result;
     result.fileId = fileId.toStdString();
     fixture->peer.reply(request, true, result);
-    QTest::qWait(20);
+    QVERIFY(fixture->peer.waitForDelivery());
 }
 
 void TestDispatcher::answerLink(
@@ -127,7 +127,7 @@ void TestDispatcher::answerLink(
     result.code = code;
     result.fileId = id.toStdString();
     fixture->peer.reply(request, ok, result);
-    QTest::qWait(20);
+    QVERIFY(fixture->peer.waitForDelivery());
 }
 
 void TestDispatcher::documentRoad_data()

@@ -293,7 +293,7 @@ void TestExports::latestCallWins()
     fixture->peer.reply(fixture->requestsOf("getMethodList").first(), true, methods);
 
     QVERIFY(fixture->waitForMethod("getFileIdByFilePath"));
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that no second method-list request follows.
     QCOMPARE(fixture->requestsOf("getMethodList").size(), 1);
     const QList<FakeNuboPeer::Request> lookups = fixture->requestsOf("getFileIdByFilePath");
     QCOMPARE(lookups.size(), 1);

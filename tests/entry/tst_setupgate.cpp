@@ -121,7 +121,7 @@ void TestSetUpGate::sendRequest(const QString &request, const QString &source)
     } else {
         QFAIL("unknown request family");
     }
-    QTest::qWait(30);
+    QVERIFY(fixture->peer.waitForDelivery());
 }
 
 bool TestSetUpGate::dispatched() const
@@ -165,7 +165,7 @@ void TestSetUpGate::answerIdentity(bool ok, int verifyResult)
     fixture->peer.replyRpc(asked.last(), ok,
         { { "userid", "U1" }, { "need_verify", "1" },
             { "verify_result", QString::number(verifyResult) } });
-    QTest::qWait(30);
+    QVERIFY(fixture->peer.waitForDelivery());
 }
 
 void TestSetUpGate::remoteSwitchesAtStartUp()
@@ -199,7 +199,8 @@ void TestSetUpGate::loginRetrySequence()
     fixture->peer.reply(versions.first(), true, version);
     QTRY_COMPARE(fixture->loginRequests(), 2);
 
-    // The gate's own re-ask comes a second after it asked for the login.
+    // The gate's own re-ask comes a second after it asked for the login: none in the first
+    // 300 ms.
     QTest::qWait(300);
     QCOMPARE(fixture->requestsOf("getNuboVersion").size(), 1);
     QVERIFY(fixture->waitForMethod("getNuboVersion", 2, 2000));
@@ -216,7 +217,7 @@ void TestSetUpGate::loginRetrySequence()
     // A login change nobody asked for opens nothing.
     fixture->peer.clear();
     fixture->peer.emitEvent("LoginStatusChange");
-    QTest::qWait(50);
+    QVERIFY(fixture->peer.waitForDelivery());
     QVERIFY(!dispatched());
     SetUpFixture::logOut();
 }
@@ -411,7 +412,7 @@ void TestSetUpGate::loginChangeWithoutLoginEndsTheRequest()
     // The gate's own version re-ask a second later asks no login either.
     QVERIFY(fixture->waitForMethod("getNuboVersion", 2, 2000));
     fixture->peer.reply(fixture->requestsOf("getNuboVersion").last(), true, version);
-    QTest::qWait(100);
+    QVERIFY(fixture->peer.waitForDelivery());
     QCOMPARE(fixture->loginRequests(), 1);
     QVERIFY(!dispatched());
     SetUpFixture::logOut();

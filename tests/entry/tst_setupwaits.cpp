@@ -158,7 +158,7 @@ void TestSetUpWaits::stepWithoutReply()
     if (failure == Failure::TimedOut) {
         const int linkRequests = fixture->requestsOf(QStringLiteral("getLinkInfo")).size();
         answer(fixture->requestsOf(step).first());
-        QTest::qWait(100);
+        QVERIFY(fixture->peer.waitForDelivery());
         QCOMPARE(SetUpFixture::visibleDialogs<QDialog>(), shown);
         if (auto *web = qobject_cast<KNewFileShareDlg *>(shown.first()))
             QVERIFY(!web->isSharedFile());

@@ -9,8 +9,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-// The waits of the folder tests: the library's time-out in the test home, the cloud process
-// answering again after a case that timed out, and the cloud process gone.
+// The waits of the folder tests: the library's time-out in the test home and the cloud process
+// gone.
 namespace CloudWaits {
 
 // How a request ends without a reply of its own; a late reply comes after the time-out.
@@ -21,15 +21,6 @@ inline void setLibraryTimeoutMs(int timeoutMs)
 {
     QSettings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("nuboipc/callTimeoutMs"), timeoutMs);
-}
-
-// After a time-out the cloud process counts as not answering for a while; a connection event
-// lifts that, so that each case starts with a cloud process that answers.
-inline bool answersAgain(FakeNuboPeer &peer)
-{
-    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
-    peer.emitEvent("SocketConnected");
-    return connected.wait(2000);
 }
 
 // The library's own event when the connection to the cloud process drops.

@@ -78,7 +78,7 @@ void TestCreateShareFolderDlg::init()
 {
     QVERIFY(SignedInHome::reset());
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
 }
 
 void TestCreateShareFolderDlg::cleanup()
@@ -299,7 +299,7 @@ void TestCreateShareFolderDlg::createLinkFolderWithoutReply()
         created.result = { { "result", "ok" }, { "folderid", "d-50" } };
         peer->reply(peer->requests().first(), true, created);
     }
-    QTest::qWait(shortTimeoutMs);
+    QTest::qWait(shortTimeoutMs); // Past the time-out nothing ends it again.
     QCOMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
     QVERIFY(dialog);
 }

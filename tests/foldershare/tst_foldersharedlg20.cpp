@@ -157,7 +157,7 @@ void TestFolderShareDlg20::init()
     QVERIFY(SignedInHome::reset(QStringLiteral("s-7")));
     hux::ksafe::KProcess::clearStartsForTest();
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
 }
 
 void TestFolderShareDlg20::cleanup()
@@ -615,7 +615,7 @@ void TestFolderShareDlg20::cloudRequestWithoutReply()
                     { QStringLiteral("parentFileId"), QStringLiteral("d5") } });
         else
             peer->reply(peer->requests().first(), true, info);
-        QTest::qWait(shortTimeoutMs);
+        QVERIFY(peer->waitForDelivery());
         // The late reply changes nothing: no paths, no folder opened.
         QCOMPARE(dialog->cloudPath(), jump ? QStringLiteral("Team\\Share\\Plans") : QString());
         QCOMPARE(peer->requests().size(), 1);

@@ -298,7 +298,7 @@ void TestFolderShareJsHandler20::pageMethods()
     QCOMPARE(signalLog, signalsSeen);
     if (!sent.isEmpty())
         QVERIFY(peer->waitForRequests(sent.size()));
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no other request follows.
     QCOMPARE(NuboRequestText::all(*peer), sent);
 }
 

@@ -3,7 +3,6 @@
 #include "support/fakenubopeer.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
-#include "support/signedinhome.h"
 
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kdomainmgr.h"
@@ -71,15 +70,12 @@ void TestFolderSharePagesEngine::initTestCase()
 
 void TestFolderSharePagesEngine::init()
 {
-    QVERIFY(SignedInHome::reset());
-    peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(PageFixtures::freshPeer(peer));
 }
 
 void TestFolderSharePagesEngine::cleanup()
 {
-    delete dialog.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    peer.reset();
+    PageFixtures::endCase(dialog.data(), peer);
 }
 
 void TestFolderSharePagesEngine::pageShowsItsRouteAndAction_data()

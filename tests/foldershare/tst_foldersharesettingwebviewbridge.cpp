@@ -6,7 +6,6 @@
 #include "ipc/kawaitedcall.h"
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
-#include "support/signedinhome.h"
 #include "zeqlite/kdcinfoc.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -112,14 +111,8 @@ private:
 
 void TestFolderShareSettingWebViewBridge::init()
 {
-    QVERIFY(SignedInHome::reset());
-    qunsetenv("MARLO_NUBOIPC_ABSENT");
     bridge = nullptr;
-    container.reset();
-    peer.reset();
-    peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
-    container = std::make_unique<KxWebViewContainer>();
+    QVERIFY(PageFixtures::freshPage(peer, container));
     bridge = new KFolderShareSettingWebViewBridge(container.get(), container.get());
     bridge->setGroupId(QStringLiteral("9001"));
     container->setJavaScriptObject(bridgeName, bridge);
@@ -335,7 +328,7 @@ void TestFolderShareSettingWebViewBridge::replyForNoPendingCallIsDropped()
     peer->reply(peer->requests().first(), true, GetGroupMembersResult());
     QTRY_VERIFY(!answerOf(callId).isUndefined());
     peer->reply(peer->requests().first(), true, GetGroupMembersResult());
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QVERIFY(!answerOf(callId).isUndefined());
 }
 
@@ -395,10 +388,10 @@ void TestFolderShareSettingWebViewBridge::requestWithoutReplyIsAnsweredOnce()
     QTRY_COMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
     if (lost == Lost::LateReply) {
         peer->reply(peer->requests().first(), true, RemoveGroupMemberResult());
-        QTest::qWait(100);
+        QVERIFY(peer->waitForDelivery());
     }
     QCOMPARE(peer->requests().size(), lost == Lost::NotSent ? 0 : 1);
-    QTest::qWait(shortTimeoutMs);
+    QTest::qWait(shortTimeoutMs); // Past the time-out nothing answers again.
     QCOMPARE(answerOf(callId), QJsonValue(PageFixtures::objectOf(errorJson)));
     QTRY_COMPARE(bridge->findChildren<KAwaitedCall *>().size(), 0);
 }

@@ -77,7 +77,7 @@ void TestFolderSharingDlg::init()
     QVERIFY(SignedInHome::reset());
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
     KDcInfoC::clearPostedEvents();
 }
 

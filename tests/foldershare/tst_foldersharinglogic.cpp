@@ -136,7 +136,7 @@ void TestFolderSharingLogic::init()
     qunsetenv("MARLO_NUBOIPC_ABSENT");
     peer.reset();
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
     qDeleteAll(owner.children());
     QGuiApplication::clipboard()->clear();
 }
@@ -348,7 +348,7 @@ void TestFolderSharingLogic::lateReplyAfterTheTimeOutIsIgnored()
     const int seen = description.size();
     QCOMPARE(held.size(), 1);
     linkReply(true, qPrintable(inviteUrl))(*peer, held.first());
-    QTest::qWait(100);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(description.size(), seen);
     QCOMPARE(logic->link(), QString());
 

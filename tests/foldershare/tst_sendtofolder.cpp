@@ -75,6 +75,17 @@ QString requestText(const FakeNuboPeer &peer, const FakeNuboPeer::Request &reque
 }
 
 // Files of a scenario: "local:<name>" or "cloud:<name>:<file id>".
+// Answers every cloud-file look-up; the uploads are kept, answered only when the test says so.
+void holdUploads(FakeNuboPeer &peer, QList<FakeNuboPeer::Request> &uploads)
+{
+    peer.onMethod(
+        QStringLiteral("getCloudFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
+            p.reply(r, true, GetCloudFileInfoResult());
+        });
+    peer.onMethod(QStringLiteral("createFile"),
+        [&uploads](FakeNuboPeer &, const FakeNuboPeer::Request &r) { uploads << r; });
+}
+
 QList<KShareFileInfo> filesOf(const QStringList &descriptions)
 {
     QList<KShareFileInfo> files;
@@ -326,7 +337,7 @@ void TestSendToFolder::scenario()
     QFETCH(ScenarioRow, row);
 
     FakeNuboPeer peer;
-    QVERIFY(CloudWaits::answersAgain(peer));
+    QVERIFY(peer.answersAgain());
     if (row.folderFailures < 0 || row.replies.contains(QStringLiteral("silent")))
         CloudWaits::setLibraryTimeoutMs(shortTimeoutMs);
     int folderAnswers = 0;
@@ -457,14 +468,8 @@ void TestSendToFolder::pairedOwnerWaitsForTheEnd()
         &owner, channel, &pairOwner, "onPairEnded", 3000, true, true));
 
     FakeNuboPeer peer;
-    peer.onMethod(
-        QStringLiteral("getCloudFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.reply(r, true, GetCloudFileInfoResult());
-        });
-    // The upload is answered only when the test says so.
     QList<FakeNuboPeer::Request> uploads;
-    peer.onMethod(QStringLiteral("createFile"),
-        [&uploads](FakeNuboPeer &, const FakeNuboPeer::Request &r) { uploads << r; });
+    holdUploads(peer, uploads);
 
     QList<KShareFileInfo> records = filesOf({ "local:a.docx" });
     QPointer<KCreateShareFolderDlg> dialog = new KCreateShareFolderDlg(nullptr, KShareFileInfo());
@@ -482,7 +487,7 @@ void TestSendToFolder::pairedOwnerWaitsForTheEnd()
     // Hidden while the file goes: the owner still waits.
     QTRY_COMPARE_WITH_TIMEOUT(uploads.size(), 1, 3000);
     QVERIFY(dialog && !dialog->isVisible());
-    QTest::qWait(300);
+    QTest::qWait(300); // Proves that the owner still waits.
     QVERIFY(pairOwner.results.isEmpty());
 
     peer.reply(uploads.first(), true, CreateFileResult());
@@ -493,13 +498,8 @@ void TestSendToFolder::pairedOwnerWaitsForTheEnd()
 void TestSendToFolder::secondRequestWhileSendingIsIgnored()
 {
     FakeNuboPeer peer;
-    peer.onMethod(
-        QStringLiteral("getCloudFileInfo"), [](FakeNuboPeer &p, const FakeNuboPeer::Request &r) {
-            p.reply(r, true, GetCloudFileInfoResult());
-        });
     QList<FakeNuboPeer::Request> uploads;
-    peer.onMethod(QStringLiteral("createFile"),
-        [&uploads](FakeNuboPeer &, const FakeNuboPeer::Request &r) { uploads << r; });
+    holdUploads(peer, uploads);
 
     QList<KShareFileInfo> records = filesOf({ "local:a.docx", "local:b.docx", "cloud:c.pptx:f-3" });
     QPointer<KCreateShareFolderDlg> dialog = new KCreateShareFolderDlg(nullptr, KShareFileInfo());

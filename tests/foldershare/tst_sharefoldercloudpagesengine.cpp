@@ -4,7 +4,6 @@
 #include "support/fakenubopeer.h"
 #include "support/pagefixtures.h"
 #include "support/sharefolderpageshome.h"
-#include "support/signedinhome.h"
 
 #include "zeqlite/kcoreapplication.h"
 #include "zeqlite/kxwebviewcontainer.h"
@@ -42,15 +41,12 @@ private:
 
 void TestShareFolderCloudPagesEngine::init()
 {
-    QVERIFY(SignedInHome::reset());
-    peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(PageFixtures::freshPeer(peer));
 }
 
 void TestShareFolderCloudPagesEngine::cleanup()
 {
-    delete dialog.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    peer.reset();
+    PageFixtures::endCase(dialog.data(), peer);
 }
 
 void TestShareFolderCloudPagesEngine::pageShowsNamesAndNoVerificationToAVerifiedUser_data()

@@ -134,7 +134,7 @@ void TestShareFolderCreation::init()
     settings.setValue(QStringLiteral("marlo/shareFolderInviteUrl"),
         QStringLiteral("https://skymart.example.com/act/invite"));
     peer = std::make_unique<FakeNuboPeer>();
-    QVERIFY(CloudWaits::answersAgain(*peer));
+    QVERIFY(peer->answersAgain());
     qRegisterMetaType<KCreatedFolderInfo>();
     qRegisterMetaType<QMap<QString, QString>>();
 }
@@ -367,7 +367,7 @@ void TestShareFolderCreation::creationWithoutReplyIsAnsweredOnce()
     QCOMPARE(peer->requests().size(), lost == CloudWaits::Lost::NotSent ? 0 : 1);
     if (lost == CloudWaits::Lost::LateReply)
         peer->reply(peer->requests().first(), true, creationReply(createdEntries));
-    QTest::qWait(shortTimeoutMs);
+    QTest::qWait(shortTimeoutMs); // Past the time-out nothing ends it again.
     QCOMPARE(page()->events(QStringLiteral("createLinkFolderFinished")).size(), 1);
 }
 
@@ -376,7 +376,7 @@ void TestShareFolderCreation::unfinishedPageResultIsIgnored()
     makeDialog(Template);
     for (const QString &result : { QStringLiteral("fail"), QStringLiteral("OK"), QString() })
         callPage(QStringLiteral("createFolderShareFinished"), QJsonObject { { "result", result } });
-    QTest::qWait(2 * openFolderDelayMs);
+    QTest::qWait(2 * openFolderDelayMs); // Proves that no folder opens.
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(peer->requests().size(), 0);

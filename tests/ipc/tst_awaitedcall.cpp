@@ -295,7 +295,7 @@ void TestAwaitedCall::cloudProcessKilledThenBackAgain()
     ::kill(cloudPid, SIGSTOP);
     receiver.ends.clear();
     receiver.start();
-    QTest::qWait(100);
+    QTest::qWait(100); // Proves that the frozen process leaves it waiting.
     QVERIFY(receiver.ends.isEmpty());
     QElapsedTimer clock;
     clock.start();

@@ -173,7 +173,7 @@ void TestIdentityDlg::firstAddressCreatesTheBrowserLaterOnesLoad()
     shown.dialog->onUpdateMainUrl(renewed);
     QCOMPARE(shown.dialog->mainWebView(), main);
     QCOMPARE(shown.page()->loadedUrls().last(), QUrl(renewed));
-    QTest::qWait(0);
+    QTest::qWait(0); // Proves that no second view is made on a later turn.
     QCOMPARE(created.size(), 1);
 }
 

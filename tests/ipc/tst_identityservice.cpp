@@ -137,7 +137,7 @@ void TestIdentityService::requestAsksStateAndPageAddress()
 
     // A reply whose request is no longer pending is dropped.
     peer.replyRpc(identity, true, identityReply(QStringLiteral("u-request"), "1", "0"));
-    QTest::qWait(50);
+    QVERIFY(peer.waitForDelivery());
     QCOMPARE(updated.size(), 1);
     QCOMPARE(service()->state(), 1);
 }

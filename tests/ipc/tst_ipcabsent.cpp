@@ -81,7 +81,7 @@ void TestIpcAbsent::ownRequestsSendNothing()
     QVERIFY(client->getCloudFileInfo("f", "g").isEmpty());
     // Nothing sent still ends each request once, on a later turn, as a failed reply would.
     QCOMPARE(support.count() + version.count() + fileInfo.count(), 0);
-    QTest::qWait(200);
+    QTRY_COMPARE(support.count() + version.count() + fileInfo.count(), 3);
     QVERIFY(peer.requests().isEmpty());
     QCOMPARE(support.count(), 1);
     QCOMPARE(support.first().first().toBool(), false);
@@ -100,7 +100,7 @@ void TestIpcAbsent::loginRoads()
         win::NamedMutexOwner cloudProcess;
         QVERIFY(cloudProcess.acquire(QStringLiteral("__#_NUBO_MUTEX_KEY_#__")));
         client->login(QString(), QString(), QString());
-        QTest::qWait(200);
+        QTest::qWait(200); // Proves that nothing is sent.
         QVERIFY(peer.requests().isEmpty());
     }
     // Starting the cloud process does not need the library.

@@ -151,9 +151,9 @@ void TestIpcWaits::requestWithoutReply()
         QVERIFY(told.wait(callTimeoutMs * 4));
         r.check(told.first());
     } else {
-        QTest::qWait(callTimeoutMs * 2);
+        QTest::qWait(callTimeoutMs * 2); // Proves that nobody is told.
     }
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that nobody is told twice.
     QCOMPARE(told.size(), toldByFailure ? 1 : 0);
 
     if (failure == Failure::TimedOut) {
@@ -167,7 +167,7 @@ void TestIpcWaits::requestWithoutReply()
             peer.reply(late, true, GetCloudFileInfoResult());
         else
             peer.reply(late, true, NuboIpcResult());
-        QTest::qWait(100);
+        QVERIFY(peer.waitForDelivery());
         QCOMPARE(told.size(), toldByFailure ? 1 : 0);
     }
 }

@@ -210,7 +210,7 @@ void TestTransferMonitor::onlyTheLatestSubscriptionCallCounts()
     const auto second = peer->requests().at(1);
     QCOMPARE(argMapOf(*peer, first).at("callFrom"), argMapOf(*peer, second).at("callFrom"));
     peer->reply(first, true, NuboIpcResult());
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(result.size(), 0);
     NuboIpcResult refused;
     refused.code = 1;

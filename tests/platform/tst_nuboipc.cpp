@@ -142,7 +142,7 @@ void TestNuboIpc::typedRequestReachesPeerAndReplyReachesSlot()
 
     // The same call is answered once only.
     QVERIFY(!NuboIpcDeliverReply(id, true, nuboipc::toBytes(result)));
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no second reply comes.
     QCOMPARE(receiver.replies.size(), 1);
 }
 
@@ -219,7 +219,7 @@ void TestNuboIpc::unknownStructSendsNothing()
     QVERIFY(
         NuboIpcAsynCallEx("getLinkInfo", QGenericArgument(), &receiver, "onGetLinkInfo").isEmpty());
     QVERIFY(peer.requests().isEmpty());
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no failed reply comes either.
     QVERIFY(receiver.replies.isEmpty());
 }
 
@@ -245,7 +245,7 @@ void TestNuboIpc::replyToDeletedReceiverIsSkipped()
         "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), late, "onGetLinkInfo");
     peer.reply(peer.requests().at(2), true, GetLinkInfoResult());
     delete late;
-    QTest::qWait(20);
+    QVERIFY(peer.waitForDelivery());
 }
 
 void TestNuboIpc::nullReceiverSendsWithoutReply()
@@ -289,7 +289,7 @@ void TestNuboIpc::badReplyBytesGiveOkFalse()
     QVERIFY(!receiver.replies.first().ok);
     QCOMPARE(receiver.replies.first().callId, id);
     QVERIFY(receiver.replies.first().record.value<GetLinkInfoResult>().sid.empty());
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no second reply comes.
     QCOMPARE(receiver.replies.size(), 1);
 }
 
@@ -330,7 +330,7 @@ void TestNuboIpc::brokenStreamFailsWaitingCallsOnce()
     QVERIFY(!receiver.replies.at(0).ok);
     QVERIFY(!receiver.replies.at(1).ok);
     QVERIFY(!NuboIpcDeliverReply(peer.requests().first().callId, true, QByteArray()));
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no third reply comes.
     QCOMPARE(receiver.replies.size(), 2);
 }
 

@@ -59,7 +59,7 @@ void TestNuboIpcAbsent::absentLibrarySendsNothing()
         NuboIpcAsynCallEx("nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), &receiver, "onReply")
             .isEmpty());
     QVERIFY(NuboIpcAsynCall("getLightLink", { "f" }, &receiver, "onRpc").isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that no failed reply comes either.
     QCOMPARE(receiver.calls, 0);
 }
 

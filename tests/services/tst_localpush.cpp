@@ -51,6 +51,13 @@ struct FrameReaderRow
     int leftBytes;
 };
 
+// Collects the texts of every batch the client reports.
+void collectTexts(KLocalPushClient &client, QStringList &received)
+{
+    QObject::connect(&client, &KLocalPushClient::signal_message, &client,
+        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FrameReaderRow)
@@ -154,8 +161,7 @@ void TestLocalPush::pushedEventsArriveFramed()
         "push server");
     KLocalPushClient client(QStringLiteral("push"), true, reconnectDelayMs);
     QStringList received;
-    connect(&client, &KLocalPushClient::signal_message, this,
-        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+    collectTexts(client, received);
     client.on_delayReconnect();
     QTRY_COMPARE(received, QStringList({ "first", "second", "third" }));
     QVERIFY(client.isConnected());
@@ -167,8 +173,7 @@ void TestLocalPush::cloudEventsArriveFramed()
     QVERIFY(startPushServer(sim, QByteArray()).isEmpty());
     KLocalPushClient client(QStringLiteral("push"), true, reconnectDelayMs);
     QStringList received;
-    connect(&client, &KLocalPushClient::signal_message, this,
-        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+    collectTexts(client, received);
     client.on_delayReconnect();
     QTRY_VERIFY(client.isConnected());
     // A second cloud process hands its login command to the running one, which logs the user
@@ -187,8 +192,7 @@ void TestLocalPush::dropIsReportedOnceThenReconnects()
     KLocalPushClient client(QStringLiteral("push"), true, reconnectDelayMs);
     QSignalSpy drops(&client, &KLocalPushClient::signal_disconnected);
     QStringList received;
-    connect(&client, &KLocalPushClient::signal_message, this,
-        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+    collectTexts(client, received);
     client.on_delayReconnect();
     QTRY_COMPARE(received.size(), 1);
 
@@ -209,8 +213,7 @@ void TestLocalPush::badFrameEndsForGood()
     KLocalPushClient client(QStringLiteral("push"), true, reconnectDelayMs);
     QSignalSpy drops(&client, &KLocalPushClient::signal_disconnected);
     QStringList received;
-    connect(&client, &KLocalPushClient::signal_message, this,
-        [&received](QVector<QByteArray> batch) { received << texts(batch); });
+    collectTexts(client, received);
     client.on_delayReconnect();
     QTRY_COMPARE(drops.size(), 1);
     QCOMPARE(received, QStringList { "kept" });

@@ -18,6 +18,10 @@ namespace {
 
 // How long a pair in one process waits for its other side: room for a busy machine.
 const int pairWaitMs = 10000;
+// How long a server waits for its client where the case does not say otherwise.
+const int serverWaitMs = 3000;
+// How long a case watches that a pair that ended reports nothing more.
+const int afterTheEndMs = 500;
 
 bool connectPeer(QLocalSocket &peer, const QString &name)
 {
@@ -25,9 +29,26 @@ bool connectPeer(QLocalSocket &peer, const QString &name)
         peer.connectToServer(name);
         if (peer.waitForConnected(100))
             return true;
-        QTest::qWait(50);
+        QTest::qWait(50); // Gives the server time to listen.
     }
     return false;
+}
+
+// The owner's side of a pair, reporting to the receiver's onResult; the pair's name, empty when
+// refused.
+QString openServer(QWidget *owner, ResultReceiver &receiver, int waitMs = serverWaitMs)
+{
+    QString name;
+    const bool opened = KWindowModal::instance()->addServerWidget(
+        owner, name, &receiver, "onResult", waitMs, true, true);
+    return opened ? name : QString();
+}
+
+// Whether a pair that has ended still shows exactly one result a while later.
+bool reportsOnce(const ResultReceiver &receiver)
+{
+    QTest::qWait(afterTheEndMs); // Proves that no second result comes.
+    return receiver.results.size() == 1;
 }
 
 void sendText(QLocalSocket &peer, const QString &text)
@@ -90,7 +111,7 @@ void TestModalChannel::refusesMissingWindowOrName()
     QWidget dialog;
     QVERIFY(!KWindowModal::instance()->addClientWidget(nullptr, "1~{x}", {}, 3000, true));
     QVERIFY(!KWindowModal::instance()->addClientWidget(&dialog, QString(), {}, 3000, true));
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that no result comes.
     QVERIFY(receiver.results.isEmpty());
 }
 
@@ -98,9 +119,8 @@ void TestModalChannel::rawPeerHeartbeatsAndClose()
 {
     QWidget owner;
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 3000, true, true));
+    const QString name = openServer(&owner, receiver);
+    QVERIFY(!name.isEmpty());
     const QRegularExpression shape(
         QStringLiteral("^%1~\\{[0-9a-f-]{36}\\}$").arg(quint64(owner.winId())));
     QVERIFY2(shape.match(name).hasMatch(), qPrintable(name));
@@ -130,17 +150,15 @@ void TestModalChannel::rawPeerHeartbeatsAndClose()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QStringLiteral("saved") }, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QLocalSocket::UnconnectedState, 2000);
-    QTest::qWait(300);
-    QCOMPARE(receiver.results.size(), 1);
+    QVERIFY(reportsOnce(receiver));
 }
 
 void TestModalChannel::silentPeerDropped()
 {
     QWidget owner;
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 3000, true, true));
+    const QString name = openServer(&owner, receiver);
+    QVERIFY(!name.isEmpty());
     QLocalSocket peer;
     QVERIFY(connectPeer(peer, name));
     sendText(peer, message({ { "msgType", "1000" }, { "wid", "77" } }));
@@ -158,9 +176,8 @@ void TestModalChannel::endlessLineDropsPeer()
 {
     QWidget owner;
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 3000, true, true));
+    const QString name = openServer(&owner, receiver);
+    QVERIFY(!name.isEmpty());
     QLocalSocket peer;
     QVERIFY(connectPeer(peer, name));
     sendText(peer, KModalLineCodec::heartbeatText(0));
@@ -190,9 +207,8 @@ void TestModalChannel::pairInOneProcess()
     QWidget owner;
     owner.show();
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", pairWaitMs, true, true));
+    const QString name = openServer(&owner, receiver, pairWaitMs);
+    QVERIFY(!name.isEmpty());
 
     QDialog dialog;
     dialog.show();
@@ -205,15 +221,14 @@ void TestModalChannel::pairInOneProcess()
         },
         pairWaitMs, true));
     if (closeAfterMsec > 0)
-        QTest::qWait(closeAfterMsec);
+        QTest::qWait(closeAfterMsec); // The dialog stays open a while.
     dialog.close();
 
     QTRY_COMPARE_WITH_TIMEOUT(
         receiver.results, QStringList { QStringLiteral("chosen") }, pairWaitMs);
     QCOMPARE(callbackCalls, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
-    QTest::qWait(500);
-    QCOMPARE(receiver.results.size(), 1);
+    QVERIFY(reportsOnce(receiver));
 }
 
 void TestModalChannel::ownerActivationReachesDialog_data()
@@ -229,13 +244,12 @@ void TestModalChannel::ownerActivationReachesDialog()
     QWidget owner;
     owner.show();
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 3000, true, true));
+    const QString name = openServer(&owner, receiver);
+    QVERIFY(!name.isEmpty());
     QDialog dialog;
     dialog.show();
     QVERIFY(KWindowModal::instance()->addClientWidget(&dialog, name, {}, 3000, raise));
-    QTest::qWait(1000);
+    QTest::qWait(1000); // Lets the pair form and place its windows first.
     QWidget *blocker = blockerOf(&owner);
     QVERIFY(blocker);
     win::clearRecordedWindowOps();
@@ -266,14 +280,13 @@ void TestModalChannel::ownerDestroyedEndsPair()
     auto owner = std::make_unique<QWidget>();
     owner->show();
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        owner.get(), name, &receiver, "onResult", 3000, true, true));
+    const QString name = openServer(owner.get(), receiver);
+    QVERIFY(!name.isEmpty());
     QDialog dialog;
     dialog.setResult(QDialog::Accepted);
     dialog.show();
     QVERIFY(KWindowModal::instance()->addClientWidget(&dialog, name, {}, 3000, true));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // Proves that the dialog stays while its owner lives.
     QVERIFY(dialog.isVisible());
 
     owner.reset();
@@ -281,17 +294,15 @@ void TestModalChannel::ownerDestroyedEndsPair()
     // The server tells its client, which ends the dialog.
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 3000);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QTest::qWait(300);
-    QCOMPARE(receiver.results.size(), 1);
+    QVERIFY(reportsOnce(receiver));
 }
 
 void TestModalChannel::timeoutWithoutPeer()
 {
     QWidget owner;
     ResultReceiver receiver;
-    QString name;
-    QVERIFY(KWindowModal::instance()->addServerWidget(
-        &owner, name, &receiver, "onResult", 500, true, true));
+    const QString name = openServer(&owner, receiver, 500);
+    QVERIFY(!name.isEmpty());
     QVERIFY(blockerOf(&owner));
     QTRY_COMPARE_WITH_TIMEOUT(receiver.results, QStringList { QString() }, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!blockerOf(&owner), 2000);
@@ -314,7 +325,7 @@ void TestModalChannel::secondPairingCancelsFirst()
     QVERIFY(firstName != secondName);
     QTRY_COMPARE_WITH_TIMEOUT(first.results, QStringList { QString() }, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(blockerOf(owner.get()), 2000);
-    QTest::qWait(200);
+    QTest::qWait(200); // Proves that the second pair waits on.
     QVERIFY(second.results.isEmpty());
     QCOMPARE(owner->findChildren<QWidget *>().size(), 1);
 

@@ -121,7 +121,7 @@ void TestModalWaitLoop::endings()
         // The server told its client, which ends the dialog.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), settleMsec);
     }
-    QTest::qWait(queuedCallMsec);
+    QTest::qWait(queuedCallMsec); // Proves that no result comes.
     QVERIFY(receiver.results.isEmpty());
 }
 

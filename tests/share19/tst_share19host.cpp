@@ -75,7 +75,7 @@ QString TestShare19Host::runHost(const QStringList &options, QString *log)
 
 QString TestShare19Host::simLog()
 {
-    QTest::qWait(200);
+    QTest::qWait(200); // Lets the cloud process's last lines reach the pipe.
     return QString::fromUtf8(sim.readAllStandardError());
 }
 

@@ -23,6 +23,17 @@ void DialogFixtures::runDeferredDeletes()
     QCoreApplication::processEvents();
 }
 
+KShareFileInfo DialogFixtures::planDocument(const QString &appName)
+{
+    KShareFileInfo record;
+    record.fileName = QStringLiteral("Plan 2024.docx");
+    record.fileId = QStringLiteral("f-1");
+    record.groupId = QStringLiteral("g-1");
+    record.appName = appName;
+    record.sharePageType = QStringLiteral("share");
+    return record;
+}
+
 KxFakeWebPage *DialogFixtures::pageOf(KShareCommonDlg *dialog)
 {
     return dialog->webViewContainer()->fakePage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ksharefileinfo.h"
 #include "zeqlite/kdcinfoc.h"
 
 #include <QList>
@@ -16,6 +17,9 @@ public:
     static void settle();
     // Deletes what was handed to deleteLater, then lets the work that follows run.
     static void runDeferredDeletes();
+    // The cloud document most share cases open: "Plan 2024.docx", f-1 in group g-1, on the share
+    // page, from the application named.
+    static KShareFileInfo planDocument(const QString &appName);
     // The page of a dialog's container.
     static KxFakeWebPage *pageOf(KShareCommonDlg *dialog);
     // The top-level web dialogs with that object name.

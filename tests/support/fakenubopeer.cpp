@@ -53,6 +53,19 @@ bool FakeNuboPeer::waitForMethod(const QString &ipcMethod, int count, int timeou
     return requestsOf(ipcMethod).size() >= count;
 }
 
+bool FakeNuboPeer::waitForDelivery(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return *delivered >= handedOver; }, timeoutMs);
+}
+
+void FakeNuboPeer::markHandedOver()
+{
+    ++handedOver;
+    // Posted after the delivery, so it runs after it: queued calls of one thread keep their order.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [count = delivered] { ++*count; }, Qt::QueuedConnection);
+}
+
 void FakeNuboPeer::replyRpc(const Request &r, bool ok, const QMap<QString, QString> &values)
 {
     replyBytes(r, ok, nuboipc::encodeStringMap(values));
@@ -61,6 +74,7 @@ void FakeNuboPeer::replyRpc(const Request &r, bool ok, const QMap<QString, QStri
 void FakeNuboPeer::replyBytes(const Request &r, bool ok, const QByteArray &record)
 {
     NuboIpcDeliverReply(r.callId, ok, record);
+    markHandedOver();
 }
 
 void FakeNuboPeer::onMethod(const QString &ipcMethod, Handler handler)
@@ -71,11 +85,19 @@ void FakeNuboPeer::onMethod(const QString &ipcMethod, Handler handler)
 void FakeNuboPeer::emitEvent(const char *signalName)
 {
     NuboIpcDeliverEvent(QString::fromLatin1(signalName));
+    markHandedOver();
 }
 
 void FakeNuboPeer::emitEvent(const char *signalName, const QMap<QString, QString> &values)
 {
     NuboIpcDeliverEvent(QString::fromLatin1(signalName), nuboipc::encodeStringMap(values));
+    markHandedOver();
+}
+
+bool FakeNuboPeer::answersAgain(int timeoutMs)
+{
+    emitEvent("SocketConnected");
+    return waitForDelivery(timeoutMs);
 }
 
 void FakeNuboPeer::onRequest(const NuboIpcRequest &request)

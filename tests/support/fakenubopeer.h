@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Stands in for the cloud process inside a test: installed as the IPC library's peer for its
 // lifetime, it records every request and answers through the library's own reply road, so
@@ -43,6 +44,9 @@ public:
     QList<Request> requestsOf(const QString &ipcMethod) const;
     // Spins the event loop until at least count requests of that IPC method were seen.
     bool waitForMethod(const QString &ipcMethod, int count = 1, int timeoutMs = 2000);
+    // Spins the event loop until every reply and event handed over so far has reached its
+    // receiver: the library queues each to a later turn.
+    bool waitForDelivery(int timeoutMs = 2000);
 
     // The request's argument struct read back with its own read; a default one when unreadable.
     template <class T> T decode(const Request &r) const
@@ -68,10 +72,18 @@ public:
     void emitEvent(const char *signalName);
     // The action-map signals carry a map.
     void emitEvent(const char *signalName, const QMap<QString, QString> &values);
+    // After a time-out the cloud process counts as not answering for a while; a connection event
+    // lifts that, so that a case starts with a cloud process that answers.
+    bool answersAgain(int timeoutMs = 2000);
 
     void onRequest(const NuboIpcRequest &request) override;
 
 private:
+    void markHandedOver();
+
     QList<Request> seen;
+    int handedOver = 0;
+    // Shared with the queued markers, which may run after the peer is gone.
+    std::shared_ptr<int> delivered = std::make_shared<int>(0);
     QHash<QString, Handler> handlers;
 };

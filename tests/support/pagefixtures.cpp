@@ -1,5 +1,8 @@
 #include "support/pagefixtures.h"
 
+#include "support/fakenubopeer.h"
+#include "support/signedinhome.h"
+
 #include "hux/huxdirs.h"
 #include "zeqlite/kxfakewebpage.h"
 #include "zeqlite/kxwebview.h"
@@ -11,6 +14,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +30,35 @@ QUrl PageFixtures::sharePage()
     return QUrl::fromLocalFile(
         QDir(hux::dirs::resources(QStringLiteral("marlo")))
             .filePath(QStringLiteral("mui/default/res/marlo/web/index.html")));
+}
+
+bool PageFixtures::freshPage(
+    std::unique_ptr<FakeNuboPeer> &peer, std::unique_ptr<KxWebViewContainer> &container)
+{
+    container.reset();
+    if (!freshPeer(peer))
+        return false;
+    qunsetenv("MARLO_NUBOIPC_ABSENT");
+    if (!peer->answersAgain())
+        return false;
+    container = std::make_unique<KxWebViewContainer>();
+    return true;
+}
+
+bool PageFixtures::freshPeer(std::unique_ptr<FakeNuboPeer> &peer)
+{
+    if (!SignedInHome::reset())
+        return false;
+    peer.reset();
+    peer = std::make_unique<FakeNuboPeer>();
+    return true;
+}
+
+void PageFixtures::endCase(QWidget *dialog, std::unique_ptr<FakeNuboPeer> &peer)
+{
+    delete dialog;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    peer.reset();
 }
 
 QJsonObject PageFixtures::objectOf(const QString &text)

@@ -65,7 +65,7 @@ void TestTestWatchdog::waitsPastTheWatchdog()
 {
     if (!qEnvironmentVariableIsSet(childMarker))
         QSKIP("run by reportsTheRunningFunctionAndStacks in a child");
-    QTest::qWait(childWaitMs);
+    QTest::qWait(childWaitMs); // Still waiting when the watchdog reports.
 }
 
 QTEST_GUILESS_MAIN(TestTestWatchdog)

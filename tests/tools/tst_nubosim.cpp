@@ -409,9 +409,9 @@ void TestNuboSim::malformedFramesDoNotCrashIt()
     QVERIFY(raw.waitForConnected(2000));
     raw.write(bytes);
     QVERIFY(raw.waitForBytesWritten(2000));
-    QTest::qWait(100);
+    QTest::qWait(100); // Lets the cloud process read the bytes.
     raw.abort();
-    QTest::qWait(50);
+    QTest::qWait(50); // Lets the cloud process see the peer go.
     QCOMPARE(sim.state(), QProcess::Running);
 
     SimReceiver receiver;
@@ -429,7 +429,7 @@ void TestNuboSim::killedMidRequestGivesOkFalse()
     ::kill(simPid, SIGSTOP);
     const QString id = callGeneric(receiver, "getNuboVersion");
     QVERIFY(!id.isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that the frozen process answers nothing.
     QVERIFY(receiver.replies.isEmpty());
     sim.kill();
     QVERIFY(sim.waitForFinished(5000));
@@ -437,7 +437,7 @@ void TestNuboSim::killedMidRequestGivesOkFalse()
     QCOMPARE(receiver.replies.size(), 1);
     QVERIFY(!reply.ok);
     QCOMPARE(reply.callId, id);
-    QTest::qWait(50);
+    QTest::qWait(50); // Proves that no second reply comes.
     QCOMPARE(receiver.replies.size(), 1);
 
     // With nothing listening, a later request starts the cloud process again and is answered.

@@ -54,7 +54,7 @@ void TestTransferSim::subscribedDownloadIsFollowedToItsEnd()
     // for the followed download's.
     client->startFileDownTask("f101", "g201", "budget.xlsx", QString(), QString(), false, false,
         false, nullptr, QString());
-    QTest::qWait(800);
+    QTest::qWait(800); // Proves that nothing is pushed.
     QCOMPARE(pushed.size(), 0);
 
     auto monitor = std::make_unique<KFileDownloadProcessMonitor>();
@@ -83,7 +83,7 @@ void TestTransferSim::subscribedDownloadIsFollowedToItsEnd()
     const int seen = pushed.size();
     client->startFileDownTask("f100", "g200", "report.docx", QString(), QString(), false, false,
         false, nullptr, QString());
-    QTest::qWait(800);
+    QTest::qWait(800); // Proves that nothing more is pushed.
     QCOMPARE(pushed.size(), seen);
     QCOMPARE(sim.state(), QProcess::Running);
 }

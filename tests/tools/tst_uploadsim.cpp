@@ -162,7 +162,7 @@ void TestUploadSim::uploadRuns()
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
     const int last = runs.last();
     QTRY_VERIFY_WITH_TIMEOUT(stateRuns().contains(last), 15000);
-    QTest::qWait(quietMs);
+    QTest::qWait(quietMs); // Proves that no further state comes.
     QCOMPARE(stateRuns(), runs);
     const QJsonObject final = container->fakePage()->events(uploadEvent).last().toObject();
     QCOMPARE(final.value(QStringLiteral("fileId")).toString().isEmpty(), last != 4);

@@ -295,7 +295,7 @@ void TestPreloadStrategy::uninitSavesStatisticsOnce()
     QVERIFY(setLoginRoot(dir.path()));
     preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), nullptr,
         QString(), nullptr, QString());
-    QTest::qWait(30);
+    QTest::qWait(30); // The request comes a measurable time after the start.
     QWidget holder;
     QPointer<KxWebViewContainer> container = getBrowserContainer(key, &holder);
     QVERIFY(container);

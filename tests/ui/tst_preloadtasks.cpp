@@ -176,7 +176,7 @@ void TestPreloadTasks::noDelayBuildsOnRequest()
     QCOMPARE(task->webViewContainer(), container.data());
     QCOMPARE(container->fakePage()->loadedUrls().size(), 1);
 
-    QTest::qWait(20);
+    QTest::qWait(20); // The load takes a measurable time.
     container->fakePage()->finishLoad(false, QStringLiteral("net error"), -2);
     container->fakePage()->followLink(QUrl(QStringLiteral("about:blank#next")));
     container->fakePage()->finishLoad(true);

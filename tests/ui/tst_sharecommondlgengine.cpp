@@ -87,7 +87,7 @@ void TestShareCommonDlgEngine::missingPageShowsErrorPage()
     QCOMPARE(dlg.webViewContainer()->getMainFrameLoadedUrl(),
         QUrl::fromLocalFile(testPage(QStringLiteral("error.html"))));
     QVERIFY(dlg.showsWebView());
-    QTest::qWait(quietAfterErrorPageMs);
+    QTest::qWait(quietAfterErrorPageMs); // Proves that no further load follows.
     QCOMPARE(loads.count(), 2);
 }
 

@@ -1,5 +1,6 @@
 #include "webshare/marlojshandler.h"
 #include "core/ksharecontext.h"
+#include "support/dialogfixtures.h"
 #include "support/fakenubopeer.h"
 #include "support/fakelauncher.h"
 #include "hux/kprocess.h"
@@ -52,12 +53,7 @@ public:
 
 KShareFileInfo sampleRecord()
 {
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-1");
-    record.groupId = QStringLiteral("g-1");
-    record.appName = QStringLiteral("orvix");
-    record.sharePageType = QStringLiteral("share");
+    KShareFileInfo record = DialogFixtures::planDocument(QStringLiteral("orvix"));
     record.source = QStringLiteral("tab");
     record.lastModifyTime = 1700000000;
     return record;
@@ -139,9 +135,7 @@ void TestMarloJsHandler::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
     // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
-    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
-    peer->emitEvent("SocketConnected");
-    QVERIFY(connected.wait());
+    QVERIFY(peer->answersAgain());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     container->setJavaScriptObject(bridgeName, handler);
@@ -452,7 +446,7 @@ void TestMarloJsHandler::laterFileDataCallIsAnswered()
     for (const FakeNuboPeer::Request &request : peer->requests())
         peer->replyRpc(request, true, { { "result", R"({"fileId":"f-1"})" } });
     QTRY_VERIFY(!page->answersTo(second).isEmpty());
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that nothing more reaches the page.
 
     // The earlier call is never handed the document's data.
     for (const KxFakeWebPage::Answer &answer : page->answersTo(first))
@@ -535,7 +529,7 @@ void TestMarloJsHandler::deviceList()
 
     const QString event = QStringLiteral("event.softbuss.update.devicelist");
     QTRY_COMPARE(container->fakePage()->events(event).size(), 1);
-    QTest::qWait(20);
+    QTest::qWait(20); // Proves that no second event comes.
     QCOMPARE(container->fakePage()->events(event).size(), 1);
     const QJsonArray devices
         = container->fakePage()->events(event).first().toObject().value("result").toArray();
@@ -595,7 +589,7 @@ void TestMarloJsHandler::transferReply()
     // A reply after the end tells the page nothing more.
     if (answer == QLatin1String("no reply")) {
         peer->reply(peer->requests().first(), true, NuboIpcResult());
-        QTest::qWait(50);
+        QVERIFY(peer->waitForDelivery());
         QCOMPARE(container->fakePage()->events(event).size(), 1);
     }
     config.remove(QStringLiteral("nuboipc"));
@@ -659,7 +653,7 @@ void TestMarloJsHandler::foreignPageIsRefused()
 
     const QString closeCall = foreign.fakePage()->call(bridgeName, QStringLiteral("closeDlg"));
     const QString dataCall = foreign.fakePage()->call(bridgeName, QStringLiteral("getFileData"));
-    QTest::qWait(20);
+    QTRY_COMPARE(foreign.fakePage()->answersTo(dataCall).size(), 1);
     QCOMPARE(foreign.fakePage()->answersTo(closeCall).size(), 1);
     QVERIFY(!foreign.fakePage()->answersTo(closeCall).first().ok);
     QCOMPARE(foreign.fakePage()->answersTo(dataCall).size(), 1);

@@ -42,13 +42,7 @@ const QString locateEvent = QStringLiteral("event.newFileShare.notifyOpenFileLoc
 
 KShareFileInfo sampleRecord()
 {
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-1");
-    record.groupId = QStringLiteral("g-1");
-    record.appName = QStringLiteral("marlo-host");
-    record.sharePageType = QStringLiteral("share");
-    return record;
+    return DialogFixtures::planDocument(QStringLiteral("marlo-host"));
 }
 
 // The transfer notification of one item, as the cloud process sends it.
@@ -121,9 +115,7 @@ void TestNewFileShareDlg::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
     // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
-    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
-    peer->emitEvent("SocketConnected");
-    QVERIFY(connected.wait());
+    QVERIFY(peer->answersAgain());
     collector = std::make_unique<KDcInfoC>();
     KDcInfoC::clearPostedEvents();
     hux::ksafe::clearExploredPaths();
@@ -488,7 +480,7 @@ void TestNewFileShareDlg::locateThroughDownload()
     if (!useCacheItem.isEmpty())
         values.insert(QStringLiteral("useCacheItem"), useCacheItem);
     peer->replyRpc(peer->requestsOf(QStringLiteral("startFileDownTask")).first(), ok, values);
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     DialogFixtures::settle();
 
     if (resultCode == -100) {
@@ -592,7 +584,7 @@ void TestNewFileShareDlg::locateEndsWithoutReplies()
         else
             peer->reply(late, true, GetCloudFileInfoResult());
     }
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(locateResults().size(), 1);
     QVERIFY(peer->requestsOf(QStringLiteral("openCloudDisk")).isEmpty());
     config.sync();
@@ -618,7 +610,7 @@ void TestNewFileShareDlg::foreignCloudInfoIgnored()
     result.fileId = "f-1";
     result.groupId = "g-1";
     peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).first(), true, result);
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QVERIFY(peer->requestsOf(QStringLiteral("subscribeTransNotify")).isEmpty());
 
     // An answer to this dialog's own call about another document is ignored too.
@@ -626,7 +618,7 @@ void TestNewFileShareDlg::foreignCloudInfoIgnored()
     wrongDocument.fileId = "f-9";
     wrongDocument.groupId = "g-1";
     peer->reply(peer->requestsOf(QStringLiteral("getCloudFileInfo")).at(1), true, wrongDocument);
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QVERIFY(peer->requestsOf(QStringLiteral("subscribeTransNotify")).isEmpty());
     // That answer ends this dialog's chain: the page is told the document was not located.
     QCOMPARE(locateResults().size(), 1);
@@ -671,7 +663,7 @@ void TestNewFileShareDlg::transferEndReachesPage()
     startCloudLocate();
     peer->replyRpc(peer->requestsOf(QStringLiteral("startFileDownTask")).first(), true,
         { { "error_code", "0" }, { "useCacheItem", "false" } });
-    QTest::qWait(20);
+    QVERIFY(peer->waitForDelivery());
     QVERIFY(locateResults().isEmpty());
 
     const QJsonObject created { { "taskID", "t-7" }, { "fileId", "f-1" }, { "groupId", "g-1" } };

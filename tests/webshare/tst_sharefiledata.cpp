@@ -188,9 +188,7 @@ void TestShareFileData::init()
 
     peer = std::make_unique<FakeNuboPeer>();
     // Each row begins with a cloud that answers: a time-out in the row before is forgotten.
-    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
-    peer->emitEvent("SocketConnected");
-    QVERIFY(connected.wait());
+    QVERIFY(peer->answersAgain());
     container = std::make_unique<KxWebViewContainer>();
     handler = new MarloJsHandler(container.get());
     handler->setTiming({ pollIntervalMs, replyTimeoutMs });
@@ -390,7 +388,7 @@ void TestShareFileData::fileDataAlwaysAnswered()
         }
     }
     QTRY_COMPARE(page->answersTo(callId).size(), 1);
-    QTest::qWait(replyTimeoutMs + 100);
+    QTest::qWait(replyTimeoutMs + 100); // Proves that no second answer comes.
     QCOMPARE(page->answersTo(callId).size(), 1);
 
     const QJsonObject data
@@ -427,7 +425,7 @@ void TestShareFileData::lostStateReplyIsAskedAgain()
     QTRY_COMPARE(uploadStates(page), (QStringList { "2:f-7:40", "4:f-7:0" }));
     // The lost request's late reply belongs to no call in flight any more: it changes nothing.
     replyRoaming(*peer, held->first(), QStringLiteral("status=2;error=32"));
-    QTest::qWait(quietMs);
+    QTest::qWait(quietMs); // Proves that no further state comes.
     QCOMPARE(uploadStates(page), (QStringList { "2:f-7:40", "4:f-7:0" }));
 }
 
@@ -438,7 +436,7 @@ void TestShareFileData::fileDataWhileStateRequestInFlight()
     const QString first = page->call(bridgeName, QStringLiteral("getFileData"));
     const QString second = page->call(bridgeName, QStringLiteral("getFileData"));
     QVERIFY(peer->waitForRequests(1));
-    QTest::qWait(30);
+    QTest::qWait(30); // Proves that the second call sends nothing.
     QCOMPARE(peer->requests().size(), 1);
 
     replyRoaming(*peer, peer->requests().first(), QStringLiteral("status=0"));
@@ -468,7 +466,7 @@ void TestShareFileData::cloudIdStartsUploadOfLocalCopy()
     container->fakePage()->call(bridgeName, QStringLiteral("getFileData"));
     QVERIFY(peer->waitForRequests(1));
     peer->replyRpc(peer->requests().first(), true, { { "result", R"({"fileId":"f-1"})" } });
-    QTest::qWait(50);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(peer->requests().size(), 1);
     QVERIFY(container->fakePage()->events(uploadEvent).isEmpty());
 }
@@ -508,7 +506,7 @@ void TestShareFileData::uploadRequest()
         cutIpc(true);
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
     if (reply == QLatin1String("none") || reply == QLatin1String("cut")) {
-        QTest::qWait(50);
+        QTest::qWait(50); // Proves that nothing is sent.
         QVERIFY(peer->requests().isEmpty());
     } else if (reply == QLatin1String("silent")) {
         QVERIFY(peer->waitForMethod(QStringLiteral("uploadRoamingFile")));
@@ -528,7 +526,7 @@ void TestShareFileData::uploadRequest()
         QVERIFY(peer->waitForRequests(2, 1500));
         QCOMPARE(peer->requests().at(1).ipcMethod(), QStringLiteral("getRoamingFileStateEx"));
     } else {
-        QTest::qWait(quietMs);
+        QTest::qWait(quietMs); // Proves that no poll follows.
         QCOMPARE(peer->requests().size(),
             reply == QLatin1String("none") || reply == QLatin1String("cut") ? 0 : 1);
     }
@@ -570,7 +568,7 @@ void TestShareFileData::runUpload(
     QTRY_VERIFY(
         container->fakePage()->events(uploadEvent).size() >= expectedEvents && script->isEmpty());
     const int before = *laterPolls;
-    QTest::qWait(quietMs);
+    QTest::qWait(quietMs); // Counts the polls that still come.
     if (laterPollsSeen)
         *laterPollsSeen = *laterPolls - before;
 }
@@ -799,7 +797,7 @@ void TestShareFileData::pollAlwaysEnds()
     }
     // The road has ended: no more queries, no more states.
     const int queries = peer->requestsOf(QStringLiteral("getRoamingFileStateEx")).size();
-    QTest::qWait(quietMs);
+    QTest::qWait(quietMs); // Proves that the road has ended.
     QCOMPARE(peer->requestsOf(QStringLiteral("getRoamingFileStateEx")).size(), queries);
     QCOMPARE(uploadStates(page), states);
 }
@@ -818,7 +816,7 @@ void TestShareFileData::pathTheStateQueryCannotCarry()
 
     container->fakePage()->call(bridgeName, QStringLiteral("uploadRoamingFile"));
     QTRY_COMPARE(uploadStates(container->fakePage()), QStringList { "5::0" });
-    QTest::qWait(quietMs);
+    QTest::qWait(quietMs); // Proves that nothing is sent.
     QVERIFY(peer->requests().isEmpty());
 }
 

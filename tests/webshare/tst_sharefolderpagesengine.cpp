@@ -2,7 +2,6 @@
 #include "support/fakenubopeer.h"
 #include "support/nuborequesttext.h"
 #include "support/pagefixtures.h"
-#include "support/signedinhome.h"
 #include "webshare/kinvitememberdlg.h"
 #include "webshare/ksenttosharefolderdlg.h"
 
@@ -61,15 +60,12 @@ private:
 
 void TestShareFolderPagesEngine::init()
 {
-    QVERIFY(SignedInHome::reset());
-    peer = std::make_unique<FakeNuboPeer>();
+    QVERIFY(PageFixtures::freshPeer(peer));
 }
 
 void TestShareFolderPagesEngine::cleanup()
 {
-    delete dialog.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    peer.reset();
+    PageFixtures::endCase(dialog.data(), peer);
 }
 
 void TestShareFolderPagesEngine::pageShowsItsFolderAndCloses_data()

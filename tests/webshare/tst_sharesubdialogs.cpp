@@ -39,13 +39,7 @@ const QString officeHost = QStringLiteral("orvix");
 
 KShareFileInfo sampleRecord(const QString &appName = plainHost)
 {
-    KShareFileInfo record;
-    record.fileName = QStringLiteral("Plan 2024.docx");
-    record.fileId = QStringLiteral("f-1");
-    record.groupId = QStringLiteral("g-1");
-    record.appName = appName;
-    record.sharePageType = QStringLiteral("share");
-    return record;
+    return DialogFixtures::planDocument(appName);
 }
 
 // The page of the dialog calls one of its bridge's methods.

@@ -168,9 +168,7 @@ void TestUploader::init()
 {
     peer = std::make_unique<FakeNuboPeer>();
     // Each case begins with a cloud that answers: a time-out in the case before is forgotten.
-    QSignalSpy connected(NuboIpcEventObject(), SIGNAL(SocketConnected()));
-    peer->emitEvent("SocketConnected");
-    QVERIFY(connected.wait());
+    QVERIFY(peer->answersAgain());
     saveDialog = std::make_unique<SaveDialogPeer>(*peer);
     finishedRecords.clear();
     finishedSizes.clear();
@@ -178,8 +176,9 @@ void TestUploader::init()
 
 void TestUploader::cleanup()
 {
-    // Lets pending deleteLater calls and channel threads wind down before the next case.
-    QTest::qWait(50);
+    // The next case begins once this one's save dialog and uploaders are gone.
+    QTRY_VERIFY(!saveDialog->dialog);
+    QTRY_VERIFY(findChildren<KNewFileShareUploader *>().isEmpty());
     saveDialog.reset();
     peer.reset();
 }
@@ -258,7 +257,7 @@ void TestUploader::finishesWithoutUpload()
         QCOMPARE(finishedRecords.first().filePath, existingFile);
         QCOMPARE(finishedSizes.first(), QSize(540, 540));
         QTRY_VERIFY(!uploader);
-        QTest::qWait(20);
+        QTest::qWait(20); // Proves that nothing is sent after the end.
         QVERIFY(peer->requests().isEmpty());
     } else {
         QVERIFY(peer->waitForRequests(1));
@@ -357,7 +356,7 @@ void TestUploader::roamingModeNotTold()
     // An answer that comes after the end changes nothing.
     if (reply == QLatin1String("no reply"))
         peer->replyRpc(asked, true, { { QStringLiteral("roamingmode"), QStringLiteral("auto") } });
-    QTest::qWait(100);
+    QVERIFY(peer->waitForDelivery());
     QCOMPARE(finishedRecords.size(), finished ? 1 : 0);
     QCOMPARE(saveDialog->shown, saveAsked ? 1 : 0);
 

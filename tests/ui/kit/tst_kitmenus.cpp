@@ -84,6 +84,7 @@ void TestKitMenus::singleAgainstDoubleClick()
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onFirst);
     QCOMPARE(twice.count(), 1);
     QCOMPARE(twice.at(0).at(0).value<QListWidgetItem *>(), list.item(0));
+    // Proves that no single click is reported once the double-click time is over.
     QTest::qWait(QApplication::doubleClickInterval() * 2);
     QCOMPARE(single.count(), 0);
 
