@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
@@ -43,6 +44,11 @@ NuboIpcChannel::NuboIpcChannel(QObject *parent)
     deadlineTimer->setSingleShot(true);
     deadlineTimer->setTimerType(Qt::PreciseTimer);
     connect(deadlineTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeadlineReached);
+    // A timer due at once rather than a posted event: it needs no wake-up of the event loop.
+    deliveryTimer = new QTimer(this);
+    deliveryTimer->setSingleShot(true);
+    deliveryTimer->setInterval(0);
+    connect(deliveryTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeliveriesDue);
 }
 
 QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int timeoutMs)
@@ -157,9 +163,33 @@ void NuboIpcChannel::onConnectionClosed(const QString &error)
 void NuboIpcChannel::announceDisconnected()
 {
     // Queued like every event, and so before the failed replies of the calls that waited.
-    QMetaObject::invokeMethod(
-        eventObject, [events = eventObject] { emit events->SocketDisconnected(); },
-        Qt::QueuedConnection);
+    later([events = eventObject] { emit events->SocketDisconnected(); });
+}
+
+void NuboIpcChannel::later(std::function<void()> delivery)
+{
+    deliveries.push_back(std::move(delivery));
+    if (!deliveryTimer->isActive())
+        deliveryTimer->start();
+}
+
+void NuboIpcChannel::onDeliveriesDue()
+{
+    // What came before this turn; what its receivers cause waits for the next one.
+    size_t due = deliveries.size();
+    while (due > 0 && !deliveries.empty()) {
+        const std::function<void()> delivery = std::move(deliveries.front());
+        deliveries.pop_front();
+        --due;
+        // Should a receiver run a nested event loop, the rest are delivered inside it.
+        if (!deliveries.empty() && !deliveryTimer->isActive())
+            deliveryTimer->start();
+        delivery();
+    }
+    if (deliveries.empty())
+        deliveryTimer->stop();
+    else if (!deliveryTimer->isActive())
+        deliveryTimer->start();
 }
 
 void NuboIpcChannel::failAll()
@@ -224,14 +254,10 @@ void NuboIpcChannel::deliverEvent(const QString &name, const QByteArray &payload
 {
     // A later turn: a receiver may run a nested event loop (a dialog's exec), and inside the
     // socket's read handler no further frame would be read until it returned.
-    QMetaObject::invokeMethod(
-        eventObject,
-        [events = eventObject, name, payload] {
-            if (!events->dispatch(name, payload))
-                qWarning(
-                    "[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
-        },
-        Qt::QueuedConnection);
+    later([events = eventObject, name, payload] {
+        if (!events->dispatch(name, payload))
+            qWarning("[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
+    });
 }
 
 void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &record)
@@ -258,13 +284,22 @@ void NuboIpcChannel::invokeSlot(
     if (!ok)
         value = nuboipc::defaultRecord(call.recordType);
     const QMetaMethod slot = replySlotOf(call);
-    const QByteArray typeName = call.recordType.toLatin1();
-    const bool invoked = slot.isValid()
-        && slot.invoke(call.receiver.data(), Qt::QueuedConnection, Q_ARG(bool, ok),
-            Q_ARG(QString, callId), QGenericArgument(typeName.constData(), value.constData()));
-    if (!invoked)
+    if (!slot.isValid()) {
         qWarning("[nuboipc] receiver has no slot %s(bool,QString,%s)", qPrintable(call.replySlot),
-            typeName.constData());
+            qPrintable(call.recordType));
+        return;
+    }
+    later([receiver = call.receiver, slot, ok, callId, value, recordType = call.recordType] {
+        // A receiver gone meanwhile gets nothing.
+        if (!receiver)
+            return;
+        const QByteArray typeName = recordType.toLatin1();
+        const Qt::ConnectionType road = receiver->thread() == QThread::currentThread()
+            ? Qt::DirectConnection
+            : Qt::QueuedConnection;
+        slot.invoke(receiver.data(), road, Q_ARG(bool, ok), Q_ARG(QString, callId),
+            QGenericArgument(typeName.constData(), value.constData()));
+    });
 }
 
 QMetaMethod NuboIpcChannel::replySlotOf(const PendingCall &call)

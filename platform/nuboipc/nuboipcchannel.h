@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
+#include <functional>
+
 class NuboIpcConnection;
 class NuboIpcEvents;
 class QTimer;
@@ -69,6 +72,11 @@ private:
     void onFrame(const NuboIpcFrame &frame);
     void onConnectionClosed(const QString &error);
     void announceDisconnected();
+    // Replies and events reach their receivers on a later turn of the event loop, in the order
+    // they came: a receiver may run a nested event loop (a dialog's exec), which inside the
+    // read handler would keep every later frame unread.
+    void later(std::function<void()> delivery);
+    void onDeliveriesDue();
     // Starts the cloud process when nothing listens; true once connected to it.
     bool startCloudProcess();
     void failAll();
@@ -90,6 +98,8 @@ private:
     // the earliest one left.
     QElapsedTimer clock;
     QTimer *deadlineTimer = nullptr;
+    std::deque<std::function<void()>> deliveries;
+    QTimer *deliveryTimer = nullptr;
     qint64 armedDeadlineMs = -1;
     NuboIpcPeer *peer = nullptr;
     quint64 nextId = 0;
