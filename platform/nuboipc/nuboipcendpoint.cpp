@@ -7,12 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QMutex>
 #include <QSettings>
 #include <QStringList>
 
-#include <cerrno>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -184,25 +182,6 @@ QString serverName()
     const QByteArray hash
         = QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("marlo-nubo-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
-}
-
-void writeFrame(QLocalSocket *socket, const QByteArray &bytes)
-{
-    qint64 sent = 0;
-    // Bytes still in the socket's buffer go first; only an empty buffer lets the frame pass it.
-    if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
-        ssize_t written = -1;
-        do {
-            written = ::send(int(socket->socketDescriptor()), bytes.constData(),
-                size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        } while (written < 0 && errno == EINTR);
-        if (written > 0)
-            sent = written;
-    }
-    // What the socket did not take now (or an error, which the socket then reports) goes
-    // through its buffer.
-    if (sent < bytes.size())
-        socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 bool peerIsSameUser(qintptr socketDescriptor)
