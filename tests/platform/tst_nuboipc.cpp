@@ -33,6 +33,27 @@ struct Reply
     QVariant record;
 };
 
+// The host's call time-out made short for as long as it lives.
+class ShortCallTimeout
+{
+public:
+    static constexpr int timeoutMs = 300;
+    ShortCallTimeout()
+        : settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+    {
+        settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), timeoutMs);
+        settings.sync();
+    }
+    ~ShortCallTimeout()
+    {
+        settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+        settings.sync();
+    }
+
+private:
+    QSettings settings;
+};
+
 } // namespace
 
 class ReplyReceiver : public QObject
@@ -358,9 +379,7 @@ void TestNuboIpc::noCloudProcessStartsIt()
 
 void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
 {
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
-    settings.sync();
+    const ShortCallTimeout timeout;
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     // The cloud process answers this one when the user closes its save-to-cloud dialog.
@@ -381,7 +400,6 @@ void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
     QTRY_COMPARE(receiver.replies.size(), 2);
     QCOMPARE(receiver.replies.at(1).callId, dialogId);
     QVERIFY(receiver.replies.at(1).ok);
-    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
 void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
@@ -391,9 +409,7 @@ void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
     orvix::nubo::GetLinkInfoArg arg;
     const QString longId = NuboIpcAsynCallEx(
         "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
-    settings.sync();
+    const ShortCallTimeout timeout;
     const QString shortId = NuboIpcAsynCallEx(
         "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
 
@@ -404,14 +420,11 @@ void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
     QVERIFY(NuboIpcDeliverReply(longId, true, nuboipc::toBytes(GetLinkInfoResult())));
     QTRY_COMPARE(receiver.replies.size(), 2);
     QVERIFY(receiver.replies.at(1).ok);
-    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
 void TestNuboIpc::callOutlivingAnAnsweredOneStillTimesOut()
 {
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
-    settings.sync();
+    const ShortCallTimeout timeout;
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     orvix::nubo::GetLinkInfoArg arg;
@@ -426,7 +439,6 @@ void TestNuboIpc::callOutlivingAnAnsweredOneStillTimesOut()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.replies.size(), 2, 5000);
     QCOMPARE(receiver.replies.at(1).callId, waitingId);
     QVERIFY(!receiver.replies.at(1).ok);
-    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
 void TestNuboIpc::hostSettingsChangeIsSeenByTheNextCall_data()
