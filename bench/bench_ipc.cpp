@@ -123,6 +123,15 @@ private:
     qint64 elapsedNs = 0;
 };
 
+// The time a process's main thread has run, in ns; 0 when it cannot be read.
+qint64 cpuNs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(0).toLongLong();
+}
+
 // The figures of an echo program beside this one; empty when it failed.
 QJsonObject runEcho(const QString &program, int bytes, int calls)
 {
@@ -216,11 +225,18 @@ int main(int argc, char **argv)
     std::vector<double> marloMedians, marloP95s, sendMedians, echoMedians, echoP95s, thriftMedians,
         thriftP95s;
     std::vector<double> allRoundTrips, allSends;
+    // What one call costs each process, with one call in flight.
+    std::vector<double> hostCpuUs, simCpuUs;
     std::vector<std::vector<double>> marloRates(size_t(depths.size())),
         echoRates(size_t(depths.size())), thriftRates(size_t(depths.size()));
     for (int round = 0; round < rounds; ++round) {
         Driver single(roundCalls, 1);
+        const qint64 hostCpuBefore = cpuNs(QCoreApplication::applicationPid());
+        const qint64 simCpuBefore = cpuNs(sim.processId());
         singleOk = single.run() && singleOk;
+        hostCpuUs.push_back(
+            double(cpuNs(QCoreApplication::applicationPid()) - hostCpuBefore) / 1e3 / roundCalls);
+        simCpuUs.push_back(double(cpuNs(sim.processId()) - simCpuBefore) / 1e3 / roundCalls);
         marloMedians.push_back(benchstats::median(single.roundTripUs));
         marloP95s.push_back(benchstats::percentile(single.roundTripUs, 0.95));
         sendMedians.push_back(benchstats::median(single.sendUs));
@@ -295,6 +311,8 @@ int main(int argc, char **argv)
     std::printf("%-28s %12.1f %12.1f %8s %12.1f\n", "per call, p95 (us)", p95Of("marlo"),
         p95Of("baseline"), "", p95Of("thrift_echo"));
     std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(sendMedians));
+    std::printf("%-28s %12.1f\n", "CPU per call, host (us)", benchstats::median(hostCpuUs));
+    std::printf("%-28s %12.1f\n", "CPU per call, nubo-sim (us)", benchstats::median(simCpuUs));
     for (int depth : depths) {
         const QJsonObject row = throughput.value(QString::number(depth)).toObject();
         std::printf("%-28s %12.0f %12.0f %8.2f %12.0f\n",
@@ -315,6 +333,9 @@ int main(int argc, char **argv)
             { QStringLiteral("rounds"), rounds },
             { QStringLiteral("request_bytes"), requestBytes },
             { QStringLiteral("per_call_us"), perCall },
+            { QStringLiteral("cpu_per_call_us"),
+                QJsonObject { { QStringLiteral("host"), benchstats::median(hostCpuUs) },
+                    { QStringLiteral("nubo_sim"), benchstats::median(simCpuUs) } } },
             { QStringLiteral("send_us"),
                 QJsonObject { { QStringLiteral("marlo"), benchstats::summary(allSends) } } },
             { QStringLiteral("throughput_per_s"), throughput },
