@@ -1,8 +1,8 @@
 // One request and its reply through the add-on's IPC client to a real nubo-sim, beside a plain
 // blocking echo of the same number of bytes between two processes over a Unix socket
 // (bench_rawecho, in C), and a framed Thrift echo (bench_thriftecho), in the same run: per-call
-// median and p95, and the throughput with 1, 4 and 16 calls in flight. The log lines go to a file;
-// the terminal gets a table.
+// median and p95, and the throughput with 1, 4 and 16 calls in flight, taken in rounds that
+// alternate the sides. The log lines go to a file; the terminal gets a table.
 #include "benchstats.h"
 #include "ipc/knuboipcclient.h"
 #include "nuboipc/nuboipc.h"
@@ -40,6 +40,7 @@ const int simPollMs = 20;
 const int runLimitMs = 5 * 60 * 1000;
 const int echoLimitMs = 5 * 60 * 1000;
 const QList<int> depths = { 1, 4, 16 };
+const int rounds = 5;
 
 const char usage[] = "usage: bench_ipc [--calls N] [--json FILE] [--log FILE]\n"
                      "  --calls N    calls per figure (default 5000)\n"
@@ -121,6 +122,15 @@ private:
     QElapsedTimer sinceSend;
     qint64 elapsedNs = 0;
 };
+
+// The time a process's main thread has run, in ns; 0 when it cannot be read.
+qint64 cpuNs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(0).toLongLong();
+}
 
 // The figures of an echo program beside this one; empty when it failed.
 QJsonObject runEcho(const QString &program, int bytes, int calls)
@@ -208,61 +218,101 @@ int main(int argc, char **argv)
         sim.kill();
         return 1;
     }
-    Driver single(calls, 1);
-    const bool singleOk = single.run();
-    QJsonObject throughput;
-    std::vector<double> marloPerSecond;
-    for (int depth : depths) {
-        Driver driver(calls, depth);
-        marloPerSecond.push_back(driver.run() ? driver.perSecond() : 0);
+    // In rounds, each side in turn, so that a change of the machine's load meets both alike;
+    // each figure is the median of its rounds' figures.
+    const int roundCalls = qMax(1, calls / rounds);
+    bool singleOk = true;
+    std::vector<double> marloMedians, marloP95s, sendMedians, echoMedians, echoP95s, thriftMedians,
+        thriftP95s;
+    std::vector<double> allRoundTrips, allSends;
+    // What one call costs each process, with one call in flight.
+    std::vector<double> hostCpuUs, simCpuUs;
+    std::vector<std::vector<double>> marloRates(size_t(depths.size())),
+        echoRates(size_t(depths.size())), thriftRates(size_t(depths.size()));
+    for (int round = 0; round < rounds; ++round) {
+        Driver single(roundCalls, 1);
+        const qint64 hostCpuBefore = cpuNs(QCoreApplication::applicationPid());
+        const qint64 simCpuBefore = cpuNs(sim.processId());
+        singleOk = single.run() && singleOk;
+        hostCpuUs.push_back(
+            double(cpuNs(QCoreApplication::applicationPid()) - hostCpuBefore) / 1e3 / roundCalls);
+        simCpuUs.push_back(double(cpuNs(sim.processId()) - simCpuBefore) / 1e3 / roundCalls);
+        marloMedians.push_back(benchstats::median(single.roundTripUs));
+        marloP95s.push_back(benchstats::percentile(single.roundTripUs, 0.95));
+        sendMedians.push_back(benchstats::median(single.sendUs));
+        allRoundTrips.insert(
+            allRoundTrips.end(), single.roundTripUs.begin(), single.roundTripUs.end());
+        allSends.insert(allSends.end(), single.sendUs.begin(), single.sendUs.end());
+        for (int i = 0; i < depths.size(); ++i) {
+            Driver driver(roundCalls, depths[i]);
+            marloRates[size_t(i)].push_back(driver.run() ? driver.perSecond() : 0);
+        }
+        const QJsonObject echo = runEcho(QStringLiteral("bench_rawecho"), requestBytes, roundCalls);
+        const QJsonObject thrift
+            = runEcho(QStringLiteral("bench_thriftecho"), requestBytes, roundCalls);
+        echoMedians.push_back(echo.value(QStringLiteral("median_us")).toDouble());
+        echoP95s.push_back(echo.value(QStringLiteral("p95_us")).toDouble());
+        thriftMedians.push_back(thrift.value(QStringLiteral("median_us")).toDouble());
+        thriftP95s.push_back(thrift.value(QStringLiteral("p95_us")).toDouble());
+        const QJsonObject echoPerSecond = echo.value(QStringLiteral("throughput_per_s")).toObject();
+        const QJsonObject thriftPerSecond
+            = thrift.value(QStringLiteral("throughput_per_s")).toObject();
+        for (int i = 0; i < depths.size(); ++i) {
+            const QString key = QString::number(depths[i]);
+            echoRates[size_t(i)].push_back(echoPerSecond.value(key).toDouble());
+            thriftRates[size_t(i)].push_back(thriftPerSecond.value(key).toDouble());
+        }
     }
     sim.kill();
     sim.waitForFinished(simStartLimitMs);
 
-    const QJsonObject echo = runEcho(QStringLiteral("bench_rawecho"), requestBytes, calls);
-    const QJsonObject thrift = runEcho(QStringLiteral("bench_thriftecho"), requestBytes, calls);
-    const QJsonObject echoPerSecond = echo.value(QStringLiteral("throughput_per_s")).toObject();
-    const QJsonObject thriftPerSecond = thrift.value(QStringLiteral("throughput_per_s")).toObject();
+    QJsonObject throughput;
     for (int i = 0; i < depths.size(); ++i) {
-        const QString key = QString::number(depths[i]);
-        const double raw = echoPerSecond.value(key).toDouble();
-        throughput.insert(key,
-            QJsonObject { { QStringLiteral("marlo"), marloPerSecond[size_t(i)] },
-                { QStringLiteral("baseline"), raw },
-                { QStringLiteral("thrift_echo"), thriftPerSecond.value(key).toDouble() },
-                { QStringLiteral("ratio"), benchstats::ratio(marloPerSecond[size_t(i)], raw) } });
+        const double marlo = benchstats::median(marloRates[size_t(i)]);
+        const double raw = benchstats::median(echoRates[size_t(i)]);
+        throughput.insert(QString::number(depths[i]),
+            QJsonObject { { QStringLiteral("marlo"), marlo }, { QStringLiteral("baseline"), raw },
+                { QStringLiteral("thrift_echo"), benchstats::median(thriftRates[size_t(i)]) },
+                { QStringLiteral("ratio"), benchstats::ratio(marlo, raw) } });
     }
-    const double marloMedian = benchstats::median(single.roundTripUs);
-    const double echoMedian = echo.value(QStringLiteral("median_us")).toDouble();
+    const double marloMedian = benchstats::median(marloMedians);
+    const double echoMedian = benchstats::median(echoMedians);
+    const double thriftMedian = benchstats::median(thriftMedians);
     const QJsonObject perCall {
-        { QStringLiteral("marlo"), benchstats::summary(single.roundTripUs) },
+        { QStringLiteral("marlo"),
+            QJsonObject { { QStringLiteral("median"), marloMedian },
+                { QStringLiteral("p95"), benchstats::median(marloP95s) },
+                { QStringLiteral("count"), int(allRoundTrips.size()) } } },
         { QStringLiteral("baseline"),
             QJsonObject { { QStringLiteral("median"), echoMedian },
-                { QStringLiteral("p95"), echo.value(QStringLiteral("p95_us")).toDouble() },
-                { QStringLiteral("count"), echo.value(QStringLiteral("calls")).toInt() } } },
+                { QStringLiteral("p95"), benchstats::median(echoP95s) },
+                { QStringLiteral("count"), roundCalls * rounds } } },
         { QStringLiteral("thrift_echo"),
-            QJsonObject {
-                { QStringLiteral("median"), thrift.value(QStringLiteral("median_us")).toDouble() },
-                { QStringLiteral("p95"), thrift.value(QStringLiteral("p95_us")).toDouble() },
-                { QStringLiteral("count"), thrift.value(QStringLiteral("calls")).toInt() } } },
+            QJsonObject { { QStringLiteral("median"), thriftMedian },
+                { QStringLiteral("p95"), benchstats::median(thriftP95s) },
+                { QStringLiteral("count"), roundCalls * rounds } } },
         { QStringLiteral("ratio"), benchstats::ratio(marloMedian, echoMedian) },
-        { QStringLiteral("ratio_to_thrift_echo"),
-            benchstats::ratio(marloMedian, thrift.value(QStringLiteral("median_us")).toDouble()) },
+        { QStringLiteral("ratio_to_thrift_echo"), benchstats::ratio(marloMedian, thriftMedian) },
     };
     const QJsonObject after = benchstats::machine();
 
     const QJsonObject marloCall = perCall.value(QStringLiteral("marlo")).toObject();
-    std::printf("request and reply, %d bytes out, %d calls per figure%s\n", requestBytes, calls,
-        singleOk ? "" : " (some marlo calls failed)");
+    std::printf("request and reply, %d bytes out, %d calls per figure in %d rounds%s\n",
+        requestBytes, roundCalls * rounds, rounds, singleOk ? "" : " (some marlo calls failed)");
     std::printf("%-28s %12s %12s %8s %12s\n", "", "marlo", "raw C echo", "ratio", "Thrift echo");
+    const auto p95Of = [&perCall](const char *side) {
+        return perCall.value(QLatin1String(side))
+            .toObject()
+            .value(QStringLiteral("p95"))
+            .toDouble();
+    };
     std::printf("%-28s %12.1f %12.1f %8.2f %12.1f\n", "per call, median (us)", marloMedian,
-        echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(),
-        thrift.value(QStringLiteral("median_us")).toDouble());
-    std::printf("%-28s %12.1f %12.1f %8s %12.1f\n", "per call, p95 (us)",
-        marloCall.value(QStringLiteral("p95")).toDouble(),
-        echo.value(QStringLiteral("p95_us")).toDouble(), "",
-        thrift.value(QStringLiteral("p95_us")).toDouble());
-    std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(single.sendUs));
+        echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(), thriftMedian);
+    std::printf("%-28s %12.1f %12.1f %8s %12.1f\n", "per call, p95 (us)", p95Of("marlo"),
+        p95Of("baseline"), "", p95Of("thrift_echo"));
+    std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(sendMedians));
+    std::printf("%-28s %12.1f\n", "CPU per call, host (us)", benchstats::median(hostCpuUs));
+    std::printf("%-28s %12.1f\n", "CPU per call, nubo-sim (us)", benchstats::median(simCpuUs));
     for (int depth : depths) {
         const QJsonObject row = throughput.value(QString::number(depth)).toObject();
         std::printf("%-28s %12.0f %12.0f %8.2f %12.0f\n",
@@ -279,11 +329,15 @@ int main(int argc, char **argv)
         const QJsonObject document {
             { QStringLiteral("machine"), before },
             { QStringLiteral("loadavg_end"), after.value(QStringLiteral("loadavg")) },
-            { QStringLiteral("calls"), calls },
+            { QStringLiteral("calls"), roundCalls * rounds },
+            { QStringLiteral("rounds"), rounds },
             { QStringLiteral("request_bytes"), requestBytes },
             { QStringLiteral("per_call_us"), perCall },
+            { QStringLiteral("cpu_per_call_us"),
+                QJsonObject { { QStringLiteral("host"), benchstats::median(hostCpuUs) },
+                    { QStringLiteral("nubo_sim"), benchstats::median(simCpuUs) } } },
             { QStringLiteral("send_us"),
-                QJsonObject { { QStringLiteral("marlo"), benchstats::summary(single.sendUs) } } },
+                QJsonObject { { QStringLiteral("marlo"), benchstats::summary(allSends) } } },
             { QStringLiteral("throughput_per_s"), throughput },
         };
         QFile file(jsonPath);

@@ -55,7 +55,9 @@ QString NuboIpcAsynCallEx(
     request.method = method;
     request.structName = structName;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
+    const QString remote = nuboipc::remoteMethodOfStruct(method, structName, arg.data());
+    return NuboIpcChannel::instance()->send(
+        request, receiver, nuboipc::waitsOnCloudWindow(remote) ? -1 : settings.callTimeoutMs);
 }
 
 QString NuboIpcAsynCall(
@@ -69,7 +71,8 @@ QString NuboIpcAsynCall(
     request.args = args;
     request.stringList = true;
     request.replySlot = replySlot;
-    return NuboIpcChannel::instance()->send(request, receiver, settings.callTimeoutMs);
+    return NuboIpcChannel::instance()->send(
+        request, receiver, nuboipc::waitsOnCloudWindow(method) ? -1 : settings.callTimeoutMs);
 }
 
 int NuboIpcCallTimeoutMs()

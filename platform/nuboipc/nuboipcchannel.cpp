@@ -1,5 +1,6 @@
 #include "nuboipc/nuboipcchannel.h"
 
+#include "nuboipc/nuboipcconnection.h"
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcevents.h"
 #include "nuboipc/nuboipcrecords.h"
@@ -8,10 +9,12 @@
 #include "win/namedlock.h"
 
 #include <QCoreApplication>
-#include <QLocalSocket>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +44,11 @@ NuboIpcChannel::NuboIpcChannel(QObject *parent)
     deadlineTimer->setSingleShot(true);
     deadlineTimer->setTimerType(Qt::PreciseTimer);
     connect(deadlineTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeadlineReached);
+    // A timer due at once rather than a posted event: it needs no wake-up of the event loop.
+    deliveryTimer = new QTimer(this);
+    deliveryTimer->setSingleShot(true);
+    deliveryTimer->setInterval(0);
+    connect(deliveryTimer, &QTimer::timeout, this, &NuboIpcChannel::onDeliveriesDue);
 }
 
 QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int timeoutMs)
@@ -52,11 +60,8 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int time
         call.receiver = receiver;
         call.replySlot = request.replySlot;
         call.recordType = nuboipc::replyRecordForMethod(request.method, request.stringList);
-        call.deadline = deadlines.end();
-        const QString remote
-            = nuboipc::remoteMethod(request.method, request.structName, request.payload);
-        if (!nuboipc::waitsOnCloudWindow(remote))
-            addDeadline(call, request.callId, timeoutMs);
+        if (timeoutMs >= 0)
+            addDeadline(call, timeoutMs);
         pending.insert(request.callId, call);
     }
     if (peer) {
@@ -75,32 +80,31 @@ QString NuboIpcChannel::send(NuboIpcRequest request, QObject *receiver, int time
         qWarning("[nuboipc] cloud process not reachable, %s fails", qPrintable(request.method));
         complete(request.callId, false, QByteArray());
     } else {
-        nuboipc::writeFrame(socket, bytes);
+        connection->writeFrame(bytes);
     }
     return request.callId;
 }
 
 bool NuboIpcChannel::ensureConnected(int timeoutMs)
 {
-    if (socket && socket->state() == QLocalSocket::ConnectedState)
+    if (connection && connection->isOpen())
         return true;
-    if (!socket) {
-        socket = new QLocalSocket(this);
-        connect(socket, &QLocalSocket::readyRead, this, &NuboIpcChannel::onReadyRead);
-        connect(socket, &QLocalSocket::disconnected, this, &NuboIpcChannel::onDisconnected);
+    if (connection) {
+        // It may be on the stack of its own handler.
+        connection->deleteLater();
+        connection = nullptr;
     }
-    socket->abort();
-    reader.reset();
-    socket->connectToServer(nuboipc::serverName());
-    if (!socket->waitForConnected(timeoutMs)) {
-        socket->abort();
+    const int descriptor = NuboIpcConnection::connectToServer(nuboipc::serverName(), timeoutMs);
+    if (descriptor < 0)
         return false;
-    }
-    if (!nuboipc::peerIsSameUser(socket->socketDescriptor())) {
+    if (!nuboipc::peerIsSameUser(descriptor)) {
         qWarning("[nuboipc] cloud process socket belongs to another user; not used");
-        socket->abort();
+        ::close(descriptor);
         return false;
     }
+    connection = new NuboIpcConnection(descriptor, this);
+    connection->setFrameHandler([this](const NuboIpcFrame &frame) { onFrame(frame); });
+    connection->setClosedHandler([this](const QString &reason) { onConnectionClosed(reason); });
     return true;
 }
 
@@ -121,30 +125,37 @@ bool NuboIpcChannel::startCloudProcess()
     return connected;
 }
 
-void NuboIpcChannel::onReadyRead()
+void NuboIpcChannel::onFrame(const NuboIpcFrame &frame)
 {
-    feedBytes(socket->readAll());
+    if (frame.kind == NuboIpcFrame::Reply)
+        complete(frame.callId, frame.ok, frame.payload);
+    else if (frame.kind == NuboIpcFrame::Event)
+        deliverEvent(frame.method, frame.payload);
 }
 
 void NuboIpcChannel::feedBytes(const QByteArray &bytes)
 {
-    reader.feed(bytes);
+    // The reply side of the socket as a test drives it: bytes that break the stream end the
+    // connection as a malformed frame from the cloud process does.
+    fedBytes.feed(bytes);
     NuboIpcFrame frame;
-    while (reader.takeFrame(&frame)) {
-        if (frame.kind == NuboIpcFrame::Reply)
-            complete(frame.callId, frame.ok, frame.payload);
-        else if (frame.kind == NuboIpcFrame::Event)
-            deliverEvent(frame.method, frame.payload);
+    while (fedBytes.takeFrame(&frame))
+        onFrame(frame);
+    if (fedBytes.hasError()) {
+        const QString reason = fedBytes.error();
+        fedBytes.reset();
+        if (connection)
+            connection->close();
+        onConnectionClosed(reason);
     }
-    if (reader.hasError())
-        dropConnection(reader.error());
 }
 
-void NuboIpcChannel::onDisconnected()
+void NuboIpcChannel::onConnectionClosed(const QString &error)
 {
-    if (!pending.isEmpty())
+    if (!error.isEmpty())
+        qWarning("[nuboipc] dropping the connection to the cloud process: %s", qPrintable(error));
+    else if (!pending.isEmpty())
         qWarning("[nuboipc] cloud process disconnected; %d waiting calls fail", pending.size());
-    reader.reset();
     announceDisconnected();
     failAll();
 }
@@ -152,22 +163,33 @@ void NuboIpcChannel::onDisconnected()
 void NuboIpcChannel::announceDisconnected()
 {
     // Queued like every event, and so before the failed replies of the calls that waited.
-    QMetaObject::invokeMethod(
-        eventObject, [events = eventObject] { emit events->SocketDisconnected(); },
-        Qt::QueuedConnection);
+    later([events = eventObject] { emit events->SocketDisconnected(); });
 }
 
-void NuboIpcChannel::dropConnection(const QString &reason)
+void NuboIpcChannel::later(std::function<void()> delivery)
 {
-    qWarning("[nuboipc] dropping the connection to the cloud process: %s", qPrintable(reason));
-    reader.reset();
-    if (socket) {
-        // abort() emits disconnected only for a connected socket; failAll covers both.
-        QSignalBlocker block(socket);
-        socket->abort();
+    deliveries.push_back(std::move(delivery));
+    if (!deliveryTimer->isActive())
+        deliveryTimer->start();
+}
+
+void NuboIpcChannel::onDeliveriesDue()
+{
+    // What came before this turn; what its receivers cause waits for the next one.
+    size_t due = deliveries.size();
+    while (due > 0 && !deliveries.empty()) {
+        const std::function<void()> delivery = std::move(deliveries.front());
+        deliveries.pop_front();
+        --due;
+        // Should a receiver run a nested event loop, the rest are delivered inside it.
+        if (!deliveries.empty() && !deliveryTimer->isActive())
+            deliveryTimer->start();
+        delivery();
     }
-    announceDisconnected();
-    failAll();
+    if (deliveries.empty())
+        deliveryTimer->stop();
+    else if (!deliveryTimer->isActive())
+        deliveryTimer->start();
 }
 
 void NuboIpcChannel::failAll()
@@ -177,39 +199,39 @@ void NuboIpcChannel::failAll()
         complete(id, false, QByteArray());
 }
 
-void NuboIpcChannel::addDeadline(PendingCall &call, const QString &callId, int timeoutMs)
+void NuboIpcChannel::addDeadline(PendingCall &call, int timeoutMs)
 {
-    const bool earliest
-        = deadlines.empty() || clock.elapsed() + timeoutMs < deadlines.begin()->first;
-    call.deadline = deadlines.emplace(clock.elapsed() + timeoutMs, callId);
-    if (earliest)
-        armDeadlineTimer();
-}
-
-void NuboIpcChannel::armDeadlineTimer()
-{
-    if (deadlines.empty()) {
-        deadlineTimer->stop();
+    call.deadlineMs = clock.elapsed() + timeoutMs;
+    if (armedDeadlineMs >= 0 && armedDeadlineMs <= call.deadlineMs)
         return;
-    }
-    deadlineTimer->start(int(qMax<qint64>(0, deadlines.begin()->first - clock.elapsed())));
+    armedDeadlineMs = call.deadlineMs;
+    deadlineTimer->start(timeoutMs);
 }
 
 void NuboIpcChannel::onDeadlineReached()
 {
     const qint64 now = clock.elapsed();
-    while (!deadlines.empty() && deadlines.begin()->first <= now) {
-        const QString callId = deadlines.begin()->second;
-        deadlines.erase(deadlines.begin());
-        const auto it = pending.find(callId);
-        if (it == pending.end())
+    armedDeadlineMs = -1;
+    QStringList late;
+    qint64 next = -1;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const qint64 deadline = it->deadlineMs;
+        if (deadline < 0)
             continue;
-        it->deadline = deadlines.end();
+        if (deadline <= now)
+            late.append(it.key());
+        else if (next < 0 || deadline < next)
+            next = deadline;
+    }
+    for (const QString &callId : qAsConst(late)) {
         // A reply that comes later finds no waiting call and is dropped.
         qWarning("[nuboipc] call %s got no reply in time; it fails", qPrintable(callId));
         complete(callId, false, QByteArray());
     }
-    armDeadlineTimer();
+    if (next >= 0 && (armedDeadlineMs < 0 || next < armedDeadlineMs)) {
+        armedDeadlineMs = next;
+        deadlineTimer->start(int(next - now));
+    }
 }
 
 void NuboIpcChannel::setPeer(NuboIpcPeer *newPeer)
@@ -232,14 +254,10 @@ void NuboIpcChannel::deliverEvent(const QString &name, const QByteArray &payload
 {
     // A later turn: a receiver may run a nested event loop (a dialog's exec), and inside the
     // socket's read handler no further frame would be read until it returned.
-    QMetaObject::invokeMethod(
-        eventObject,
-        [events = eventObject, name, payload] {
-            if (!events->dispatch(name, payload))
-                qWarning(
-                    "[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
-        },
-        Qt::QueuedConnection);
+    later([events = eventObject, name, payload] {
+        if (!events->dispatch(name, payload))
+            qWarning("[nuboipc] event %s not delivered (unknown or undecodable)", qPrintable(name));
+    });
 }
 
 void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &record)
@@ -249,8 +267,6 @@ void NuboIpcChannel::complete(const QString &callId, bool ok, const QByteArray &
         return;
     const PendingCall call = it.value();
     pending.erase(it);
-    if (call.deadline != deadlines.end())
-        deadlines.erase(call.deadline);
     invokeSlot(call, callId, ok, record);
 }
 
@@ -267,12 +283,35 @@ void NuboIpcChannel::invokeSlot(
     }
     if (!ok)
         value = nuboipc::defaultRecord(call.recordType);
-    const QByteArray slot = call.replySlot.toLatin1();
-    const QByteArray typeName = call.recordType.toLatin1();
-    const bool invoked = QMetaObject::invokeMethod(call.receiver.data(), slot.constData(),
-        Qt::QueuedConnection, Q_ARG(bool, ok), Q_ARG(QString, callId),
-        QGenericArgument(typeName.constData(), value.constData()));
-    if (!invoked)
-        qWarning("[nuboipc] receiver has no slot %s(bool,QString,%s)", slot.constData(),
-            typeName.constData());
+    const QMetaMethod slot = replySlotOf(call);
+    if (!slot.isValid()) {
+        qWarning("[nuboipc] receiver has no slot %s(bool,QString,%s)", qPrintable(call.replySlot),
+            qPrintable(call.recordType));
+        return;
+    }
+    later([receiver = call.receiver, slot, ok, callId, value, recordType = call.recordType] {
+        // A receiver gone meanwhile gets nothing.
+        if (!receiver)
+            return;
+        const QByteArray typeName = recordType.toLatin1();
+        const Qt::ConnectionType road = receiver->thread() == QThread::currentThread()
+            ? Qt::DirectConnection
+            : Qt::QueuedConnection;
+        slot.invoke(receiver.data(), road, Q_ARG(bool, ok), Q_ARG(QString, callId),
+            QGenericArgument(typeName.constData(), value.constData()));
+    });
+}
+
+QMetaMethod NuboIpcChannel::replySlotOf(const PendingCall &call)
+{
+    const SlotKey key { call.receiver->metaObject(), call.replySlot, call.recordType };
+    const auto known = replySlots.constFind(key);
+    if (known != replySlots.constEnd())
+        return *known;
+    const QByteArray signature = QMetaObject::normalizedSignature(
+        qPrintable(QStringLiteral("%1(bool,QString,%2)").arg(call.replySlot, call.recordType)));
+    const int index = key.metaObject->indexOfMethod(signature.constData());
+    const QMetaMethod slot = index >= 0 ? key.metaObject->method(index) : QMetaMethod();
+    replySlots.insert(key, slot);
+    return slot;
 }

@@ -5,14 +5,16 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <map>
+#include <deque>
+#include <functional>
 
+class NuboIpcConnection;
 class NuboIpcEvents;
-class QLocalSocket;
 class QTimer;
 
 // The library's one connection to the cloud process (or to an installed in-process peer) and
@@ -27,7 +29,7 @@ public:
     NuboIpcEvents *events() const { return eventObject; }
 
     // Sends the request (filling in its call id) and returns the id; a reply that does not come
-    // within timeoutMs fails the call.
+    // within timeoutMs fails the call; with a negative timeoutMs it waits as long as it takes.
     QString send(NuboIpcRequest request, QObject *receiver, int timeoutMs);
 
     void setPeer(NuboIpcPeer *peer);
@@ -39,42 +41,66 @@ public:
     bool ensureConnected(int timeoutMs);
 
 private:
-    // Deadlines in ms of the channel's clock, earliest first.
-    using Deadlines = std::multimap<qint64, QString>;
-
     struct PendingCall
     {
         QPointer<QObject> receiver;
         QString replySlot;
         QString recordType;
-        // Its entry in the deadlines; end() for a call that waits as long as the user does.
-        Deadlines::iterator deadline;
+        // In ms of the channel's clock; -1 for a call that waits as long as the user does.
+        qint64 deadlineMs = -1;
     };
+
+    // A reply slot as found on a receiver's class, looked up once per class, slot and record.
+    struct SlotKey
+    {
+        const QMetaObject *metaObject;
+        QString slot;
+        QString recordType;
+        bool operator==(const SlotKey &other) const
+        {
+            return metaObject == other.metaObject && slot == other.slot
+                && recordType == other.recordType;
+        }
+    };
+    friend uint qHash(const SlotKey &key, uint seed)
+    {
+        return qHash(key.metaObject, seed) ^ qHash(key.slot, seed) ^ qHash(key.recordType, seed);
+    }
 
     explicit NuboIpcChannel(QObject *parent = nullptr);
 
-    void onReadyRead();
-    void onDisconnected();
+    void onFrame(const NuboIpcFrame &frame);
+    void onConnectionClosed(const QString &error);
     void announceDisconnected();
+    // Replies and events reach their receivers on a later turn of the event loop, in the order
+    // they came: a receiver may run a nested event loop (a dialog's exec), which inside the
+    // read handler would keep every later frame unread.
+    void later(std::function<void()> delivery);
+    void onDeliveriesDue();
     // Starts the cloud process when nothing listens; true once connected to it.
     bool startCloudProcess();
-    void dropConnection(const QString &reason);
     void failAll();
-    void addDeadline(PendingCall &call, const QString &callId, int timeoutMs);
-    void armDeadlineTimer();
+    void addDeadline(PendingCall &call, int timeoutMs);
     void onDeadlineReached();
     void complete(const QString &callId, bool ok, const QByteArray &record);
-    static void invokeSlot(
+    void invokeSlot(
         const PendingCall &call, const QString &callId, bool ok, const QByteArray &record);
+    QMetaMethod replySlotOf(const PendingCall &call);
 
     NuboIpcEvents *eventObject = nullptr;
-    QLocalSocket *socket = nullptr;
-    NuboIpcFrameReader reader;
+    NuboIpcConnection *connection = nullptr;
+    // The bytes a test feeds as if the socket had received them.
+    NuboIpcFrameReader fedBytes;
     QHash<QString, PendingCall> pending;
-    // One timer for the earliest deadline, rather than one per call that outlives its reply.
-    Deadlines deadlines;
+    QHash<SlotKey, QMetaMethod> replySlots;
+    // One timer, armed for the earliest deadline it knows of: a call answered in time leaves
+    // it as it is, and when it fires the calls past their deadline fail and it is armed for
+    // the earliest one left.
     QElapsedTimer clock;
     QTimer *deadlineTimer = nullptr;
+    std::deque<std::function<void()>> deliveries;
+    QTimer *deliveryTimer = nullptr;
+    qint64 armedDeadlineMs = -1;
     NuboIpcPeer *peer = nullptr;
     quint64 nextId = 0;
     const QString callIdPrefix;

@@ -7,12 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QMutex>
 #include <QSettings>
 #include <QStringList>
 
-#include <cerrno>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -56,8 +55,78 @@ struct FileStamp
     }
 };
 
+// Tells whether anything in a folder may have changed since the last look without a path
+// look-up: a watch on the folder, read without waiting. The kernel queues a change before the
+// call that made it returns, so the next look sees it.
+class FolderWatch
+{
+public:
+    FolderWatch() = default;
+    FolderWatch(const FolderWatch &) = delete;
+    FolderWatch &operator=(const FolderWatch &) = delete;
+    ~FolderWatch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    void watch(const QByteArray &folder)
+    {
+        if (fd < 0)
+            fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (watched >= 0)
+            ::inotify_rm_watch(fd, watched);
+        watchedFolder = folder;
+        watched = ::inotify_add_watch(fd, folder.constData(),
+            IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM
+                | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        drained();
+    }
+
+    // True when something happened in the folder since the last look, or when it cannot be
+    // told (no watch: a folder made only later, or one removed meanwhile, is watched again).
+    bool changed()
+    {
+        if (fd < 0)
+            return true;
+        if (watched < 0) {
+            watch(watchedFolder);
+            return true;
+        }
+        return !drained();
+    }
+
+private:
+    // Reads every queued change; true when there was none.
+    bool drained()
+    {
+        bool none = true;
+        alignas(inotify_event) char events[4096];
+        while (true) {
+            const ssize_t got = ::read(fd, events, sizeof(events));
+            if (got <= 0)
+                break;
+            none = false;
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->mask & IN_IGNORED)
+                    watched = -1;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return none;
+    }
+
+    int fd = -1;
+    int watched = -1;
+    QByteArray watchedFolder;
+};
+
 // The host configuration store, the host home's "hostconfig.ini", parsed again only when the
-// file (or the host home) changed: every call reads it, and a stat is all that costs.
+// file (or the host home) changed: every call reads it, and unless the host home's folder
+// changed, a read of the folder's watch is all that costs.
 HostSettings hostConfig()
 {
     static QMutex mutex;
@@ -66,6 +135,7 @@ HostSettings hostConfig()
     static QByteArray lastEncodedPath;
     static FileStamp lastStamp;
     static HostSettings lastConfig;
+    static FolderWatch homeWatch;
     const QString home = win::hostHomePath();
     QMutexLocker lock(&mutex);
     if (home != lastHome || lastPath.isEmpty()) {
@@ -74,6 +144,10 @@ HostSettings hostConfig()
         lastEncodedPath = QFile::encodeName(lastPath);
         lastStamp = FileStamp();
         lastStamp.size = -1;
+        // Watched before the file is looked at, so that no change falls between the two.
+        homeWatch.watch(QFile::encodeName(home));
+    } else if (!homeWatch.changed()) {
+        return lastConfig;
     }
     const FileStamp stamp = FileStamp::of(lastEncodedPath);
     if (stamp == lastStamp)
@@ -108,25 +182,6 @@ QString serverName()
     const QByteArray hash
         = QCryptographicHash::hash(home.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("marlo-nubo-%1-%2").arg(uint(getuid())).arg(QString::fromLatin1(hash));
-}
-
-void writeFrame(QLocalSocket *socket, const QByteArray &bytes)
-{
-    qint64 sent = 0;
-    // Bytes still in the socket's buffer go first; only an empty buffer lets the frame pass it.
-    if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
-        ssize_t written = -1;
-        do {
-            written = ::send(int(socket->socketDescriptor()), bytes.constData(),
-                size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        } while (written < 0 && errno == EINTR);
-        if (written > 0)
-            sent = written;
-    }
-    // What the socket did not take now (or an error, which the socket then reports) goes
-    // through its buffer.
-    if (sent < bytes.size())
-        socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 bool peerIsSameUser(qintptr socketDescriptor)

@@ -3,20 +3,12 @@
 #include <QString>
 #include <QtGlobal>
 
-class QByteArray;
-class QLocalSocket;
-
 // Where the cloud process listens, who may be on the other end, and how long a call waits.
 namespace nuboipc {
 
 // One per user and host home: a socket file in the host home folder, or, when that path is too
 // long for a local socket, a name with the user id and a hash of the folder.
 QString serverName();
-
-// Writes one encoded frame to a connected socket with a single send when the socket's buffer is
-// empty, so that it leaves now rather than on a later turn of the event loop; what the socket
-// cannot take at once waits in its buffer, behind nothing.
-void writeFrame(QLocalSocket *socket, const QByteArray &bytes);
 
 // True when the process on the other end of a connected local socket runs as this user.
 bool peerIsSameUser(qintptr socketDescriptor);

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 void putU32(QByteArray &out, quint32 value)
@@ -20,50 +22,53 @@ void putBytes(QByteArray &out, const QByteArray &bytes)
 class BodyReader
 {
 public:
-    explicit BodyReader(const QByteArray &body)
+    BodyReader(const char *body, int size)
         : data(body)
+        , size(size)
     { }
 
     bool u8(quint8 *value)
     {
-        if (data.size() - pos < 1)
+        if (size - pos < 1)
             return false;
-        *value = quint8(data.at(pos++));
+        *value = quint8(data[pos++]);
         return true;
     }
 
     bool u32(quint32 *value)
     {
-        if (data.size() - pos < 4)
+        if (size - pos < 4)
             return false;
-        *value = qFromBigEndian<quint32>(data.constData() + pos);
+        *value = qFromBigEndian<quint32>(data + pos);
         pos += 4;
         return true;
     }
 
     bool bytes(QByteArray *value)
     {
-        quint32 size = 0;
-        if (!u32(&size) || quint64(size) > quint64(data.size() - pos))
+        quint32 length = 0;
+        if (!u32(&length) || quint64(length) > quint64(size - pos))
             return false;
-        *value = data.mid(pos, int(size));
-        pos += int(size);
+        *value = QByteArray(data + pos, int(length));
+        pos += int(length);
         return true;
     }
 
     bool text(QString *value)
     {
-        QByteArray raw;
-        if (!bytes(&raw))
+        quint32 length = 0;
+        if (!u32(&length) || quint64(length) > quint64(size - pos))
             return false;
-        *value = QString::fromUtf8(raw);
+        *value = QString::fromUtf8(data + pos, int(length));
+        pos += int(length);
         return true;
     }
 
-    bool atEnd() const { return pos == data.size(); }
+    bool atEnd() const { return pos == size; }
 
 private:
-    const QByteArray &data;
+    const char *data;
+    const int size;
     int pos = 0;
 };
 
@@ -114,51 +119,57 @@ NuboIpcFrame NuboIpcFrame::event(const QString &name, const QByteArray &payload)
 
 QByteArray NuboIpcFrame::encode() const
 {
-    QByteArray body;
-    body.append(char(kind));
+    QByteArray out;
+    // Header, kind, flag and the length fields, and room for the short texts of a frame.
+    out.reserve(headerSize + 64 + payload.size());
+    out.resize(headerSize);
+    out.append(char(kind));
     switch (kind) {
     case Request:
-        putBytes(body, callId.toUtf8());
-        putBytes(body, method.toUtf8());
-        body.append(char(stringList ? 1 : 0));
+        putBytes(out, callId.toUtf8());
+        putBytes(out, method.toUtf8());
+        out.append(char(stringList ? 1 : 0));
         if (stringList) {
-            putU32(body, quint32(args.size()));
+            putU32(out, quint32(args.size()));
             for (const QString &arg : args)
-                putBytes(body, arg.toUtf8());
+                putBytes(out, arg.toUtf8());
         } else {
-            putBytes(body, structName.toUtf8());
-            putBytes(body, payload);
+            putBytes(out, structName.toUtf8());
+            putBytes(out, payload);
         }
         break;
     case Reply:
-        putBytes(body, callId.toUtf8());
-        body.append(char(ok ? 1 : 0));
-        putBytes(body, payload);
+        putBytes(out, callId.toUtf8());
+        out.append(char(ok ? 1 : 0));
+        putBytes(out, payload);
         break;
     case Event:
-        putBytes(body, method.toUtf8());
-        putBytes(body, payload);
+        putBytes(out, method.toUtf8());
+        putBytes(out, payload);
         break;
     }
-    if (quint64(body.size()) > maxBodySize)
+    const qint64 bodySize = out.size() - headerSize;
+    if (quint64(bodySize) > maxBodySize)
         return QByteArray();
-    QByteArray out;
-    out.reserve(headerSize + body.size());
-    putU32(out, quint32(body.size()));
-    out.append(body);
+    qToBigEndian(quint32(bodySize), out.data());
     return out;
 }
 
 bool NuboIpcFrame::decodeBody(const QByteArray &body, NuboIpcFrame *frame, QString *error)
+{
+    return decodeBody(body.constData(), body.size(), frame, error);
+}
+
+bool NuboIpcFrame::decodeBody(const char *body, int size, NuboIpcFrame *frame, QString *error)
 {
     auto fail = [error](const char *why) {
         if (error)
             *error = QString::fromLatin1(why);
         return false;
     };
-    if (quint64(body.size()) > maxBodySize)
+    if (size < 0 || quint64(size) > maxBodySize)
         return fail("frame too large");
-    BodyReader reader(body);
+    BodyReader reader(body, size);
     NuboIpcFrame result;
     quint8 kind = 0;
     if (!reader.u8(&kind))
@@ -177,7 +188,7 @@ bool NuboIpcFrame::decodeBody(const QByteArray &body, NuboIpcFrame *frame, QStri
             if (!reader.u32(&count))
                 return fail("truncated request");
             // Each entry takes at least its four length bytes.
-            if (quint64(count) * 4 > quint64(body.size()))
+            if (quint64(count) * 4 > quint64(size))
                 return fail("bad argument count");
             for (quint32 i = 0; i < count; ++i) {
                 QString arg;
@@ -207,6 +218,6 @@ bool NuboIpcFrame::decodeBody(const QByteArray &body, NuboIpcFrame *frame, QStri
     }
     if (!reader.atEnd())
         return fail("trailing bytes after frame");
-    *frame = result;
+    *frame = std::move(result);
     return true;
 }

@@ -36,4 +36,5 @@ struct NuboIpcFrame
     QByteArray encode() const;
     // Reads one body (without its header); false with a reason for anything malformed.
     static bool decodeBody(const QByteArray &body, NuboIpcFrame *frame, QString *error);
+    static bool decodeBody(const char *body, int size, NuboIpcFrame *frame, QString *error);
 };

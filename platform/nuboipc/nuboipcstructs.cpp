@@ -123,4 +123,11 @@ QString remoteMethod(const QString &method, const QString &typeName, const QByte
     return QString::fromStdString(arg.method);
 }
 
+QString remoteMethodOfStruct(const QString &method, const QString &typeName, const void *data)
+{
+    if (!data || method != QLatin1String("nuboIpcCall") || typeName != QLatin1String("NuboIpcArg"))
+        return method;
+    return QString::fromStdString(static_cast<const orvix::nubo::NuboIpcArg *>(data)->method);
+}
+
 } // namespace nuboipc

@@ -20,5 +20,8 @@ bool checkArg(const QString &typeName, const QByteArray &bytes, QString *error =
 // The remote operation a request names: NuboIpcArg's method for "nuboIpcCall", else method.
 [[nodiscard]] QString remoteMethod(
     const QString &method, const QString &typeName, const QByteArray &bytes);
+// The same, read from the struct at data before it is serialised.
+[[nodiscard]] QString remoteMethodOfStruct(
+    const QString &method, const QString &typeName, const void *data);
 
 } // namespace nuboipc

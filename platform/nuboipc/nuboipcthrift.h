@@ -12,33 +12,32 @@
 // Thrift binary encoding of one record into and out of bytes.
 namespace nuboipc {
 
+// The calling thread's protocol over an emptied memory buffer; the buffer and protocol are made
+// once per thread and reused by every record, since a record is written or read on every call.
+apache::thrift::protocol::TBinaryProtocol &writingProtocol();
+// What was written through writingProtocol since it was handed out.
+QByteArray writtenBytes();
+// The calling thread's protocol reading the bytes in place, its string and container sizes
+// bounded by their size: every string or container element takes at least one byte, so without
+// the bound a forged count would make the reader allocate without limit.
+apache::thrift::protocol::TBinaryProtocol &readingProtocol(const QByteArray &bytes);
+
 template <class T> QByteArray toBytes(const T &record)
 {
-    auto buffer = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
-    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
     try {
-        record.write(&protocol);
+        record.write(&writingProtocol());
     } catch (const apache::thrift::TException &) {
         return QByteArray();
     }
-    const std::string bytes = buffer->getBufferAsString();
-    return QByteArray(bytes.data(), int(bytes.size()));
+    return writtenBytes();
 }
 
 // False for bytes that do not hold a complete record (a thrown Thrift error included).
 template <class T> bool fromBytes(const QByteArray &bytes, T *record)
 {
-    using namespace apache::thrift;
-    auto buffer = std::make_shared<transport::TMemoryBuffer>(
-        reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.constData())), uint32_t(bytes.size()),
-        transport::TMemoryBuffer::OBSERVE);
-    // Every string or container element takes at least one byte, so the payload size bounds
-    // them; without it a forged count would make the reader allocate without limit.
-    const int32_t limit = bytes.size() > 0 ? bytes.size() : 1;
-    protocol::TBinaryProtocol protocol(buffer, limit, limit, false, true);
     try {
-        record->read(&protocol);
-    } catch (const TException &) {
+        record->read(&readingProtocol(bytes));
+    } catch (const apache::thrift::TException &) {
         return false;
     } catch (const std::exception &) {
         return false;

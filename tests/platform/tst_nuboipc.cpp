@@ -1,6 +1,7 @@
 #include "support/fakenubopeer.h"
 
 #include "nuboipc/nuboipc.h"
+#include "nuboipc/nuboipcconnection.h"
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcframereader.h"
 #include "nuboipc/nuboipcpeer.h"
@@ -9,10 +10,7 @@
 #include "win/hosthome.h"
 
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -20,6 +18,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "nubo_types.h"
 
@@ -30,6 +31,27 @@ struct Reply
     bool ok = false;
     QString callId;
     QVariant record;
+};
+
+// The host's call time-out made short for as long as it lives.
+class ShortCallTimeout
+{
+public:
+    static constexpr int timeoutMs = 300;
+    ShortCallTimeout()
+        : settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat)
+    {
+        settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), timeoutMs);
+        settings.sync();
+    }
+    ~ShortCallTimeout()
+    {
+        settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+        settings.sync();
+    }
+
+private:
+    QSettings settings;
 };
 
 } // namespace
@@ -81,6 +103,7 @@ private slots:
     void noCloudProcessStartsIt();
     void unansweredCallFailsAfterItsTimeOut();
     void shorterTimeOutEndsItsCallFirst();
+    void callOutlivingAnAnsweredOneStillTimesOut();
     void hostSettingsChangeIsSeenByTheNextCall_data();
     void hostSettingsChangeIsSeenByTheNextCall();
     void eventsReachTheEventObject();
@@ -88,8 +111,10 @@ private slots:
     void frameDecoder_data();
     void frameDecoder();
     void frameRoundTrip();
-    void framesWrittenAtOnceArriveWholeAndInOrder_data();
-    void framesWrittenAtOnceArriveWholeAndInOrder();
+    void connectionHandsOutEveryWholeFrame_data();
+    void connectionHandsOutEveryWholeFrame();
+    void writesWaitForAPeerThatStopsReading_data();
+    void writesWaitForAPeerThatStopsReading();
 };
 
 void TestNuboIpc::initTestCase()
@@ -354,9 +379,7 @@ void TestNuboIpc::noCloudProcessStartsIt()
 
 void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
 {
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
-    settings.sync();
+    const ShortCallTimeout timeout;
     FakeNuboPeer peer;
     ReplyReceiver receiver;
     // The cloud process answers this one when the user closes its save-to-cloud dialog.
@@ -377,7 +400,6 @@ void TestNuboIpc::unansweredCallFailsAfterItsTimeOut()
     QTRY_COMPARE(receiver.replies.size(), 2);
     QCOMPARE(receiver.replies.at(1).callId, dialogId);
     QVERIFY(receiver.replies.at(1).ok);
-    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
 }
 
 void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
@@ -387,9 +409,7 @@ void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
     orvix::nubo::GetLinkInfoArg arg;
     const QString longId = NuboIpcAsynCallEx(
         "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
-    QSettings settings(win::hostHomeFile(QStringLiteral("hostconfig.ini")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("nuboipc/callTimeoutMs"), 300);
-    settings.sync();
+    const ShortCallTimeout timeout;
     const QString shortId = NuboIpcAsynCallEx(
         "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
 
@@ -400,7 +420,25 @@ void TestNuboIpc::shorterTimeOutEndsItsCallFirst()
     QVERIFY(NuboIpcDeliverReply(longId, true, nuboipc::toBytes(GetLinkInfoResult())));
     QTRY_COMPARE(receiver.replies.size(), 2);
     QVERIFY(receiver.replies.at(1).ok);
-    settings.remove(QStringLiteral("nuboipc/callTimeoutMs"));
+}
+
+void TestNuboIpc::callOutlivingAnAnsweredOneStillTimesOut()
+{
+    const ShortCallTimeout timeout;
+    FakeNuboPeer peer;
+    ReplyReceiver receiver;
+    orvix::nubo::GetLinkInfoArg arg;
+    const QString answeredId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+    QVERIFY(NuboIpcDeliverReply(answeredId, true, nuboipc::toBytes(GetLinkInfoResult())));
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    // Sent before the answered call's deadline, it is due after it.
+    const QString waitingId = NuboIpcAsynCallEx(
+        "getLinkInfo", QGenericArgument("GetLinkInfoArg", &arg), &receiver, "onGetLinkInfo");
+
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.replies.size(), 2, 5000);
+    QCOMPARE(receiver.replies.at(1).callId, waitingId);
+    QVERIFY(!receiver.replies.at(1).ok);
 }
 
 void TestNuboIpc::hostSettingsChangeIsSeenByTheNextCall_data()
@@ -572,55 +610,144 @@ void TestNuboIpc::frameRoundTrip()
     QVERIFY(!reader.hasPartialFrame());
 }
 
-void TestNuboIpc::framesWrittenAtOnceArriveWholeAndInOrder_data()
-{
-    QTest::addColumn<QByteArray>("firstPayload");
-    QTest::addColumn<bool>("firstBuffered");
+namespace {
 
-    // A frame written while earlier bytes still wait in the socket's buffer goes behind them.
-    QTest::newRow("behind buffered bytes") << QByteArray("first") << true;
-    // Far more than a local socket takes in one send: the rest waits, and the next frame too.
-    QTest::newRow("larger than one send") << QByteArray(4 * 1024 * 1024, 'p') << false;
+// Two connected ends of a local stream socket; an end taken over by a connection is its to close.
+struct SocketPair
+{
+    int ends[2] = { -1, -1 };
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends); }
+    ~SocketPair()
+    {
+        for (int end : ends) {
+            if (end >= 0)
+                ::close(end);
+        }
+    }
+    int take(int index)
+    {
+        const int end = ends[index];
+        ends[index] = -1;
+        return end;
+    }
+};
+
+// Bytes the kernel holds for the descriptor that its reader has not taken yet.
+int unreadBytes(int descriptor)
+{
+    int count = 0;
+    return ::ioctl(descriptor, FIONREAD, &count) == 0 ? count : -1;
 }
 
-void TestNuboIpc::framesWrittenAtOnceArriveWholeAndInOrder()
+QByteArray replyFrame(int index, const QByteArray &payload = QByteArray("record"))
 {
-    QFETCH(QByteArray, firstPayload);
-    QFETCH(bool, firstBuffered);
+    return NuboIpcFrame::reply(QStringLiteral("c%1").arg(index), true, payload).encode();
+}
 
-    QTemporaryDir dir;
-    QLocalServer server;
-    QVERIFY(server.listen(dir.filePath(QStringLiteral("frames.sock"))));
-    QLocalSocket client;
-    client.connectToServer(server.fullServerName());
-    QVERIFY(client.waitForConnected(5000));
-    QVERIFY(server.waitForNewConnection(5000));
-    QLocalSocket *peerSocket = server.nextPendingConnection();
-    QVERIFY(peerSocket);
+} // namespace
 
-    NuboIpcFrameReader reader;
-    QList<NuboIpcFrame> frames;
-    connect(peerSocket, &QLocalSocket::readyRead, this, [&] {
-        reader.feed(peerSocket->readAll());
-        NuboIpcFrame frame;
-        while (reader.takeFrame(&frame))
-            frames.append(frame);
+void TestNuboIpc::connectionHandsOutEveryWholeFrame_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<bool>("peerCloses");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("broken");
+
+    const QByteArray first = replyFrame(1);
+    const QByteArray second = replyFrame(2);
+    const QByteArray third = replyFrame(3);
+    QTest::newRow("split across reads") << QList<QByteArray> { first.left(3), first.mid(3, 7),
+        first.mid(10) + second.left(1), second.mid(1) }
+                                        << false << 2 << false << false;
+    QTest::newRow("many in one read")
+        << QList<QByteArray> { first + second + third } << false << 3 << false << false;
+    QTest::newRow("partial frame, then the peer dies")
+        << QList<QByteArray> { first + second.left(9) } << true << 1 << true << false;
+    QTest::newRow("whole frames, then the peer closes")
+        << QList<QByteArray> { first + second } << true << 2 << true << false;
+    QTest::newRow("garbage after a frame")
+        << QList<QByteArray> { first + header(NuboIpcFrame::maxBodySize + 1) } << false << 1 << true
+        << true;
+}
+
+void TestNuboIpc::connectionHandsOutEveryWholeFrame()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, peerCloses);
+    QFETCH(int, frames);
+    QFETCH(bool, ends);
+    QFETCH(bool, broken);
+
+    SocketPair pair;
+    NuboIpcConnection connection(pair.take(0));
+    QStringList received;
+    int closed = 0;
+    QString error;
+    connection.setFrameHandler(
+        [&received](const NuboIpcFrame &frame) { received.append(frame.callId); });
+    connection.setClosedHandler([&](const QString &why) {
+        ++closed;
+        error = why;
     });
+    const int reading = connection.descriptor();
+    for (const QByteArray &bytes : qAsConst(writes)) {
+        QCOMPARE(
+            ::write(pair.ends[1], bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        // Each write is read on a wake-up of its own.
+        if (!ends)
+            QTRY_COMPARE(unreadBytes(reading), 0);
+    }
+    if (peerCloses)
+        ::close(pair.take(1));
 
-    const QByteArray first = NuboIpcFrame::reply("c1", true, firstPayload).encode();
-    const QByteArray second = NuboIpcFrame::reply("c2", true, "second").encode();
-    if (firstBuffered)
-        client.write(first);
-    else
-        nuboipc::writeFrame(&client, first);
-    nuboipc::writeFrame(&client, second);
+    QTRY_COMPARE(received.size(), frames);
+    for (int i = 0; i < frames; ++i)
+        QCOMPARE(received.at(i), QStringLiteral("c%1").arg(i + 1));
+    if (ends) {
+        QTRY_COMPARE(closed, 1);
+        QCOMPARE(error.isEmpty(), !broken);
+        QVERIFY(!connection.isOpen());
+    } else {
+        QCOMPARE(closed, 0);
+        QVERIFY(connection.isOpen());
+    }
+}
 
-    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 10000);
-    QVERIFY(!reader.hasError());
-    QCOMPARE(frames.at(0).callId, QStringLiteral("c1"));
-    QVERIFY(frames.at(0).payload == firstPayload);
-    QCOMPARE(frames.at(1).callId, QStringLiteral("c2"));
-    QCOMPARE(frames.at(1).payload, QByteArray("second"));
+void TestNuboIpc::writesWaitForAPeerThatStopsReading_data()
+{
+    QTest::addColumn<QList<QByteArray>>("payloads");
+
+    // Far more than a local socket takes in one send: the rest waits, and the next frame too.
+    QTest::newRow("one frame larger than one send")
+        << QList<QByteArray> { QByteArray(4 * 1024 * 1024, 'p'), QByteArray("second") };
+    QList<QByteArray> many;
+    for (int i = 0; i < 64; ++i)
+        many.append(QByteArray(64 * 1024, char('a' + i % 26)));
+    QTest::newRow("many frames while the peer does not read") << many;
+}
+
+void TestNuboIpc::writesWaitForAPeerThatStopsReading()
+{
+    QFETCH(QList<QByteArray>, payloads);
+
+    SocketPair pair;
+    NuboIpcConnection writer(pair.take(0));
+    // Nobody reads yet: every write returns at once, and what the kernel did not take waits.
+    for (int i = 0; i < payloads.size(); ++i)
+        writer.writeFrame(replyFrame(i, payloads.at(i)));
+    QVERIFY(writer.bytesToWrite() > 0);
+
+    NuboIpcConnection reader(pair.take(1));
+    QList<NuboIpcFrame> frames;
+    reader.setFrameHandler([&frames](const NuboIpcFrame &frame) { frames.append(frame); });
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), payloads.size(), 10000);
+    for (int i = 0; i < payloads.size(); ++i) {
+        QCOMPARE(frames.at(i).callId, QStringLiteral("c%1").arg(i));
+        QVERIFY(frames.at(i).payload == payloads.at(i));
+    }
+    QCOMPARE(writer.bytesToWrite(), qint64(0));
+    QVERIFY(writer.isOpen() && reader.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestNuboIpc)

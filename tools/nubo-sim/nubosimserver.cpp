@@ -2,12 +2,14 @@
 #include <QHostInfo>
 #include "zeqlite/kdcinfocdetail.h"
 #include "nubosimidentity.h"
+#include "nubosimlistener.h"
 #include "nubosimpushserver.h"
 #include "nubosimsavedialog.h"
 #include "nubosimsharefolders.h"
 #include "nubosimgroups.h"
 #include "nubosimtext.h"
 
+#include "nuboipc/nuboipcconnection.h"
 #include "nuboipc/nuboipcendpoint.h"
 #include "nuboipc/nuboipcrecords.h"
 #include "nuboipc/nuboipcstructs.h"
@@ -21,8 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,7 +89,7 @@ NuboSimServer::NuboSimServer(NuboSimModel *model, QObject *parent)
 
 bool NuboSimServer::listen(const QString &name, QString *error)
 {
-    server = new QLocalServer(this);
+    server = new NuboSimListener([this](int descriptor) { onNewConnection(descriptor); }, this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // Only reached while holding the process mutex, so a socket left there is a dead one's.
     QLocalServer::removeServer(name);
@@ -97,63 +97,51 @@ bool NuboSimServer::listen(const QString &name, QString *error)
         *error = server->errorString();
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &NuboSimServer::onNewConnection);
     return true;
 }
 
-void NuboSimServer::onNewConnection()
+void NuboSimServer::onNewConnection(int descriptor)
 {
-    while (QLocalSocket *socket = server->nextPendingConnection()) {
-        if (!nuboipc::peerIsSameUser(socket->socketDescriptor())) {
-            logLine(QStringLiteral("refused a client of another user"));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        readers.insert(socket, NuboIpcFrameReader());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            readers.remove(socket);
-            socket->deleteLater();
-        });
-        logLine(QStringLiteral("client connected"));
-        socket->write(
-            NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
-        if (!loginNewcomers.hasExpired()) {
-            socket->write(
-                NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
-            socket->write(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
-                nubosimidentity::loginThumbnailEvent(*model))
-                              .encode());
-        }
-    }
-}
-
-void NuboSimServer::onReadyRead(QLocalSocket *socket)
-{
-    auto it = readers.find(socket);
-    if (it == readers.end())
+    if (!nuboipc::peerIsSameUser(descriptor)) {
+        logLine(QStringLiteral("refused a client of another user"));
+        ::close(descriptor);
         return;
-    it->feed(socket->readAll());
-    NuboIpcFrame frame;
-    while (it->takeFrame(&frame)) {
-        if (frame.kind == NuboIpcFrame::Request)
-            handleRequest(socket, frame);
-        else
-            logLine(QStringLiteral("ignored a frame that is not a request"));
-        it = readers.find(socket);
-        if (it == readers.end())
-            return;
     }
-    if (it->hasError()) {
-        logLine(QStringLiteral("dropping a client: %1").arg(it->error()));
-        readers.erase(it);
-        socket->abort();
-        socket->deleteLater();
+    auto *client = new NuboIpcConnection(descriptor, this);
+    clients.append(client);
+    client->setFrameHandler([this, client](const NuboIpcFrame &frame) { onFrame(client, frame); });
+    client->setClosedHandler([this, client](const QString &error) { dropClient(client, error); });
+    logLine(QStringLiteral("client connected"));
+    client->writeFrame(
+        NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
+    if (!loginNewcomers.hasExpired()) {
+        client->writeFrame(
+            NuboIpcFrame::event(QStringLiteral("LoginStatusChange"), QByteArray()).encode());
+        client->writeFrame(NuboIpcFrame::event(QStringLiteral("signal_notifyUserThumbnail"),
+            nubosimidentity::loginThumbnailEvent(*model))
+                               .encode());
     }
 }
 
-void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &request)
+void NuboSimServer::onFrame(NuboIpcConnection *client, const NuboIpcFrame &frame)
+{
+    if (frame.kind == NuboIpcFrame::Request)
+        handleRequest(client, frame);
+    else
+        logLine(QStringLiteral("ignored a frame that is not a request"));
+}
+
+void NuboSimServer::dropClient(NuboIpcConnection *client, const QString &error)
+{
+    // A client that goes away is no news; one that breaks the stream is.
+    if (!error.isEmpty())
+        logLine(QStringLiteral("dropping a client: %1").arg(error));
+    clients.removeOne(client);
+    client->close();
+    client->deleteLater();
+}
+
+void NuboSimServer::handleRequest(NuboIpcConnection *client, const NuboIpcFrame &request)
 {
     QString shown = request.method;
     Answer answer;
@@ -174,8 +162,7 @@ void NuboSimServer::handleRequest(QLocalSocket *socket, const NuboIpcFrame &requ
         QStringLiteral("%1 %2 -> %3%4")
             .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
                 answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
-    nuboipc::writeFrame(
-        socket, NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
+    client->writeFrame(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
 }
 
 NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
@@ -794,8 +781,8 @@ void NuboSimServer::announceLogin()
 void NuboSimServer::broadcast(const NuboIpcFrame &event)
 {
     const QByteArray bytes = event.encode();
-    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
-        it.key()->write(bytes);
+    for (NuboIpcConnection *client : qAsConst(clients))
+        client->writeFrame(bytes);
     if (pushServer)
         pushServer->push(event.method, event.payload);
 }

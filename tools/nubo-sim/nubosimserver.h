@@ -5,21 +5,20 @@
 #include "nubosimuploads.h"
 
 #include "nuboipc/nuboipcframe.h"
-#include "nuboipc/nuboipcframereader.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 
-class QLocalServer;
+class NuboIpcConnection;
+class NuboSimListener;
 class UploadShareFileResult;
 namespace orvix {
 namespace nubo {
 class UploadShareFileArg;
 }
 }
-class QLocalSocket;
 
 // Answers the IPC library's requests from the model, one connection per client process.
 class NuboSimPushServer;
@@ -48,9 +47,10 @@ private:
         QString note;
     };
 
-    void onNewConnection();
-    void onReadyRead(QLocalSocket *socket);
-    void handleRequest(QLocalSocket *socket, const NuboIpcFrame &request);
+    void onNewConnection(int descriptor);
+    void onFrame(NuboIpcConnection *client, const NuboIpcFrame &frame);
+    void dropClient(NuboIpcConnection *client, const QString &error);
+    void handleRequest(NuboIpcConnection *client, const NuboIpcFrame &request);
     Answer answerTyped(const NuboIpcFrame &request);
     Answer answerGeneric(const QByteArray &payload, QString *ipcMethod);
     Answer answerList(const NuboIpcFrame &request);
@@ -72,8 +72,8 @@ private:
     NuboSimUploads uploads { model };
     NuboSimLinks links { model,
         [this](const QMap<QString, QString> &event) { postShareFileEvent(event); } };
-    QLocalServer *server = nullptr;
-    QHash<QLocalSocket *, NuboIpcFrameReader> readers;
+    NuboSimListener *server = nullptr;
+    QList<NuboIpcConnection *> clients;
     // Subscriber names ("callFrom") of the transfer notifications.
     QSet<QString> transferSubscribers;
 };
