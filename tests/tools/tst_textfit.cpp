@@ -157,7 +157,11 @@ void TestTextFit::noTextClipped_data()
                     "moreLink@2500", "--click", "closeLinkBtn@700" } },
         { "classic folder", Generation::Native, folder + QStringList { "--file-id", "0" } },
     };
-    for (const QString &scale : { QStringLiteral("1"), QStringLiteral("2") }) {
+    // The test command runs each scale as an entry of its own; alone the test runs both.
+    const QStringList scales = qEnvironmentVariable("MARLO_TEXT_SCALES", QStringLiteral("1,2"))
+                                   .split(',', Qt::SkipEmptyParts);
+    QVERIFY(!scales.isEmpty());
+    for (const QString &scale : scales) {
         for (const Row &row : rows)
             QTest::addRow("%s, scale %s", row.name, qPrintable(scale))
                 << row.generation << row.arguments << scale << QString::fromLatin1(row.walked)
