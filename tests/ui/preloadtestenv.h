@@ -2,6 +2,7 @@
 
 #include "preloadtestdata.h"
 #include "ui/preload/kpreloadstatisticfile.h"
+#include "ui/preload/kpreloadstrategy.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/knuboipclogincache.h"
 
@@ -9,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QString>
 
 // The host side of the preload tests: a login record with a chosen cloud root, and statistics
 // files written before the strategy starts.
 namespace preloadtestenv {
+
+// A large statistics file read on a busy machine.
+const int statisticsReadTimeoutMs = 20000;
 
 class TestCloudSvrProxy : public KCloudSvrProxy
 {
@@ -52,6 +57,15 @@ inline bool writeStatistics(
     const KPreloadStatisticFile file(dataDir);
     return file.ensureFolder()
         && file.write(preloadtestdata::makeRecord(maxDays, maxDelay, minDelay, withDates(entries)));
+}
+
+// Waits until the strategy has taken in the read of its statistics file.
+[[nodiscard]] inline bool statisticsRead(KPreloadStrategy *strategy)
+{
+    if (!strategy->isReadingStatistics())
+        return true;
+    QSignalSpy read(strategy, &KPreloadStrategy::sigStatisticsRead);
+    return read.wait(statisticsReadTimeoutMs);
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -1,5 +1,7 @@
 #include "support/dialogfixtures.h"
 #include "preloadtestenv.h"
+#include "ui/preload/kpreloadcefcontainertask.h"
+#include "ui/preload/kpreloadfilelock.h"
 #include "ui/preload/kpreloadstrategy.h"
 #include "ui/preload/kpreloadtaskmanager.h"
 #include "ui/preload/preloadexports.h"
@@ -21,6 +23,56 @@ using namespace preloadtestenv;
 namespace {
 
 const QString pageUrl = QStringLiteral("about:blank#share");
+// Days past the bound in the large file: about 2 MiB of them.
+const int largeFileOldDays = 6000;
+// The save waits this long for the lock before it gives up.
+const int saveGivesUpTimeoutMs = 10000;
+
+// A day of history, given as its age in days.
+DailyPageLoadInfo dayAged(int ageDays, const QVector<int> &requests, const QVector<int> &loads)
+{
+    DailyPageLoadInfo day;
+    day.statisticDate
+        = QDate::currentDate().addDays(-ageDays).toString(QStringLiteral("yyyy-MM-dd"));
+    day.processStartLoadPageCollection = requests;
+    day.pageLoadIntervalCollection = loads;
+    return day;
+}
+
+// One recent day of `key` (age 1: a request of 7000 ms, a load of 2000 ms) behind thousands of
+// days past the bound of 15.
+QByteArray largeFileText(const QString &key)
+{
+    PreloadStatisticCfg record = preloadtestdata::makeRecord(15, 10000, 2000, QString());
+    PageLoadCollectInfo entry;
+    entry.pageTypeKey = key;
+    for (int age = 16 + largeFileOldDays; age > 16; --age)
+        entry.dailyPageLoadInfoCollection.append(
+            dayAged(age, { 3000, 3100, 3200 }, { 400, 410, 420 }));
+    entry.dailyPageLoadInfoCollection.append(dayAged(1, { 7000 }, { 2000 }));
+    record.PageLoadInfoCollection = { entry };
+    return KPreloadStatisticFile::fileText(record);
+}
+
+bool writeFile(const QString &dataDir, const QByteArray &text)
+{
+    const KPreloadStatisticFile file(dataDir);
+    QFile out(file.filePath());
+    return file.ensureFolder() && out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+}
+
+// The saved history of the key, in the test's text form with ages for dates.
+QString savedEntry(const QString &dataDir, const QString &key)
+{
+    PreloadStatisticCfg saved;
+    if (KPreloadStatisticFile(dataDir).read(saved) != KPreloadStatisticFile::ReadResult::Read)
+        return QStringLiteral("unreadable");
+    for (const PageLoadCollectInfo &entry : qAsConst(saved.PageLoadInfoCollection)) {
+        if (entry.pageTypeKey == key)
+            return preloadtestdata::entryText(entry);
+    }
+    return QStringLiteral("none");
+}
 
 // The container pool's side of a preload: it sees the container before its page loads.
 class BeforeLoadReceiver : public QObject
@@ -66,6 +118,12 @@ private slots:
     void getBrowserContainerHandsOutOnce();
     void getBrowserContainerWithoutPreload();
     void uninitSavesStatisticsOnce();
+    void filesDecideAsBefore_data();
+    void filesDecideAsBefore();
+    void callersBeforeTheReadEnds();
+    void releaseWhileReadingKeepsTheRun_data();
+    void releaseWhileReadingKeepsTheRun();
+    void saveWithoutTheLockIsTriedAgain();
 
 private:
     TestCloudSvrProxy proxy;
@@ -121,6 +179,7 @@ void TestPreloadStrategy::delayFromStatisticsFile()
     KPreloadStrategy strategy;
     strategy.initPreLoad(QStringLiteral("P"), dir.path());
     QVERIFY(strategy.isInitialized());
+    QVERIFY(statisticsRead(&strategy));
     QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), expectedDelay);
     QCOMPARE(strategy.getPreloadDelay(QStringLiteral("OtherPage")), 0);
 }
@@ -150,6 +209,7 @@ void TestPreloadStrategy::missingOrCorruptFileGivesNoPages()
     KPreloadStrategy strategy;
     strategy.initPreLoad(QStringLiteral("P"), dir.path());
     QCOMPARE(strategy.xmlPath(), path);
+    QVERIFY(statisticsRead(&strategy));
     QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isDir());
     QCOMPARE(preloadtestdata::boundsText(strategy.statistics().commonInfo), expectedBounds);
     QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), 0);
@@ -225,6 +285,7 @@ void TestPreloadStrategy::initRetriedAfterMissingCloudRoot()
         QString(), nullptr, QString());
     QVERIFY(strategy->isInitialized());
     QCOMPARE(strategy->xmlPath(), KPreloadStatisticFile::filePathIn(dir.path()));
+    QVERIFY(statisticsRead(strategy));
     QCOMPARE(strategy->getPreloadDelay(key), 5000);
     QCOMPARE(getPreloadTaskManager(key)->queuedCount(key), 2);
 
@@ -334,6 +395,173 @@ void TestPreloadStrategy::uninitSavesStatisticsOnce()
     uninitPreLoadModule();
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(container);
+}
+
+void TestPreloadStrategy::filesDecideAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("fileText");
+    QTest::addColumn<QString>("expectedBounds");
+    QTest::addColumn<int>("expectedDelay");
+    // Empty: the file is left as it was.
+    QTest::addColumn<QString>("expectedSaved");
+
+    const QByteArray recent = KPreloadStatisticFile::fileText(preloadtestdata::makeRecord(
+        15, 10000, 2000, withDates(QStringLiteral("P{20:9000:1000;2:7000:2000}"))));
+    // A null text: no file at all; an empty one: a file of no bytes.
+    QTest::newRow("missing") << QByteArray() << "15/10000/2000" << 0 << "P{0:4321:1234}";
+    QTest::newRow("empty") << QByteArray("") << "0/0/0" << 0 << "";
+    QTest::newRow("cut in the middle") << recent.left(recent.size() / 2) << "0/0/0" << 0 << "";
+    QTest::newRow("past maxStatisticDays")
+        << recent << "15/10000/2000" << 5000 << "P{2:7000:2000;0:4321:1234}";
+    QTest::newRow("large") << largeFileText(QStringLiteral("P")) << "15/10000/2000" << 5000
+                           << "P{1:7000:2000;0:4321:1234}";
+}
+
+void TestPreloadStrategy::filesDecideAsBefore()
+{
+    QFETCH(QByteArray, fileText);
+    QFETCH(QString, expectedBounds);
+    QFETCH(int, expectedDelay);
+    QFETCH(QString, expectedSaved);
+    QTemporaryDir dir;
+    if (!fileText.isNull())
+        QVERIFY(writeFile(dir.path(), fileText));
+
+    KPreloadStrategy strategy;
+    strategy.initPreLoad(QStringLiteral("P"), dir.path());
+    QVERIFY(statisticsRead(&strategy));
+    QCOMPARE(preloadtestdata::boundsText(strategy.statistics().commonInfo), expectedBounds);
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), expectedDelay);
+
+    strategy.setPageRequestTime(QStringLiteral("P"), strategy.initTime() + 4321);
+    strategy.addPageLoadInterval(QStringLiteral("P"), 1234);
+    strategy.unInititPreLoad();
+    strategy.waitForFileWork();
+    QVERIFY(strategy.isReleased());
+    if (expectedSaved.isEmpty())
+        QCOMPARE(fileBytes(strategy.xmlPath()), fileText);
+    else
+        QCOMPARE(savedEntry(dir.path(), QStringLiteral("P")), withDates(expectedSaved));
+}
+
+void TestPreloadStrategy::callersBeforeTheReadEnds()
+{
+    const QString key = QStringLiteral("EarlyPage");
+    QTemporaryDir dir;
+    QVERIFY(writeStatistics(dir.path(), 15, 10000, 2000, "EarlyPage{0:7000:2000}"));
+    KPreloadStrategy *strategy = getPreloadStrategy(key);
+    KPreloadTaskManager *manager = getPreloadTaskManager(key);
+    strategy->initPreLoad(key, dir.path());
+
+    // Until the read is taken in, no page has its delay and no task arms its timer.
+    QVERIFY(strategy->isReadingStatistics());
+    QCOMPARE(strategy->getPreloadDelay(key), 0);
+    QCOMPARE(
+        preloadtestdata::boundsText(strategy->statistics().commonInfo), QStringLiteral("0/0/0"));
+    const auto newTask = [&key] {
+        return new KPreloadCefContainerTask(nullptr, key, pageUrl, 0,
+            QStringLiteral("kshare_common_dialog"), nullptr, QString(), nullptr, QString());
+    };
+    QPointer<KPreloadCefContainerTask> requested = newTask();
+    QPointer<KPreloadCefContainerTask> waiting = newTask();
+    requested->startPreLoad();
+    manager->addTask(key, requested);
+    waiting->startPreLoad();
+    manager->addTask(key, waiting);
+    QVERIFY(!requested->isTimerActive());
+    QVERIFY(!waiting->isTimerActive());
+
+    // A request meanwhile builds its container at once, and its samples reach the file.
+    strategy->setPageRequestTime(key, strategy->initTime() + 4321);
+    strategy->addPageLoadInterval(key, 1234);
+    QWidget holder;
+    QPointer<KxWebViewContainer> container = getBrowserContainer(key, &holder);
+    QVERIFY(container);
+    QCOMPARE(requested->webViewContainer(), container.data());
+
+    QVERIFY(statisticsRead(strategy));
+    QCOMPARE(strategy->getPreloadDelay(key), 5000);
+    QVERIFY(waiting->isTimerActive());
+    QCOMPARE(waiting->delay(), 5000);
+    QVERIFY(!requested->isTimerActive());
+    QVERIFY(!requested->isTriggered());
+    // Once read, a task arms its timer at once.
+    QScopedPointer<KPreloadCefContainerTask> later(newTask());
+    later->startPreLoad();
+    QVERIFY(later->isTimerActive());
+
+    strategy->unInititPreLoad();
+    strategy->waitForFileWork();
+    QCOMPARE(
+        savedEntry(dir.path(), key), withDates(QStringLiteral("EarlyPage{0:7000,4321:2000,1234}")));
+    manager->releaseAllTask();
+    QVERIFY(container);
+}
+
+void TestPreloadStrategy::releaseWhileReadingKeepsTheRun_data()
+{
+    QTest::addColumn<bool>("byQuit");
+
+    QTest::newRow("module release") << false;
+    QTest::newRow("application quit") << true;
+}
+
+void TestPreloadStrategy::releaseWhileReadingKeepsTheRun()
+{
+    QFETCH(bool, byQuit);
+    const QString key = byQuit ? QStringLiteral("QuitPage") : QStringLiteral("UnloadPage");
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path(), largeFileText(key)));
+    QVERIFY(setLoginRoot(dir.path()));
+    preloadBrowserContainer(key, pageUrl, 0, QStringLiteral("kshare_common_dialog"), nullptr,
+        QString(), nullptr, QString());
+    KPreloadStrategy *strategy = getPreloadStrategy(key);
+    QVERIFY(strategy->isReadingStatistics());
+    strategy->setPageRequestTime(key, strategy->initTime() + 4321);
+    strategy->addPageLoadInterval(key, 1234);
+
+    // No event-loop turn between the release and the look at the file: after a quit none
+    // comes, and after the module's release its code is gone.
+    if (byQuit)
+        strategy->onQuitRelease();
+    else
+        uninitPreLoadModule();
+    QVERIFY(strategy->isReleased());
+    QVERIFY(!strategy->isReadingStatistics());
+    QCOMPARE(
+        savedEntry(dir.path(), key), withDates(key + QStringLiteral("{1:7000:2000;0:4321:1234}")));
+    // A released strategy has no pages left, also when its read came in after the release.
+    QCOMPARE(strategy->getPreloadDelay(key), 0);
+    getPreloadTaskManager(key)->releaseAllTask();
+}
+
+void TestPreloadStrategy::saveWithoutTheLockIsTriedAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeStatistics(dir.path(), 15, 10000, 2000, "P{0:7000:2000}"));
+    KPreloadStrategy strategy;
+    strategy.initPreLoad(QStringLiteral("P"), dir.path());
+    QVERIFY(statisticsRead(&strategy));
+    strategy.setPageRequestTime(QStringLiteral("P"), strategy.initTime() + 4321);
+    strategy.addPageLoadInterval(QStringLiteral("P"), 1234);
+
+    // This thread holds the lock: the save on the strategy's thread gives up.
+    auto held = std::make_unique<KPreloadFileLock>();
+    QVERIFY(held->wait());
+    strategy.unInititPreLoad();
+    QTRY_VERIFY_WITH_TIMEOUT(!strategy.isReleased(), saveGivesUpTimeoutMs);
+    QCOMPARE(strategy.getPreloadDelay(QStringLiteral("P")), 5000);
+    QCOMPARE(
+        savedEntry(dir.path(), QStringLiteral("P")), withDates(QStringLiteral("P{0:7000:2000}")));
+
+    // The pages came back with what they measured; a later call saves it.
+    strategy.addPageLoadInterval(QStringLiteral("P"), 555);
+    held.reset();
+    strategy.unInititPreLoad();
+    strategy.waitForFileWork();
+    QVERIFY(strategy.isReleased());
+    QCOMPARE(savedEntry(dir.path(), QStringLiteral("P")),
+        withDates(QStringLiteral("P{0:7000,4321:2000,1234,555}")));
 }
 
 int main(int argc, char **argv)

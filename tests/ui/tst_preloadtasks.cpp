@@ -239,6 +239,7 @@ void TestPreloadTasks::timerPreloadsBeforeRequest()
     QTemporaryDir dir;
     QVERIFY(writeStatistics(dir.path(), 15, 40, 10, "TimerPage{0:100:}"));
     getPreloadStrategy(key)->initPreLoad(key, dir.path());
+    QVERIFY(statisticsRead(getPreloadStrategy(key)));
     QCOMPARE(getPreloadStrategy(key)->getPreloadDelay(key), 40);
 
     QPointer<KPreloadCefContainerTask> task = newTask(key);
@@ -282,6 +283,7 @@ void TestPreloadTasks::requestBeforeTimerBuildsAtOnce()
     QTemporaryDir dir;
     QVERIFY(writeStatistics(dir.path(), 15, 60000, 60000, "SlowPage{0:100:}"));
     getPreloadStrategy(key)->initPreLoad(key, dir.path());
+    QVERIFY(statisticsRead(getPreloadStrategy(key)));
 
     QPointer<KPreloadCefContainerTask> task = newTask(key);
     KPreloadTaskManager *manager = getPreloadTaskManager(key);

@@ -28,6 +28,19 @@ KPreloadTaskBase::~KPreloadTaskBase() = default;
 
 void KPreloadTaskBase::startPreLoad()
 {
+    KPreloadStrategy *strategy = getPreloadStrategy(pageKey);
+    if (strategy && strategy->isReadingStatistics()) {
+        // The learnt delay is known once the strategy has read its statistics file.
+        delayWait = connect(strategy, &KPreloadStrategy::sigStatisticsRead, this,
+            &KPreloadTaskBase::armDelayTimer, Qt::UniqueConnection);
+        return;
+    }
+    armDelayTimer();
+}
+
+void KPreloadTaskBase::armDelayTimer()
+{
+    disconnect(delayWait);
     if (KPreloadStrategy *strategy = getPreloadStrategy(pageKey))
         delayMs = strategy->getPreloadDelay(pageKey);
     if (delayMs == 0 || !isCefPreLoadStrategyOpen())
@@ -42,6 +55,7 @@ void KPreloadTaskBase::startPreLoad()
 
 void KPreloadTaskBase::cancelDelay()
 {
+    disconnect(delayWait);
     delayTimer.stop();
     triggered = false;
 }

@@ -21,9 +21,11 @@ public:
     virtual void createBrowser() = 0;
     virtual bool isBrowserCreated() = 0;
 
-    // Reads the delay and arms the delay timer when there is one and preloading is on.
+    // Reads the delay and arms the delay timer when there is one and preloading is on; while
+    // the strategy still reads its file, once the read has ended.
     void startPreLoad();
-    // The request came before the delay ran out: the container is built now instead.
+    // The request came before the delay ran out (or was known): the container is built now
+    // instead.
     void cancelDelay();
     void startRequestClock();
     // Records the request with the strategy and sends the request event.
@@ -39,6 +41,9 @@ public:
 
 protected slots:
     void onStartPreLoad();
+
+private slots:
+    void armDelayTimer();
 
 protected:
     // Milliseconds on the clock, 0 for one never started.
@@ -57,4 +62,5 @@ protected:
     int delayMs = 0;
     bool triggered = false;
     QElapsedTimer requestClock;
+    QMetaObject::Connection delayWait;
 };

@@ -108,7 +108,10 @@ QDomNode KXmlSerializer::intNode(const QString &name, int value)
 
 QDomNode KXmlSerializer::textNode(const QString &name, const QString &value)
 {
-    QDomDocument document;
+    // A free element points at the document that made it without keeping it alive: that
+    // document must outlive the element, which the caller imports elsewhere. One per thread,
+    // since a document is not shared across threads; free elements do not stay in it.
+    static thread_local QDomDocument document;
     QDomElement element = document.createElement(name);
     element.appendChild(document.createTextNode(value));
     return element;

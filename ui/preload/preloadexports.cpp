@@ -76,8 +76,12 @@ void uninitPreLoadModule()
 {
     const QSet<QString> keys = preloadPageKeys();
     for (const QString &pageKey : keys) {
-        if (KPreloadStrategy *strategy = getPreloadStrategy(pageKey))
+        if (KPreloadStrategy *strategy = getPreloadStrategy(pageKey)) {
             strategy->unInititPreLoad();
+            // The host unloads the module next: none of its code may still run on the
+            // strategy's file thread then.
+            strategy->waitForFileWork();
+        }
         if (KPreloadTaskManager *manager = getPreloadTaskManager(pageKey))
             manager->releaseAllTask();
     }
