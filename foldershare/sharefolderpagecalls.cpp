@@ -8,6 +8,7 @@
 #include "foldershare/foldersharelog.h"
 #include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
+#include "ui/kit/kitfigures.h"
 #include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
@@ -161,7 +162,7 @@ KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog)
 {
     auto *shadow = new KLiteShadowBorderToFramelessWindow(
         dialog, dialog, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
     return shadow;
 }

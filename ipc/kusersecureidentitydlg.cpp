@@ -92,7 +92,7 @@ KUserSecureIdentityDlg::KUserSecureIdentityDlg(QWidget *parent, const QString &n
 
     auto *shadow = new KLiteShadowBorderToFramelessWindow(this, this, false,
         KLiteStyle::dpiScaled(shadowRadiusPx), KLiteStyle::dpiScaled(shadowWidthPx));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
 }
 

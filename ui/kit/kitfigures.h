@@ -5,6 +5,8 @@ namespace KitFigures {
 
 // Width of the drop shadow around a frameless dialog or menu, before dpi scaling.
 constexpr int shadowWidthPx = 10;
+// The opacity of a drop shadow's black ink (0 to 255).
+constexpr int shadowAlpha = 63;
 // Height of a dialog's title bar, the band that drags the window, before dpi scaling.
 constexpr int titleHeightPx = 48;
 // How long a tip stays in view, then how long it takes to slide away.
