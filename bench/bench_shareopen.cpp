@@ -31,10 +31,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -177,37 +179,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const char *kind = nullptr;
-        switch (event->type()) {
-        case QEvent::Show:
-            kind = "show";
-            break;
-        case QEvent::Expose:
-            kind = "expose";
-            break;
-        case QEvent::Resize:
-            kind = "resize";
-            break;
-        case QEvent::Move:
-            kind = "move";
-            break;
-        case QEvent::Paint:
-            kind = "paint";
-            break;
-        case QEvent::UpdateRequest:
-            kind = "update";
-            break;
-        case QEvent::LayoutRequest:
-            kind = "layout";
-            break;
-        default:
+        static const QHash<int, QString> kinds = { { QEvent::Show, QStringLiteral("show") },
+            { QEvent::Expose, QStringLiteral("expose") },
+            { QEvent::Resize, QStringLiteral("resize") }, { QEvent::Move, QStringLiteral("move") },
+            { QEvent::Paint, QStringLiteral("paint") },
+            { QEvent::UpdateRequest, QStringLiteral("update") },
+            { QEvent::LayoutRequest, QStringLiteral("layout") } };
+        const QString kind = kinds.value(int(event->type()));
+        if (kind.isEmpty())
             return false;
-        }
         QString name = QString::fromLatin1(watched->metaObject()->className());
         // A widget's native window is named after it.
         if (watched->isWindowType())
             name = watched->objectName().isEmpty() ? name : watched->objectName();
-        note(QStringLiteral("%1 %2").arg(QLatin1String(kind), name));
+        note(QStringLiteral("%1 %2").arg(kind, name));
         return false;
     }
 
@@ -224,6 +209,12 @@ private:
     QJsonObject counts;
     QJsonObject busyMs;
 };
+
+QString eventName(QEvent::Type type)
+{
+    const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    return name ? QString::fromLatin1(name) : QString::number(int(type));
+}
 
 // Times every event the GUI thread delivers while an open is traced: what kept it busy.
 class BenchApplication : public KCoreApplication
@@ -248,7 +239,7 @@ public:
         --depth;
         const double tookMs = double(clock.nsecsElapsed()) / 1e6;
         if (tracing && tookMs >= busyEventMs)
-            tracing->took(QStringLiteral("%1 %2").arg(int(type)).arg(name), tookMs);
+            tracing->took(QStringLiteral("%1 %2").arg(eventName(type), name), tookMs);
         return result;
     }
 

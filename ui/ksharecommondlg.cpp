@@ -226,6 +226,9 @@ void KShareCommonDlg::showOffScreen()
     move(offScreenPosition);
     // Not through setVisible: the subclass's set-up waits for the first real show.
     QDialog::setVisible(true);
+    // The shadow casts none outside the screens; its window and rings are made now all the same.
+    if (shadow)
+        shadow->prepare();
     QTimer::singleShot(offScreenShowMs, this, [this] {
         if (shownOffScreen)
             endOffScreenShow();
