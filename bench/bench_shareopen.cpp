@@ -518,16 +518,24 @@ public:
     {
         for (int i = 0; i < count; ++i)
             createPreloadShareDlg(&host);
+        // Ready, and done with the off-screen show that readiness starts, as the bare views
+        // are: a user seldom asks within that moment.
         return waitUntil(
-            [] {
+            [this] {
                 bool all = true;
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
                     auto *dialog = qobject_cast<KPreloadFileShareDlg *>(widget);
-                    if (!dialog || dialog->isVisible())
+                    if (!dialog || (dialog->isVisible() && !dialog->isShownOffScreen())
+                        || dialog->property(shownProperty).toBool())
                         continue;
+                    if (dialog->isShownOffScreen()) {
+                        preShown.insert(dialog);
+                        all = false;
+                        continue;
+                    }
                     dialog->initWebViewContainer();
                     dialog->setupBridge();
-                    all = dialog->reloadIfNeeded() && all;
+                    all = dialog->reloadIfNeeded() && preShown.contains(dialog) && all;
                 }
                 return all;
             },
@@ -630,6 +638,8 @@ private:
         return nullptr;
     }
 
+    // The pooled dialogs seen in their off-screen show.
+    QSet<QObject *> preShown;
     KDomainMgr domains;
     CloudService cloudService;
     QProcess sim;
