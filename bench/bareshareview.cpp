@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -14,6 +15,10 @@
 #include <QWebEngineView>
 
 namespace {
+
+// As long as the add-on's pre-show, far outside any screen in the same place.
+const int offScreenShowMs = 300;
+const QPoint offScreenPosition(-20000, -20000);
 
 // The page's "clientAPI": call(method, args) gives a promise of the answer, on(event, callback)
 // hears what the native side pushes.
@@ -96,4 +101,24 @@ BareShareView::~BareShareView()
 QWebEnginePage *BareShareView::page() const
 {
     return view->page();
+}
+
+void BareShareView::showOffScreen()
+{
+    if (isVisible())
+        return;
+    shownOffScreen = true;
+    const QPoint place = pos();
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
+    setWindowOpacity(0.0);
+    move(offScreenPosition);
+    show();
+    QTimer::singleShot(offScreenShowMs, this, [this, place] {
+        hide();
+        setWindowFlag(Qt::BypassWindowManagerHint, false);
+        move(place);
+        setAttribute(Qt::WA_Moved, false);
+        setWindowOpacity(1.0);
+        shownOffScreen = false;
+    });
 }

@@ -20,9 +20,15 @@ public:
     QWebEnginePage *page() const;
     BareShareBridge *bridge() const { return shareBridge; }
     bool isLoaded() const { return loaded; }
+    // Shown once outside every screen and see-through for a moment, as the add-on pre-shows
+    // its pooled dialogs, so that the window and the view's first frame exist before the
+    // first real show.
+    void showOffScreen();
+    bool isShownOffScreen() const { return shownOffScreen; }
 
 private:
     QWebEngineView *view = nullptr;
     BareShareBridge *shareBridge = nullptr;
     bool loaded = false;
+    bool shownOffScreen = false;
 };

@@ -31,9 +31,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -89,6 +92,9 @@ const int simStartLimitMs = 10000;
 const QSize fallbackDialogSize(560, 420);
 const QSize hostWindowSize(200, 100);
 const int statisticsSamplesPerDay = 40;
+// Event deliveries shorter than this are not counted as keeping the GUI thread busy.
+const double busyEventMs = 0.2;
+const int busiestShown = 12;
 
 const QString preloadSwitch = QStringLiteral("SharePagePreLoadOpen3");
 const QString sharePageKey = QStringLiteral("SharePage");
@@ -132,6 +138,143 @@ void settle(int ms)
     loop.exec();
 }
 
+struct Open
+{
+    double ms = -1;
+    bool pooled = false;
+    // A pooled dialog that was shown before.
+    bool reshown = false;
+    // When each step of the open was first seen, ms after the open began (OpenTrace).
+    QJsonObject steps;
+};
+
+// Where the time of one open goes: the first show, expose, resize and paint of each class of
+// window and widget after the open began, and how often each came, seen by an event filter
+// on the whole application.
+class OpenTrace : public QObject
+{
+public:
+    explicit OpenTrace(double startMs);
+    ~OpenTrace() override;
+
+    // An event delivery that kept the GUI thread busy this long.
+    void took(const QString &delivery, double ms)
+    {
+        const QString key = QStringLiteral("took ") + delivery;
+        busyMs.insert(key, busyMs.value(key).toDouble() + ms);
+    }
+
+    void mark(const QString &step, double atMs = -1) { note(step, atMs); }
+
+    QJsonObject steps() const
+    {
+        QJsonObject out = firstMs;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            out.insert(it.key() + QStringLiteral(" count"), it.value());
+        for (auto it = busyMs.begin(); it != busyMs.end(); ++it)
+            out.insert(it.key(), it.value());
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        static const QHash<int, QString> kinds = { { QEvent::Show, QStringLiteral("show") },
+            { QEvent::Expose, QStringLiteral("expose") },
+            { QEvent::Resize, QStringLiteral("resize") }, { QEvent::Move, QStringLiteral("move") },
+            { QEvent::Paint, QStringLiteral("paint") },
+            { QEvent::UpdateRequest, QStringLiteral("update") },
+            { QEvent::LayoutRequest, QStringLiteral("layout") } };
+        const QString kind = kinds.value(int(event->type()));
+        if (kind.isEmpty())
+            return false;
+        QString name = QString::fromLatin1(watched->metaObject()->className());
+        // A widget's native window is named after it.
+        if (watched->isWindowType())
+            name = watched->objectName().isEmpty() ? name : watched->objectName();
+        note(QStringLiteral("%1 %2").arg(kind, name));
+        return false;
+    }
+
+private:
+    void note(const QString &step, double atMs = -1)
+    {
+        if (!firstMs.contains(step))
+            firstMs.insert(step, (atMs >= 0 ? atMs : epochMs()) - startMs);
+        counts.insert(step, counts.value(step).toInt() + 1);
+    }
+
+    double startMs = 0;
+    QJsonObject firstMs;
+    QJsonObject counts;
+    QJsonObject busyMs;
+};
+
+QString eventName(QEvent::Type type)
+{
+    const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    return name ? QString::fromLatin1(name) : QString::number(int(type));
+}
+
+// Times every event the GUI thread delivers while an open is traced: what kept it busy.
+class BenchApplication : public KCoreApplication
+{
+public:
+    using KCoreApplication::KCoreApplication;
+
+    static BenchApplication *instance() { return static_cast<BenchApplication *>(qApp); }
+
+    void traceInto(OpenTrace *trace) { tracing = trace; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!tracing || depth > 0)
+            return KCoreApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        const QString name = QString::fromLatin1(receiver->metaObject()->className());
+        QElapsedTimer clock;
+        clock.start();
+        ++depth;
+        const bool result = KCoreApplication::notify(receiver, event);
+        --depth;
+        const double tookMs = double(clock.nsecsElapsed()) / 1e6;
+        if (tracing && tookMs >= busyEventMs)
+            tracing->took(QStringLiteral("%1 %2").arg(eventName(type), name), tookMs);
+        return result;
+    }
+
+private:
+    OpenTrace *tracing = nullptr;
+    int depth = 0;
+};
+
+OpenTrace::OpenTrace(double startMs)
+    : startMs(startMs)
+{
+    qApp->installEventFilter(this);
+    BenchApplication::instance()->traceInto(this);
+}
+
+OpenTrace::~OpenTrace()
+{
+    BenchApplication::instance()->traceInto(nullptr);
+    qApp->removeEventFilter(this);
+}
+
+// The median of each step over the opens that saw it.
+QJsonObject stepMedians(const std::vector<QJsonObject> &opens)
+{
+    QMap<QString, std::vector<double>> values;
+    for (const QJsonObject &steps : opens) {
+        for (auto it = steps.begin(); it != steps.end(); ++it)
+            values[it.key()].push_back(it.value().toDouble());
+    }
+    QJsonObject out;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        out.insert(it.key(), benchstats::median(it.value()));
+    return out;
+}
+
 // Asked again and again until it gives a number: once the document is complete and has the
 // bridge, it makes one call and notes when the answer came (ms since the epoch). The token
 // tells one open from the last one in a page that stays loaded.
@@ -140,7 +283,8 @@ QString probeScript(int token)
     return QStringLiteral(
         "(function (token) {"
         " if (window.__benchToken !== token) { window.__benchToken = token;"
-        "  window.__benchAnswer = undefined; window.__benchAsked = false; }"
+        "  window.__benchAnswer = undefined; window.__benchAsked = false;"
+        "  window.__benchFirstRun = performance.timeOrigin + performance.now(); }"
         " var api = window.clientAPI;"
         " if (!window.__benchAsked && document.readyState === 'complete' && api && api.call) {"
         "  window.__benchAsked = true;"
@@ -179,7 +323,7 @@ QVariant pollPage(QWebEnginePage *page, const QString &script,
     return last;
 }
 
-std::optional<double> answerStamp(QWebEnginePage *page, int token)
+std::optional<double> answerStamp(QWebEnginePage *page, int token, OpenTrace *trace = nullptr)
 {
     const QVariant value = pollPage(
         page, probeScript(token),
@@ -189,6 +333,15 @@ std::optional<double> answerStamp(QWebEnginePage *page, int token)
         openLimitMs);
     if (value.type() != QVariant::Double)
         return std::nullopt;
+    if (trace) {
+        trace->mark(QStringLiteral("page answered"), value.toDouble());
+        // When the page first ran the probe: how long its renderer was busy after the show.
+        const QVariant firstRun = pollPage(
+            page, QStringLiteral("window.__benchFirstRun"),
+            [](const QVariant &answer) { return answer.type() == QVariant::Double; }, closeLimitMs);
+        if (firstRun.type() == QVariant::Double)
+            trace->mark(QStringLiteral("page ran the probe"), firstRun.toDouble());
+    }
     return value.toDouble();
 }
 
@@ -289,14 +442,6 @@ public:
     void onNuboEvent(const QString &, const QVariantMap &) override { }
 };
 
-struct Open
-{
-    double ms = -1;
-    bool pooled = false;
-    // A pooled dialog that was shown before.
-    bool reshown = false;
-};
-
 // Goes to the log file, beside the add-on's own lines.
 void logOpen(const char *side, const Open &open, const char *problem)
 {
@@ -373,16 +518,24 @@ public:
     {
         for (int i = 0; i < count; ++i)
             createPreloadShareDlg(&host);
+        // Ready, and done with the off-screen show that readiness starts, as the bare views
+        // are: a user seldom asks within that moment.
         return waitUntil(
-            [] {
+            [this] {
                 bool all = true;
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
                     auto *dialog = qobject_cast<KPreloadFileShareDlg *>(widget);
-                    if (!dialog || dialog->isVisible())
+                    if (!dialog || (dialog->isVisible() && !dialog->isShownOffScreen())
+                        || dialog->property(shownProperty).toBool())
                         continue;
+                    if (dialog->isShownOffScreen()) {
+                        preShown.insert(dialog);
+                        all = false;
+                        continue;
+                    }
                     dialog->initWebViewContainer();
                     dialog->setupBridge();
-                    all = dialog->reloadIfNeeded() && all;
+                    all = dialog->reloadIfNeeded() && preShown.contains(dialog) && all;
                 }
                 return all;
             },
@@ -421,8 +574,10 @@ private:
         Open result;
         const int token = ++lastToken;
         const double startMs = epochMs();
+        OpenTrace trace(startMs);
         showFileSharingDlg(&host, QStringLiteral("f100"), QStringLiteral("report.docx"), QString(),
             QStringLiteral("notepad"), 99, 0, false, 0, QString());
+        trace.mark(QStringLiteral("call returned"));
         QPointer<KShareCommonDlg> shown;
         waitUntil(
             [&] {
@@ -430,8 +585,10 @@ private:
                 return shown != nullptr;
             },
             openLimitMs);
+        trace.mark(QStringLiteral("dialog visible"));
         QWebEnginePage *page = shown ? pageOf(shown) : nullptr;
-        const std::optional<double> stamp = page ? answerStamp(page, token) : std::nullopt;
+        const std::optional<double> stamp = page ? answerStamp(page, token, &trace) : std::nullopt;
+        result.steps = trace.steps();
         if (stamp && shown) {
             result.ms = *stamp - startMs;
             result.pooled = qobject_cast<KPreloadFileShareDlg *>(shown.data()) != nullptr;
@@ -481,6 +638,8 @@ private:
         return nullptr;
     }
 
+    // The pooled dialogs seen in their off-screen show.
+    QSet<QObject *> preShown;
     KDomainMgr domains;
     CloudService cloudService;
     QProcess sim;
@@ -492,10 +651,13 @@ private:
 class BaselineSide : public OpenSide
 {
 public:
-    BaselineSide(const QUrl &builtUrl, const QSize &size)
+    // preShow: each pooled view is shown once off-screen when its page reported its preload,
+    // as the add-on does with its pooled dialogs.
+    BaselineSide(const QUrl &builtUrl, const QSize &size, bool preShow)
         : builtUrl(builtUrl)
         , preloadUrl(pageAddress(sharePageUrl(SharePagePreload)))
         , size(size)
+        , preShow(preShow)
     { }
 
     ~BaselineSide() override { qDeleteAll(pool); }
@@ -507,15 +669,24 @@ public:
 
     bool preload(int count) override
     {
+        QList<BareShareView *> added;
         for (int i = 0; i < count; ++i)
-            pool.append(new BareShareView(preloadUrl, size));
+            added.append(new BareShareView(preloadUrl, size));
+        pool.append(added);
+        QSet<BareShareView *> preShown;
         return waitUntil(
-            [this] {
-                for (BareShareView *view : qAsConst(pool)) {
-                    if (!isReady(view))
-                        return false;
+            [&] {
+                bool all = true;
+                for (BareShareView *view : qAsConst(added)) {
+                    if (!isReady(view)) {
+                        all = false;
+                    } else if (preShow && !preShown.contains(view)) {
+                        preShown.insert(view);
+                        view->showOffScreen();
+                    }
+                    all = all && !view->isShownOffScreen();
                 }
-                return true;
+                return all && (!preShow || preShown.size() == added.size());
             },
             preloadLimitMs);
     }
@@ -552,8 +723,12 @@ public:
         pool.removeOne(view);
         Open result;
         const double startMs = epochMs();
+        OpenTrace trace(startMs);
         view->show();
-        if (const std::optional<double> stamp = answerStamp(view->page(), ++lastToken)) {
+        trace.mark(QStringLiteral("call returned"));
+        const std::optional<double> stamp = answerStamp(view->page(), ++lastToken, &trace);
+        result.steps = trace.steps();
+        if (stamp) {
             result.ms = *stamp - startMs;
             result.pooled = true;
             result.reshown = view->property(shownProperty).toBool();
@@ -593,6 +768,7 @@ private:
     QUrl preloadUrl;
     QSize size;
     QList<BareShareView *> pool;
+    bool preShow = false;
     int lastToken = 0;
 };
 
@@ -604,6 +780,8 @@ struct ChildOptions
     double statisticsMib = 0;
     QUrl builtUrl;
     QSize size = fallbackDialogSize;
+    // The baseline's pooled views are pre-shown.
+    bool preShow = false;
 };
 
 // A statistics file of about the size asked for: one page key with days going back years,
@@ -656,15 +834,20 @@ void resetPeakRss()
 
 // The least of a few readings: a helper process of the engine that comes and goes is not a
 // dialog's, nor are free heap pages the host has not handed back yet.
-double settledMemoryKb(OpenSide &side)
+// hostKb, when given, gets the least PSS of this process alone.
+double settledMemoryKb(OpenSide &side, double *hostKb = nullptr)
 {
     settle(settleBeforePssMs);
     malloc_trim(0);
     double least = double(side.memoryKb());
+    double leastHost = double(pssKb(QCoreApplication::applicationPid()));
     for (int i = 1; i < pssReadings; ++i) {
         settle(pssReadingGapMs);
         least = std::min(least, double(side.memoryKb()));
+        leastHost = std::min(leastHost, double(pssKb(QCoreApplication::applicationPid())));
     }
+    if (hostKb)
+        *hostKb = leastHost;
     return least;
 }
 
@@ -712,13 +895,17 @@ QJsonObject runOpens(OpenSide &side, const ChildOptions &options)
         std::vector<double> firstUse;
         std::vector<double> reshow;
         std::vector<double> readyAgain;
+        std::vector<QJsonObject> firstUseSteps;
+        std::vector<QJsonObject> reshowSteps;
         int failed = 0;
         for (int i = 0; i < options.opens; ++i) {
             const Open open = side.open();
-            if (open.ms >= 0 && open.pooled && !open.reshown)
+            if (open.ms >= 0 && open.pooled && !open.reshown) {
                 firstUse.push_back(open.ms);
-            else
+                firstUseSteps.push_back(open.steps);
+            } else {
                 ++failed;
+            }
         }
         for (int i = 0; i < options.opens; ++i) {
             QElapsedTimer waited;
@@ -729,11 +916,15 @@ QJsonObject runOpens(OpenSide &side, const ChildOptions &options)
             }
             readyAgain.push_back(double(waited.elapsed()));
             const Open open = side.open();
-            if (open.ms >= 0 && open.reshown)
+            if (open.ms >= 0 && open.reshown) {
                 reshow.push_back(open.ms);
-            else
+                reshowSteps.push_back(open.steps);
+            } else {
                 ++failed;
+            }
         }
+        out.insert(QStringLiteral("first_use_steps_ms"), stepMedians(firstUseSteps));
+        out.insert(QStringLiteral("reshow_steps_ms"), stepMedians(reshowSteps));
         out.insert(QStringLiteral("first_use_ms"), toJson(firstUse));
         out.insert(QStringLiteral("reshow_ms"), toJson(reshow));
         out.insert(QStringLiteral("ready_again_ms"), toJson(readyAgain));
@@ -748,15 +939,18 @@ QJsonObject runOpens(OpenSide &side, const ChildOptions &options)
     } else if (options.scenario == QLatin1String("memory")) {
         side.usePool(memoryDialogs);
         std::vector<double> pss;
-        pss.push_back(settledMemoryKb(side));
+        std::vector<double> hostPss(1);
+        pss.push_back(settledMemoryKb(side, &hostPss.back()));
         for (int i = 0; i < memoryDialogs; ++i) {
             if (!side.preload(1)) {
                 out.insert(QStringLiteral("error"), QStringLiteral("a dialog never got ready"));
                 break;
             }
-            pss.push_back(settledMemoryKb(side));
+            hostPss.push_back(0);
+            pss.push_back(settledMemoryKb(side, &hostPss.back()));
         }
         out.insert(QStringLiteral("pss_kib"), toJson(pss));
+        out.insert(QStringLiteral("host_pss_kib"), toJson(hostPss));
     }
     return out;
 }
@@ -807,7 +1001,8 @@ QJsonObject runChildScenario(const ChildOptions &options)
 {
     if (options.side == QLatin1String("baseline")) {
         const QUrl preloadUrl = pageAddress(sharePageUrl(SharePagePreload));
-        BaselineSide bare(options.builtUrl.isEmpty() ? preloadUrl : options.builtUrl, options.size);
+        BaselineSide bare(options.builtUrl.isEmpty() ? preloadUrl : options.builtUrl, options.size,
+            options.preShow);
         if (!bare.start())
             return { { QStringLiteral("error"), QStringLiteral("the bare page never answered") } };
         return runOpens(bare, options);
@@ -830,6 +1025,7 @@ int runChild(int argc, char **argv)
     QString jsonPath;
     for (int i = 2; i + 1 < argc; i += 2) {
         const QString name = QString::fromLocal8Bit(argv[i]);
+
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
         if (name == QLatin1String("--scenario"))
             options.scenario = value;
@@ -846,6 +1042,8 @@ int runChild(int argc, char **argv)
                 value.section(QLatin1Char('x'), 1, 1).toInt());
         else if (name == QLatin1String("--out"))
             jsonPath = value;
+        else if (name == QLatin1String("--preshow"))
+            options.preShow = value == QLatin1String("1");
     }
     // No network use by the engine itself, no GPU under a virtual display.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
@@ -855,7 +1053,7 @@ int runChild(int argc, char **argv)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int qtArgc = 1;
-    KCoreApplication app(qtArgc, argv);
+    BenchApplication app(qtArgc, argv);
     const QJsonObject out = runChildScenario(options);
     QFile file(jsonPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -946,6 +1144,54 @@ void printRow(const QString &name, const QJsonObject &row, const QString &note =
         row.value(QStringLiteral("ratio")).toDouble(), qPrintable(note));
 }
 
+// Where the time of a first use and a re-show goes: the median time of each step after the
+// open began, side by side (a count is how many times the step came in one open).
+void printSteps(const QJsonObject &steps)
+{
+    const QStringList sides = { QStringLiteral("marlo"), QStringLiteral("baseline"),
+        QStringLiteral("baseline_preshown") };
+    for (const QString &open : { QStringLiteral("first_use"), QStringLiteral("reshow") }) {
+        const QJsonObject bySide = steps.value(open).toObject();
+        QMap<double, QStringList> lines;
+        QMap<QString, QMultiMap<double, QString>> busy;
+        for (const QString &side : sides) {
+            const QJsonObject values = bySide.value(side).toObject();
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                if (it.key().endsWith(QLatin1String(" count")))
+                    continue;
+                if (it.key().startsWith(QLatin1String("took "))) {
+                    busy[side].insert(it.value().toDouble(), it.key());
+                    continue;
+                }
+                const int count
+                    = values.value(it.key() + QStringLiteral(" count")).toDouble() + 0.5;
+                lines[it.value().toDouble()].append(QStringLiteral("%1 %2 %3 x%4")
+                                                        .arg(it.value().toDouble(), 7, 'f', 1)
+                                                        .arg(side, -17)
+                                                        .arg(it.key(), -60)
+                                                        .arg(count));
+            }
+        }
+        std::printf("\nsteps of a %s (ms after the open began, median):\n",
+            open == QLatin1String("reshow") ? "re-show" : "first use");
+        for (const QStringList &texts : qAsConst(lines)) {
+            for (const QString &text : texts)
+                std::printf("  %s\n", qPrintable(text));
+        }
+        // The deliveries that kept the GUI thread busy longest (event type, receiver).
+        for (auto side = busy.cbegin(); side != busy.cend(); ++side) {
+            std::printf("  GUI thread busy, %s:", qPrintable(side.key()));
+            int shown = 0;
+            for (auto it = side.value().end(); it != side.value().begin() && shown < busiestShown;
+                 ++shown) {
+                --it;
+                std::printf(" %s %.1f;", qPrintable(it.value().mid(5)), it.key());
+            }
+            std::printf("\n");
+        }
+    }
+}
+
 int runParent(int argc, char **argv)
 {
     ParentOptions options;
@@ -984,7 +1230,8 @@ int runParent(int argc, char **argv)
     QJsonObject raw;
     const auto wants
         = [&](const char *scenario) { return options.only.contains(QLatin1String(scenario)); };
-    const auto both = [&](const char *scenario, const QStringList &marloExtra) {
+    const auto both = [&](const char *scenario, const QStringList &marloExtra,
+                          bool withPreShown = false) {
         const QJsonObject marlo
             = runScenario(options, QLatin1String(scenario), QStringLiteral("marlo"), marloExtra);
         // The bare view loads what the add-on's dialog loaded, at the dialog's size.
@@ -998,10 +1245,17 @@ int runParent(int argc, char **argv)
                           << QStringLiteral("%1x%2").arg(size[0].toInt()).arg(size[1].toInt());
         const QJsonObject baseline = runScenario(
             options, QLatin1String(scenario), QStringLiteral("baseline"), baselineExtra);
-        raw.insert(QLatin1String(scenario),
-            QJsonObject {
-                { QStringLiteral("marlo"), marlo }, { QStringLiteral("baseline"), baseline } });
-        return std::make_pair(marlo, baseline);
+        QJsonObject sides { { QStringLiteral("marlo"), marlo },
+            { QStringLiteral("baseline"), baseline } };
+        // The bare views pre-shown as marlo's pooled dialogs are: the price and the gain of it.
+        QJsonObject preShown;
+        if (withPreShown) {
+            preShown = runScenario(options, QLatin1String(scenario), QStringLiteral("baseline"),
+                baselineExtra + QStringList { QStringLiteral("--preshow"), QStringLiteral("1") });
+            sides.insert(QStringLiteral("baseline_preshown"), preShown);
+        }
+        raw.insert(QLatin1String(scenario), sides);
+        return std::make_tuple(marlo, baseline, preShown);
     };
     const auto compare = [&](const QString &name, const QJsonObject &marlo,
                              const QJsonObject &baseline) {
@@ -1010,14 +1264,31 @@ int runParent(int argc, char **argv)
     };
 
     if (wants("built")) {
-        const auto [marlo, baseline] = both("built", {});
+        const auto [marlo, baseline, unused] = both("built", {});
         compare(QStringLiteral("built_ms"), marlo, baseline);
         compare(QStringLiteral("bridge_call_ms"), marlo, baseline);
     }
     if (wants("pooled")) {
-        const auto [marlo, baseline] = both("pooled", {});
+        const auto [marlo, baseline, preShown] = both("pooled", {}, true);
         compare(QStringLiteral("first_use_ms"), marlo, baseline);
         compare(QStringLiteral("reshow_ms"), marlo, baseline);
+        const std::vector<double> preShownFirstUse
+            = fromJson(preShown.value(QStringLiteral("first_use_ms")));
+        QJsonObject firstUse = figures.value(QStringLiteral("first_use_ms")).toObject();
+        firstUse.insert(QStringLiteral("baseline_preshown"), benchstats::summary(preShownFirstUse));
+        firstUse.insert(QStringLiteral("ratio_preshown"),
+            benchstats::ratio(benchstats::median(fromJson(marlo.value("first_use_ms"))),
+                benchstats::median(preShownFirstUse)));
+        figures.insert(QStringLiteral("first_use_ms"), firstUse);
+        QJsonObject steps;
+        for (const QString &open : { QStringLiteral("first_use"), QStringLiteral("reshow") }) {
+            const QString key = open + QStringLiteral("_steps_ms");
+            steps.insert(open,
+                QJsonObject { { QStringLiteral("marlo"), marlo.value(key) },
+                    { QStringLiteral("baseline"), baseline.value(key) },
+                    { QStringLiteral("baseline_preshown"), preShown.value(key) } });
+        }
+        figures.insert(QStringLiteral("open_steps_ms"), steps);
         const std::vector<double> waits = fromJson(marlo.value(QStringLiteral("ready_again_ms")));
         QJsonObject waited = benchstats::summary(waits);
         waited.insert(QStringLiteral("longest"), benchstats::percentile(waits, 1.0));
@@ -1025,7 +1296,7 @@ int runParent(int argc, char **argv)
             QStringLiteral("ready_again_ms"), QJsonObject { { QStringLiteral("marlo"), waited } });
     }
     if (wants("burst")) {
-        const auto [marlo, baseline] = both("burst", {});
+        const auto [marlo, baseline, unused] = both("burst", {});
         compare(QStringLiteral("burst_ms"), marlo, baseline);
         figures.insert(QStringLiteral("burst_from_pool"),
             QJsonObject { { QStringLiteral("opens"), options.opens },
@@ -1040,9 +1311,23 @@ int runParent(int argc, char **argv)
             dialogs.push_back(i);
         std::vector<double> marloSlopes;
         std::vector<double> baselineSlopes;
+        std::vector<double> preShownSlopes;
+        // The share of the host process alone: marlo, bare views, bare views pre-shown.
+        std::vector<double> hostSlopes[3];
         QJsonArray runs;
         for (int run = 0; run < memoryRuns; ++run) {
-            const auto [marlo, baseline] = both("memory", {});
+            const auto [marlo, baseline, preShown] = both("memory", {}, true);
+            const auto hostSlope = [&](const QJsonObject &side) {
+                return benchstats::slope(
+                           dialogs, fromJson(side.value(QStringLiteral("host_pss_kib"))))
+                    / 1024;
+            };
+            hostSlopes[0].push_back(hostSlope(marlo));
+            hostSlopes[1].push_back(hostSlope(baseline));
+            hostSlopes[2].push_back(hostSlope(preShown));
+            preShownSlopes.push_back(
+                benchstats::slope(dialogs, fromJson(preShown.value(QStringLiteral("pss_kib"))))
+                / 1024);
             marloSlopes.push_back(
                 benchstats::slope(dialogs, fromJson(marlo.value(QStringLiteral("pss_kib"))))
                 / 1024);
@@ -1054,13 +1339,21 @@ int runParent(int argc, char **argv)
         raw.insert(QStringLiteral("memory"), runs);
         const double marloMib = benchstats::median(marloSlopes);
         const double baselineMib = benchstats::median(baselineSlopes);
+        const double preShownMib = benchstats::median(preShownSlopes);
         figures.insert(QStringLiteral("memory_per_dialog_mib"),
             QJsonObject { { QStringLiteral("marlo"), marloMib },
                 { QStringLiteral("baseline"), baselineMib },
                 { QStringLiteral("ratio"), benchstats::ratio(marloMib, baselineMib) },
                 { QStringLiteral("difference"), marloMib - baselineMib },
                 { QStringLiteral("marlo_runs"), toJson(marloSlopes) },
-                { QStringLiteral("baseline_runs"), toJson(baselineSlopes) } });
+                { QStringLiteral("baseline_runs"), toJson(baselineSlopes) },
+                { QStringLiteral("baseline_preshown"), preShownMib },
+                { QStringLiteral("baseline_preshown_runs"), toJson(preShownSlopes) },
+                { QStringLiteral("host_process"),
+                    QJsonObject { { QStringLiteral("marlo"), benchstats::median(hostSlopes[0]) },
+                        { QStringLiteral("baseline"), benchstats::median(hostSlopes[1]) },
+                        { QStringLiteral("baseline_preshown"),
+                            benchstats::median(hostSlopes[2]) } } } });
     }
     if (wants("statistics")) {
         const QJsonObject withFile
@@ -1095,6 +1388,13 @@ int runParent(int argc, char **argv)
     };
     row("built_ms", QStringLiteral("built on the call"));
     row("first_use_ms", QStringLiteral("first use of a pooled dialog"));
+    if (figures.contains(QStringLiteral("first_use_ms"))) {
+        // The same first use beside bare views pre-shown as marlo's pooled dialogs are.
+        QJsonObject preShown = figures.value(QStringLiteral("first_use_ms")).toObject();
+        preShown.insert(QStringLiteral("baseline"), preShown.value("baseline_preshown"));
+        preShown.insert(QStringLiteral("ratio"), preShown.value("ratio_preshown"));
+        printRow(QStringLiteral("  beside bare views pre-shown"), preShown);
+    }
     const QJsonObject readyAgain = figures.value(QStringLiteral("ready_again_ms")).toObject();
     const double longestWaitMs = readyAgain.value(QStringLiteral("marlo"))
                                      .toObject()
@@ -1121,7 +1421,12 @@ int runParent(int argc, char **argv)
             "memory per preloaded dialog", memory.value(QStringLiteral("marlo")).toDouble(),
             memory.value(QStringLiteral("baseline")).toDouble(),
             memory.value(QStringLiteral("ratio")).toDouble(), memoryDialogs, memoryRuns);
+        const double preShownMib = memory.value(QStringLiteral("baseline_preshown")).toDouble();
+        std::printf("%-30s %15s  %15.1f  %6.2f\n", "  beside bare views pre-shown", "", preShownMib,
+            benchstats::ratio(memory.value(QStringLiteral("marlo")).toDouble(), preShownMib));
     }
+    if (figures.contains(QStringLiteral("open_steps_ms")))
+        printSteps(figures.value(QStringLiteral("open_steps_ms")).toObject());
     if (figures.contains(QStringLiteral("statistics_file"))) {
         const QJsonObject statistics = figures.value(QStringLiteral("statistics_file")).toObject();
         const QJsonObject stall = statistics.value(QStringLiteral("stall_ms")).toObject();

@@ -26,6 +26,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWindow>
 
 namespace {
 
@@ -225,6 +226,9 @@ void KShareCommonDlg::showOffScreen()
     move(offScreenPosition);
     // Not through setVisible: the subclass's set-up waits for the first real show.
     QDialog::setVisible(true);
+    // The shadow casts none outside the screens; its window and rings are made now all the same.
+    if (shadow)
+        shadow->prepare();
     QTimer::singleShot(offScreenShowMs, this, [this] {
         if (shownOffScreen)
             endOffScreenShow();
@@ -242,6 +246,10 @@ void KShareCommonDlg::endOffScreenShow()
     QDialog::setVisible(false);
     setWindowFlag(Qt::BypassWindowManagerHint, false);
     move(placeBeforeOffScreen);
+    // A hidden widget's move stays with the widget; its native window, still off-screen,
+    // would be shown there by a show that does not move the dialog again.
+    if (QWindow *window = windowHandle())
+        window->setPosition(placeBeforeOffScreen);
     // A dialog never placed by anyone is still centred on its parent at its first real show.
     setAttribute(Qt::WA_Moved, placedBeforeOffScreen);
     setWindowOpacity(opacityBeforeOffScreen);

@@ -3,6 +3,7 @@
 #include "win/windowops.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,8 @@ namespace {
 // How often, and how far apart, the window asks the display to stack it below its host.
 const int restackTries = 20;
 const int restackRetryMs = 10;
+// Pictures of rings kept for the whole process; a few sizes and looks at a time.
+const int sharedShadowImagesMax = 4;
 
 bool isOnAScreen(const QRect &frame)
 {
@@ -22,6 +25,14 @@ bool isOnAScreen(const QRect &frame)
             return true;
     }
     return false;
+}
+
+// The pictures of rings by size and look: windows of the same size and look, such as the pooled
+// share dialogs' shadows, draw the rings once and hold one picture.
+QHash<QString, QImage> &sharedShadowImages()
+{
+    static QHash<QString, QImage> images;
+    return images;
 }
 
 } // namespace
@@ -46,7 +57,6 @@ void KLiteShadowBorderToFramelessWindow::setDrawPrimitive(
 {
     primitive = drawPrimitive;
     colour = shadowColor;
-    shadowImage = QImage();
     update();
 }
 
@@ -140,23 +150,53 @@ void KLiteShadowBorderToFramelessWindow::follow()
     setGeometry(frame.adjusted(-width, -width, width, width));
 }
 
+void KLiteShadowBorderToFramelessWindow::prepare()
+{
+    follow();
+    winId();
+    ensureShadowImage();
+}
+
+void KLiteShadowBorderToFramelessWindow::ensureShadowImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    const QRect inner = hostRect();
+    const QString key = QStringLiteral("%1x%2@%3 %4,%5 %6x%7 #%8 r%9 w%10 p%11")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(inner.x())
+                            .arg(inner.y())
+                            .arg(inner.width())
+                            .arg(inner.height())
+                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(cornerRadius)
+                            .arg(width)
+                            .arg(int(primitive));
+    if (key == shadowImageKey && !shadowImage.isNull())
+        return;
+    shadowImageKey = key;
+    QHash<QString, QImage> &images = sharedShadowImages();
+    shadowImage = images.value(key);
+    if (!shadowImage.isNull())
+        return;
+    // The rings are many antialiased fills of the whole area: drawn once per size and look.
+    shadowImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadowImage.setDevicePixelRatio(ratio);
+    shadowImage.fill(Qt::transparent);
+    QPainter cache(&shadowImage);
+    paintShadow(cache);
+    cache.end();
+    if (images.size() >= sharedShadowImagesMax)
+        images.clear();
+    images.insert(key, shadowImage);
+}
+
 void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (shadowImage.size() != pixels || shadowImage.devicePixelRatio() != ratio
-        || shadowImageHostRect != hostRect())
-        shadowImage = QImage();
-    // The rings are many antialiased fills of the whole area: drawn once per size and look.
-    if (shadowImage.isNull()) {
-        shadowImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        shadowImage.setDevicePixelRatio(ratio);
-        shadowImage.fill(Qt::transparent);
-        shadowImageHostRect = hostRect();
-        QPainter cache(&shadowImage);
-        paintShadow(cache);
-    }
+    ensureShadowImage();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), shadowImage);
     if (hostPaint) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
     QColor shadowColor() const;
     // The host's rectangle in this window's coordinates.
     QRect hostRect() const;
+    // Makes the native window and the picture of the rings for the host's current size while
+    // nothing is shown, so that the host's next show has neither to make.
+    void prepare();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,6 +45,9 @@ protected:
 private:
     void follow();
     void paintShadow(QPainter &painter) const;
+    // The rings for this window's size and look: the picture every window of that size and
+    // look shares, drawn when none has it yet.
+    void ensureShadowImage();
     void stackBelowHost(int triesLeft);
 
     QPointer<QWidget> hostWindow;
@@ -51,7 +58,7 @@ private:
     QColor colour = QColor(0, 0, 0, 63);
     PaintMethod hostPaint;
     bool hostPaintFlag = false;
-    // The rings as last drawn, for this window's size; null when they must be drawn again.
+    // The rings as last drawn, for the size and look in shadowImageKey.
     QImage shadowImage;
-    QRect shadowImageHostRect;
+    QString shadowImageKey;
 };

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const int cornerRadius = 4;
@@ -63,6 +66,7 @@ class TestShadowWindow : public QObject
 
 private slots:
     void paintsAsRingByRingForEachSizeAndLook();
+    void windowsOfOtherLooksKeepTheirOwnRings();
 };
 
 void TestShadowWindow::paintsAsRingByRingForEachSizeAndLook()
@@ -95,6 +99,37 @@ void TestShadowWindow::paintsAsRingByRingForEachSizeAndLook()
         QCOMPARE(window.size(), step.hostSize + QSize(2 * shadowWidth, 2 * shadowWidth));
         const QImage expected = ringByRing(step.hostSize, step.colour, step.primitive);
         QVERIFY2(rendered(window) == expected, step.step);
+    }
+}
+
+void TestShadowWindow::windowsOfOtherLooksKeepTheirOwnRings()
+{
+    const QSize hostSize(300, 200);
+    const struct
+    {
+        QColor colour;
+        bool primitive;
+    } looks[] = { { QColor(0, 0, 0, 63), false }, { QColor(40, 60, 200, 120), false },
+        { QColor(0, 0, 0, 63), true } };
+    std::vector<std::unique_ptr<QWidget>> hosts;
+    std::vector<std::unique_ptr<KLiteShadowBorderToFramelessWindow>> windows;
+    for (const auto &look : looks) {
+        hosts.push_back(std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint));
+        windows.push_back(std::make_unique<KLiteShadowBorderToFramelessWindow>(
+            nullptr, hosts.back().get(), false, cornerRadius, shadowWidth));
+        windows.back()->registerHostPaintMethod(paintHostFill, true);
+        windows.back()->setDrawPrimitive(look.primitive, look.colour);
+        hosts.back()->resize(hostSize);
+        hosts.back()->show();
+        // Prepared as a pooled dialog's shadow is, before its host is shown on a screen.
+        windows.back()->prepare();
+    }
+    // Drawn in turn, twice: each window shows its own look, never another window's.
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const QImage expected = ringByRing(hostSize, looks[i].colour, looks[i].primitive);
+            QVERIFY2(rendered(*windows[i]) == expected, qPrintable(QString::number(i)));
+        }
     }
 }
 

@@ -34,11 +34,13 @@ private slots:
     void cleanup();
 
     void offScreenShowNeverReachesTheDisplay();
+    void takenDialogIsShownOnTheDisplayWithItsShadow_data();
+    void takenDialogIsShownOnTheDisplayWithItsShadow();
     void returnedDialogIsReadyAgainAtOnce();
 
 private:
     // A new pooled dialog whose page has reported its preload; null when it never did.
-    QPointer<KPreloadFileShareDlg> readyDialog();
+    QPointer<KPreloadFileShareDlg> readyDialog(QWidget *parent = nullptr);
 
     KPreloadFileShareDlgMgr *pool = nullptr;
     std::unique_ptr<FakeNuboPeer> peer;
@@ -48,6 +50,8 @@ namespace {
 
 const int pageTimeoutMs = 20000;
 const int sampleIntervalMs = 20;
+const QSize hostWindowSize(200, 100);
+const QPoint hostWindowPlace(0, 0);
 
 // What the X server shows of one window: nothing, or its rectangle on the root window.
 QRect shownOnDisplay(xcb_connection_t *connection, WId window)
@@ -123,9 +127,9 @@ void TestPreloadEngine::cleanup()
     peer.reset();
 }
 
-QPointer<KPreloadFileShareDlg> TestPreloadEngine::readyDialog()
+QPointer<KPreloadFileShareDlg> TestPreloadEngine::readyDialog(QWidget *parent)
 {
-    QPointer<KPreloadFileShareDlg> dialog = pool->createPreloadDlg(nullptr);
+    QPointer<KPreloadFileShareDlg> dialog = pool->createPreloadDlg(parent);
     if (!dialog)
         return dialog;
     // Asking prepares the dialog: its container, its bridge and the preload page's load.
@@ -163,6 +167,75 @@ void TestPreloadEngine::offScreenShowNeverReachesTheDisplay()
     QTRY_VERIFY_WITH_TIMEOUT(
         dialogOnDisplay(connection.get(), dialog).contains(dialog->frameGeometry()), pageTimeoutMs);
     QVERIFY(dialogOnDisplay(connection.get(), dialog) != dialog->frameGeometry());
+}
+
+void TestPreloadEngine::takenDialogIsShownOnTheDisplayWithItsShadow_data()
+{
+    QTest::addColumn<bool>("duringOffScreenShow");
+    QTest::addColumn<bool>("overHostWindow");
+    // The user may ask while the pre-show of a freshly ready dialog still runs.
+    QTest::newRow("while shown off-screen") << true << false;
+    QTest::newRow("after the off-screen show") << false << false;
+    // Centred on a host's small window in the screen's corner: kept within the screen.
+    QTest::newRow("over a host window, while shown off-screen") << true << true;
+    QTest::newRow("over a host window, after the off-screen show") << false << true;
+}
+
+// Every show, the first and each one after a return to the pool, puts the dialog and its shadow
+// on the display, where the X server has them, not only where Qt believes they are.
+void TestPreloadEngine::takenDialogIsShownOnTheDisplayWithItsShadow()
+{
+    QFETCH(bool, duringOffScreenShow);
+    QFETCH(bool, overHostWindow);
+    QWidget host;
+    if (overHostWindow) {
+        host.setGeometry(QRect(hostWindowPlace, hostWindowSize));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+    }
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    QVERIFY(!xcb_connection_has_error(connection.get()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    const QPointer<KPreloadFileShareDlg> dialog = readyDialog(overHostWindow ? &host : nullptr);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isShownOffScreen());
+    if (!duringOffScreenShow)
+        QTRY_VERIFY(!dialog->isShownOffScreen());
+
+    for (int use = 0; use < 2; ++use) {
+        QCOMPARE(pool->takePreloadDlg(overHostWindow ? &host : nullptr), dialog);
+        dialog->setFileInfo(sampleRecord());
+        dialog->updateFileInfo(sampleRecord());
+        QCOMPARE(dialog->showDlg(), 0);
+        // Where the X server has the dialog is where Qt has it, and a shadow lies around it.
+        const auto withShadow = [&] {
+            const QRect frame = dialog->frameGeometry();
+            const QRect shown = dialogOnDisplay(connection.get(), dialog);
+            return shownOnDisplay(connection.get(), dialog->internalWinId()) == frame
+                && shown.contains(frame) && shown != frame;
+        };
+        QTest::qWaitFor(withShadow, pageTimeoutMs);
+        const QRect shown = dialogOnDisplay(connection.get(), dialog);
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY2(withShadow() && screen.contains(frame),
+            qPrintable(QStringLiteral("use %1: the display shows %2,%3 %4x%5 of the dialog at "
+                                      "%6,%7 %8x%9")
+                           .arg(use)
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(shown.width())
+                           .arg(shown.height())
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())));
+        dialog->close();
+        pool->returnDlg(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->bridge()->isPreloadFinished(), pageTimeoutMs);
+        QCOMPARE(dialogOnDisplay(connection.get(), dialog), QRect());
+    }
 }
 
 void TestPreloadEngine::returnedDialogIsReadyAgainAtOnce()
