@@ -68,7 +68,7 @@ KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo
 
     shadow = new KLiteShadowBorderToFramelessWindow(
         this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, 63));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
     shadow->registerHostPaintMethod(paintShareDialogFrame, true);
 
     if (deferWebView)
