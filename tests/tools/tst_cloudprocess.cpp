@@ -1,12 +1,15 @@
 #include "support/nubosimprocess.h"
 
+#include "nuboipc/nuboipcendpoint.h"
 #include "win/hosthome.h"
 #include "zeqlite/knuboipclogincache.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -22,6 +25,7 @@ private slots:
     void cleanup();
     void frozenCloudProcessFailsTheRequestInTime();
     void fiveLoggedOutRequestsShareOneCloudProcess();
+    void startCommandLoginIsInPlaceOnceReachable();
 };
 
 namespace {
@@ -29,6 +33,9 @@ namespace {
 const QString sharedDocument = QStringLiteral("/home/user/Documents/report.docx");
 // Longer than any request here takes, so that a host that waits for ever fails the test.
 const int hostRunLimitMs = 40000;
+const int simStartLimitMs = 10000;
+// Starts that each race a host reaching the socket against the login of the start command.
+const int loginRaceStarts = 10;
 
 QProcess *startHost(QObject *parent, int quitAfterMs)
 {
@@ -121,6 +128,33 @@ void TestCloudProcess::fiveLoggedOutRequestsShareOneCloudProcess()
     const QString log = QString::fromUtf8(simLog.readAll());
     QCOMPARE(log.count(QStringLiteral("nubo-sim: listening on")), 1);
     QCOMPARE(log.count(QStringLiteral("logged in\n")), 1);
+}
+
+void TestCloudProcess::startCommandLoginIsInPlaceOnceReachable()
+{
+    // Hosts read the login from its record, not over the socket: a host that reaches the socket
+    // of a cloud process started with a login command must find the record written.
+    const QString socketPath = nuboipc::serverName();
+    for (int start = 0; start < loginRaceStarts; ++start) {
+        QFile::remove(loginCacheFile());
+        QProcess sim;
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QDir(qEnvironmentVariable("MARLO_BIN_DIR")).filePath(QStringLiteral("nubo-sim")),
+            { QStringLiteral("--command"), QStringLiteral("logintype:select") });
+        QVERIFY(sim.waitForStarted(simStartLimitMs));
+        QElapsedTimer clock;
+        clock.start();
+        // Polled without a pause, as a host that starts at that moment would look.
+        while (!QFile::exists(socketPath) && clock.elapsed() < simStartLimitMs)
+            QThread::usleep(100);
+        QVERIFY2(QFile::exists(socketPath), qPrintable(socketPath));
+        KNuboIpcLoginCache login;
+        const bool loggedIn = loadLoginCache(login) && login.isLogined;
+        sim.kill();
+        sim.waitForFinished(simStartLimitMs);
+        QFile::remove(socketPath);
+        QVERIFY2(loggedIn, qPrintable(QStringLiteral("start %1").arg(start)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCloudProcess)

@@ -126,6 +126,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nubo-sim: SIGTERM and SIGINT will leave the pid file behind\n");
     nuboipc::registerRecordTypes();
     NuboSimServer server(&model);
+    // Before the socket exists: a host that can reach the process already finds the login a start
+    // command made.
+    if (parser.isSet(commandOption))
+        server.handleCommand(parser.value(commandOption));
     const QString name = nuboipc::serverName();
     if (!server.listen(name, &error)) {
         std::fprintf(
@@ -160,8 +164,6 @@ int main(int argc, char **argv)
         pidFile.write(pid);
         pidFile.commit();
     }
-    if (parser.isSet(commandOption))
-        server.handleCommand(parser.value(commandOption));
     const int status = app.exec();
     // The socket goes with the server; the pid file only while it still names this process.
     QFile written(pidPath);
