@@ -231,7 +231,10 @@ public:
         if (!tracing || depth > 0)
             return KCoreApplication::notify(receiver, event);
         const QEvent::Type type = event->type();
-        const QString name = QString::fromLatin1(receiver->metaObject()->className());
+        QString name = QString::fromLatin1(receiver->metaObject()->className());
+        // A widget's native window is named after the widget, so each window's cost shows apart.
+        if (receiver->isWindowType() && !receiver->objectName().isEmpty())
+            name = receiver->objectName();
         QElapsedTimer clock;
         clock.start();
         ++depth;

@@ -136,7 +136,9 @@ void KLiteShadowBorderToFramelessWindow::stackBelowHost(int triesLeft)
     // Created after its host, this window would lie above it and hide it behind the host fill.
     if (!hostWindow || !isVisible() || !hostWindow->isVisible())
         return;
-    if (win::stackDirectlyBelow(winId(), hostWindow->winId()) || triesLeft <= 0)
+    // Both are shown, so both have their windows; winId() would make the host's and this
+    // window's sibling widgets native as well.
+    if (win::stackDirectlyBelow(internalWinId(), hostWindow->internalWinId()) || triesLeft <= 0)
         return;
     // The display has not seen one of the windows yet: Qt has not sent its creation so far.
     QTimer::singleShot(restackRetryMs, this, [this, triesLeft] { stackBelowHost(triesLeft - 1); });
@@ -153,7 +155,9 @@ void KLiteShadowBorderToFramelessWindow::follow()
 void KLiteShadowBorderToFramelessWindow::prepare()
 {
     follow();
-    winId();
+    // create(), not winId(): winId() would make every sibling child of the host dialog (its web
+    // view among them) a native window of its own, drawn and exposed apart from the dialog.
+    create();
     ensureShadowImage();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +68,7 @@ class TestShadowWindow : public QObject
 private slots:
     void paintsAsRingByRingForEachSizeAndLook();
     void windowsOfOtherLooksKeepTheirOwnRings();
+    void leavesTheHostsWidgetsWithoutWindowsOfTheirOwn();
 };
 
 void TestShadowWindow::paintsAsRingByRingForEachSizeAndLook()
@@ -131,6 +133,28 @@ void TestShadowWindow::windowsOfOtherLooksKeepTheirOwnRings()
             QVERIFY2(rendered(*windows[i]) == expected, qPrintable(QString::number(i)));
         }
     }
+}
+
+void TestShadowWindow::leavesTheHostsWidgetsWithoutWindowsOfTheirOwn()
+{
+    // As in the share dialogs: the shadow is a child window of its host, beside the host's page.
+    QWidget host(nullptr, Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(&host);
+    auto *page = new QWidget;
+    layout->addWidget(page);
+    host.resize(300, 200);
+    auto *window
+        = new KLiteShadowBorderToFramelessWindow(&host, &host, false, cornerRadius, shadowWidth);
+
+    window->prepare();
+    QVERIFY2(window->internalWinId() != 0, "prepared without a window");
+    host.move(200, 150);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_VERIFY(window->isVisible());
+    // A native page would be drawn and exposed apart from its dialog at every show.
+    QVERIFY(!page->testAttribute(Qt::WA_NativeWindow));
+    QCOMPARE(page->internalWinId(), WId(0));
 }
 
 QTEST_MAIN(TestShadowWindow)
