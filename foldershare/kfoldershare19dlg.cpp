@@ -190,13 +190,7 @@ void KFolderShare19Dlg::initUi()
     };
     okBtn = makeButton(tr("Ok"));
     okBtn->setObjectName(QStringLiteral("okButton"));
-    okBtn->setBackgroundColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
-        QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
-    okBtn->setTextColor(QColor(KitFigures::paperWhite), QColor(KitFigures::paperWhite),
-        QColor(KitFigures::paperWhite), QColor(KitFigures::disabledInk));
-    okBtn->setBorderColor(QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
-        QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey));
-    okBtn->setBorderType(KEasyFlatButton::NoBorder);
+    okBtn->setPrimaryLook();
     cancelBtn = makeButton(tr("Cancel"));
     cancelBtn->setObjectName(QStringLiteral("cancelButton"));
     cancelBtn->setBackgroundColor(QColor(KitFigures::paperWhite), QColor("#F2F2F2"),

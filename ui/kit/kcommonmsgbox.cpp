@@ -10,15 +10,6 @@
 #include <QLabel>
 #include <QScreen>
 
-namespace {
-
-QColor colour(const char *name)
-{
-    return QColor(QLatin1String(name));
-}
-
-} // namespace
-
 KCommonMsgbox::KCommonMsgbox(QWidget *parent)
     : QDialog(parent)
     , style(new KLiteStyle())
@@ -76,20 +67,14 @@ void KCommonMsgbox::build()
     message->setText(text);
     message->setFont(normalFont);
     QPalette palette = message->palette();
-    palette.setColor(QPalette::WindowText, colour(KitFigures::messageInk));
+    palette.setColor(QPalette::WindowText, QColor(KitFigures::messageInk));
     message->setPalette(palette);
 
     auto *buttonRow = new QWidget(content);
     auto *okButton = new KEasyFlatButton(buttonRow);
     okButton->setFont(normalFont);
     okButton->setText(okText);
-    okButton->setBackgroundColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
-        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
-    okButton->setTextColor(colour(KitFigures::paperWhite), colour(KitFigures::paperWhite),
-        colour(KitFigures::paperWhite), colour(KitFigures::disabledInk));
-    okButton->setBorderColor(colour(KitFigures::linkBlue), colour(KitFigures::hoverBlue),
-        colour(KitFigures::pressedBlue), colour(KitFigures::disabledGrey));
-    okButton->setBorderType(KEasyFlatButton::NoBorder);
+    okButton->setPrimaryLook();
     okButton->setBorderWidth(KLiteStyle::dpiScaled(1));
     okButton->setRadius(KLiteStyle::dpiScaled(4));
     // Without setOkBtn the button is empty: Qt takes no negative fixed size.

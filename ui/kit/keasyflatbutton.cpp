@@ -1,5 +1,7 @@
 #include "ui/kit/keasyflatbutton.h"
 
+#include "ui/kit/kitfigures.h"
+
 #include "zeqlite/klitestyle.h"
 #include "zeqlite/kuiopt.h"
 
@@ -53,6 +55,17 @@ void KEasyFlatButton::setIconSpacing(int spacing)
 void KEasyFlatButton::setIconPosition(int position)
 {
     iconPosition = position;
+}
+
+void KEasyFlatButton::setPrimaryLook()
+{
+    const QColor blues[] = { QColor(KitFigures::linkBlue), QColor(KitFigures::hoverBlue),
+        QColor(KitFigures::pressedBlue), QColor(KitFigures::disabledGrey) };
+    const QColor white(KitFigures::paperWhite);
+    setBackgroundColor(blues[0], blues[1], blues[2], blues[3]);
+    setTextColor(white, white, white, QColor(KitFigures::disabledInk));
+    setBorderColor(blues[0], blues[1], blues[2], blues[3]);
+    setBorderType(NoBorder);
 }
 
 void KEasyFlatButton::setBorderType(int type)

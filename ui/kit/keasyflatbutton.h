@@ -23,6 +23,8 @@ public:
         const QColor &pressed = QColor(), const QColor &disabled = QColor());
     void setBackgroundColor(const QColor &normal, const QColor &hover = QColor(),
         const QColor &pressed = QColor(), const QColor &disabled = QColor());
+    // The look of a dialog's main action: white text on the link blues, no frame.
+    void setPrimaryLook();
     // These four take effect at the next paint.
     void setRadius(int radius);
     void setBorderWidth(int width);
