@@ -1,4 +1,5 @@
 #include "hostactions.h"
+#include "hostoptions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,11 +16,7 @@ namespace {
 
 const int defaultDelayMs = 1000;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using hostoptions::out;
 
 // "TEXT@MS" into the text and the delay.
 bool splitDelay(const QString &value, QString *text, int *delayMs)

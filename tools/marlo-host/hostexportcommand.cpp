@@ -1,4 +1,5 @@
 #include "hostexportcommand.h"
+#include "hostoptions.h"
 #include "hostactions.h"
 #include "hostsharepool.h"
 
@@ -86,11 +87,7 @@ const QSize preloadedWindowSize(800, 600);
 const char *const narrowWidgetVariable = "MARLO_HOST_NARROW_WIDGET";
 const int narrowWidgetWidthPx = 24;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using hostoptions::out;
 
 // The host's cloud-service proxy: requests go to the cloud process; its events are not used here.
 class HostCloudService : public KCloudSvrProxy

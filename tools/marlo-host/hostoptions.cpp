@@ -2,8 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QList>
+#include <QTextStream>
 
 namespace hostoptions {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
 namespace {
 
 QString valueError(const Option &option, const QString &value)

@@ -7,7 +7,12 @@ class QCommandLineParser;
 
 // The host's command line, read before the application object exists: Qt would otherwise take
 // options of ours (--name, --title, --display...) as its own X11 options.
+class QTextStream;
+
 namespace hostoptions {
+
+// The host's one stream on standard output, so that the lines of every part keep their order.
+QTextStream &out();
 
 // What an option's value must be; every value is refused when empty.
 enum class Value { None, Text, Milliseconds };

@@ -1,4 +1,5 @@
 #include "hostsharepool.h"
+#include "hostoptions.h"
 
 #include "win/hosthome.h"
 #include "zeqlite/kcloudsvrproxy.h"
@@ -32,11 +33,7 @@ const int pastMinDelayMs = 500;
 const int pastMaxDelayMs = 5000;
 const int pastStatisticDays = 15;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using hostoptions::out;
 
 // Without a history of earlier requests the pool prepares nothing ahead: a preloading host has
 // one from its earlier runs, so this run gets the one such a run leaves.

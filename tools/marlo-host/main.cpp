@@ -27,11 +27,7 @@ public:
     int count = 0;
 };
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using hostoptions::out;
 
 int runDemo(QLibrary &module)
 {

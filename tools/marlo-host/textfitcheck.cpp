@@ -1,4 +1,5 @@
 #include "textfitcheck.h"
+#include "hostoptions.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -28,11 +29,7 @@ const int clippedExitCode = 3;
 // Texts that touch by less than this are taken as side by side, not one over the other.
 const int overlapTolerancePx = 4;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using hostoptions::out;
 
 // One text of a window: the rectangle it must fit in (widget coordinates) and its size.
 struct TextItem
