@@ -31,8 +31,9 @@ void KPreloadTaskBase::startPreLoad()
     KPreloadStrategy *strategy = getPreloadStrategy(pageKey);
     if (strategy && strategy->isReadingStatistics()) {
         // The learnt delay is known once the strategy has read its statistics file.
-        delayWait = connect(strategy, &KPreloadStrategy::sigStatisticsRead, this,
-            &KPreloadTaskBase::armDelayTimer, Qt::UniqueConnection);
+        disconnect(delayWait);
+        delayWait = connect(
+            strategy, &KPreloadStrategy::sigStatisticsRead, this, &KPreloadTaskBase::armDelayTimer);
         return;
     }
     armDelayTimer();
