@@ -111,6 +111,11 @@ private:
             none = false;
             for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                // A folder moved away keeps its watch; the path is watched again instead.
+                if ((event->mask & IN_MOVE_SELF) && watched >= 0) {
+                    ::inotify_rm_watch(fd, watched);
+                    watched = -1;
+                }
                 if (event->mask & IN_IGNORED)
                     watched = -1;
                 at += ssize_t(sizeof(inotify_event) + event->len);

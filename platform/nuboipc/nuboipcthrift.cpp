@@ -49,6 +49,9 @@ QByteArray writtenBytes()
 TBinaryProtocol &readingProtocol(const QByteArray &bytes)
 {
     thread_local Reading state;
+    // The transport counts what it has read against its largest message; each record starts
+    // its own count, or a long-lived thread would refuse every record past that total.
+    state.buffer->readEnd();
     state.buffer->resetBuffer(reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.constData())),
         uint32_t(bytes.size()), TMemoryBuffer::OBSERVE);
     const int32_t limit = bytes.size() > 0 ? bytes.size() : 1;

@@ -98,6 +98,7 @@ private slots:
     void nullReceiverSendsWithoutReply();
     void badReplyBytesGiveOkFalse_data();
     void badReplyBytesGiveOkFalse();
+    void recordsReadOnOneThreadHaveNoTotalLimit();
     void scriptedAnswerPerMethod();
     void brokenStreamFailsWaitingCallsOnce();
     void noCloudProcessStartsIt();
@@ -106,6 +107,7 @@ private slots:
     void callOutlivingAnAnsweredOneStillTimesOut();
     void hostSettingsChangeIsSeenByTheNextCall_data();
     void hostSettingsChangeIsSeenByTheNextCall();
+    void hostHomeMovedAwayAndMadeAgainIsReadAgain();
     void eventsReachTheEventObject();
 
     void frameDecoder_data();
@@ -318,6 +320,21 @@ void TestNuboIpc::badReplyBytesGiveOkFalse()
     QCOMPARE(receiver.replies.size(), 1);
 }
 
+void TestNuboIpc::recordsReadOnOneThreadHaveNoTotalLimit()
+{
+    // Well past the transport's largest message in total, each record far below it.
+    const int recordBytes = 1 << 20;
+    const int records = 130;
+    GetLinkInfoResult large;
+    large.msg = std::string(size_t(recordBytes), 'x');
+    const QByteArray bytes = nuboipc::toBytes(large);
+    for (int i = 0; i < records; ++i) {
+        GetLinkInfoResult read;
+        QVERIFY2(nuboipc::fromBytes(bytes, &read), qPrintable(QString::number(i)));
+        QCOMPARE(read.msg.size(), size_t(recordBytes));
+    }
+}
+
 void TestNuboIpc::scriptedAnswerPerMethod()
 {
     FakeNuboPeer peer;
@@ -494,6 +511,39 @@ void TestNuboIpc::hostSettingsChangeIsSeenByTheNextCall()
     const QString callId = NuboIpcAsynCallEx(
         "nuboIpcCall", QGenericArgument("NuboIpcArg", &arg), nullptr, QString());
     QCOMPARE(callId.isEmpty(), absent);
+}
+
+void TestNuboIpc::hostHomeMovedAwayAndMadeAgainIsReadAgain()
+{
+    const QString home = win::hostHomeDir();
+    const QString moved = home + QStringLiteral(".moved");
+    const auto writeStore = [](int timeoutMs) {
+        QSaveFile file(win::hostHomeFile(QStringLiteral("hostconfig.ini")));
+        return file.open(QIODevice::WriteOnly)
+            && file.write(
+                   QByteArray("[nuboipc]\ncallTimeoutMs=") + QByteArray::number(timeoutMs) + '\n')
+            > 0
+            && file.commit();
+    };
+    QVERIFY(writeStore(300));
+    QCOMPARE(NuboIpcCallTimeoutMs(), 300);
+
+    QDir(moved).removeRecursively();
+    QVERIFY(QDir().rename(home, moved));
+    QVERIFY(QDir().mkpath(home));
+    // The folder now at the home's path is the one to watch: a later change in it is seen too.
+    const bool firstWritten = writeStore(7000);
+    const int firstSeenMs = NuboIpcCallTimeoutMs();
+    const bool laterWritten = writeStore(900);
+    const int laterSeenMs = NuboIpcCallTimeoutMs();
+    // Put the test's home back before anything can fail.
+    QDir(home).removeRecursively();
+    QVERIFY(QDir().rename(moved, home));
+    QVERIFY(firstWritten && laterWritten);
+    QCOMPARE(firstSeenMs, 7000);
+    QCOMPARE(laterSeenMs, 900);
+    QVERIFY(QFile::remove(win::hostHomeFile(QStringLiteral("hostconfig.ini"))));
+    QCOMPARE(NuboIpcCallTimeoutMs(), 10000);
 }
 
 void TestNuboIpc::eventsReachTheEventObject()
