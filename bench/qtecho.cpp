@@ -3,6 +3,8 @@
 // and reads in readyRead. It shows what waiting in an event loop costs against the blocking
 // echo, with nothing of the IPC library in it.
 // Usage: bench_qtecho BYTES CALLS; prints one JSON line like bench_rawecho.
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -10,7 +12,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -151,13 +152,10 @@ int main(int argc, char **argv)
     socket.disconnectFromServer();
     server.waitForFinished(connectLimitMs);
 
-    std::vector<double> &times = single.roundTripUs;
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    const size_t rank = std::max<size_t>(1, (95 * n + 99) / 100);
+    const double median = benchstats::median(single.roundTripUs);
+    const double p95 = benchstats::percentile(single.roundTripUs, 0.95);
     std::printf("{\"bytes\": %d, \"calls\": %d, \"median_us\": %.3f, \"p95_us\": %.3f, "
                 "\"throughput_per_s\": {\"1\": %.0f, \"4\": %.0f, \"16\": %.0f}}\n",
-        bytes, calls, median, times[rank - 1], perSecond[0], perSecond[1], perSecond[2]);
+        bytes, calls, median, p95, perSecond[0], perSecond[1], perSecond[2]);
     return 0;
 }
