@@ -10,6 +10,7 @@
 #include "zeqlite/kcloudsvrproxy.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxwebviewcontainer.h"
+#include "ui/ksharecommondlg.h"
 
 #include <QTimer>
 

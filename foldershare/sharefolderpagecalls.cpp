@@ -8,11 +8,7 @@
 #include "foldershare/foldersharelog.h"
 #include "ipc/kawaitedcall.h"
 #include "ipc/knuboipcclient.h"
-#include "ui/kit/kitfigures.h"
-#include "ui/ksharecommondlg.h"
 #include "zeqlite/kcloudsvrproxy.h"
-#include "zeqlite/kliteshadowbordertoframelesswindow.h"
-#include "zeqlite/klitestyle.h"
 #include "zeqlite/knuboipclogincache.h"
 #include "zeqlite/kxcommonloadingwidget.h"
 #include "zeqlite/kxcommonwebwidget.h"
@@ -156,15 +152,6 @@ bool cloudUserLoggedOut()
     KNuboIpcLoginCache login;
     proxy->getUserLoginInfo(login);
     return !login.isLogined;
-}
-
-KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog)
-{
-    auto *shadow = new KLiteShadowBorderToFramelessWindow(
-        dialog, dialog, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
-    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
-    return shadow;
 }
 
 void moveToPrimaryScreenCenter(QWidget *widget)

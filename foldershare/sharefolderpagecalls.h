@@ -11,7 +11,6 @@
 #include <string>
 
 class KAwaitedCall;
-class KLiteShadowBorderToFramelessWindow;
 class KxCommonWebWidget;
 class QObject;
 class QWidget;
@@ -60,9 +59,6 @@ void connectRenderProcessCrash(KxCommonWebWidget *widget);
 
 // True when the host's account proxy reports nobody logged in; false without a proxy.
 [[nodiscard]] bool cloudUserLoggedOut();
-
-// The share dialogs' frame around the dialog: a white rounded window with a soft shadow.
-KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog);
 
 // Centres the window on the primary screen.
 void moveToPrimaryScreenCenter(QWidget *widget);

@@ -52,6 +52,15 @@ void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, boo
     painter.drawRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
 }
 
+KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog)
+{
+    auto *shadow = new KLiteShadowBorderToFramelessWindow(
+        dialog, dialog, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
+    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
+    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    return shadow;
+}
+
 KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo, bool deferWebView)
     : QDialog(parent, Qt::FramelessWindowHint)
     , shareFileInfo(fileInfo)
@@ -66,10 +75,7 @@ KShareCommonDlg::KShareCommonDlg(QWidget *parent, const KShareFileInfo &fileInfo
             ? QStringLiteral(":/icons/pdf_format.ico")
             : QStringLiteral(":/icons/orvix_logo.ico")));
 
-    shadow = new KLiteShadowBorderToFramelessWindow(
-        this, this, false, KLiteStyle::dpiScaled(4), KLiteStyle::dpiScaled(20));
-    shadow->setDrawPrimitive(false, QColor(0, 0, 0, KitFigures::shadowAlpha));
-    shadow->registerHostPaintMethod(paintShareDialogFrame, true);
+    shadow = createShareDialogShadow(this);
 
     if (deferWebView)
         return;

@@ -17,6 +17,8 @@ class QStackedLayout;
 
 // The frame painter of the share dialogs' shadow windows: a white rounded rectangle, no pen.
 void paintShareDialogFrame(QPainter &painter, const QRect &rect, int radius, bool flag);
+// The share dialogs' frame around a dialog: a white rounded window with a soft shadow.
+KLiteShadowBorderToFramelessWindow *createShareDialogShadow(QWidget *dialog);
 
 // The frameless, shadowed base of the dialogs that show one page of the local share web
 // application: a loading page while the page loads, a 15000 ms time-out, the wording of a failed
