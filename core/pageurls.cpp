@@ -20,6 +20,11 @@
 namespace {
 
 const QString sharePage = QStringLiteral("mui/default/res/marlo/web/index.html");
+// What a container was last given, kept on the container itself.
+const char webSessionCookiesProperty[] = "marloWebSessionCookies";
+const char webSessionCookiesPutAtProperty[] = "marloWebSessionCookiesPutAt";
+// Put again well within the session cookie's 14 days, for a view that lives that long.
+const qint64 webSessionCookiesRefreshMs = 24 * 60 * 60 * 1000;
 
 QString sharePageRoute(SharePageUrlKind kind)
 {
@@ -222,20 +227,68 @@ void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const
     putCookie(container, url, cookie);
 }
 
-void setWebSessionCookies(KxWebViewContainer *container)
+namespace {
+
+struct WebSessionCookies
+{
+    QStringList addresses;
+    QByteArray session;
+    QByteArray userAgent;
+    QString language;
+
+    QString key() const
+    {
+        return addresses.join(QLatin1Char(' ')) + QLatin1Char('\n') + QString::fromUtf8(session)
+            + QLatin1Char('\n') + QString::fromUtf8(userAgent) + QLatin1Char('\n') + language;
+    }
+};
+
+// The cookies a page of the user's session needs now; the login is read once.
+bool currentWebSessionCookies(WebSessionCookies &out)
 {
     KDomainMgr *domains = domainMgr();
-    if (!container || !domains)
-        return;
-    const QString addresses[] = { domains->getDriveUrl(), domains->getAccountUrl(),
+    if (!domains)
+        return false;
+    out.addresses = QStringList { domains->getDriveUrl(), domains->getAccountUrl(),
         domains->getDomainUrl(QStringLiteral("folia")) };
-    KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr();
-    for (const QString &address : addresses) {
-        KNuboIpcLoginCache login;
-        if (account)
-            account->getUserLoginInfo(login);
-        const QString session = login.isLogined ? login.sessionId : QString();
-        setSessionCookie(container, address, session.toUtf8());
-        setUserAgentCookie(container, address, userAgentCookieValue());
+    KNuboIpcLoginCache login;
+    if (KCloudSvrProxy *account = KNuboIpcClient::instance()->cloudSvr())
+        account->getUserLoginInfo(login);
+    out.session = login.isLogined ? login.sessionId.toUtf8() : QByteArray();
+    out.userAgent = userAgentCookieValue();
+    out.language = zeqlite::KMultiLangHelper::languageTag();
+    return true;
+}
+
+void putWebSessionCookies(KxWebViewContainer *container, const WebSessionCookies &cookies)
+{
+    for (const QString &address : cookies.addresses) {
+        setSessionCookie(container, address, cookies.session);
+        setUserAgentCookie(container, address, cookies.userAgent);
     }
+    container->setProperty(webSessionCookiesProperty, cookies.key());
+    container->setProperty(webSessionCookiesPutAtProperty, QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+void setWebSessionCookies(KxWebViewContainer *container)
+{
+    WebSessionCookies cookies;
+    if (!container || !currentWebSessionCookies(cookies))
+        return;
+    putWebSessionCookies(container, cookies);
+}
+
+void refreshWebSessionCookies(KxWebViewContainer *container)
+{
+    WebSessionCookies cookies;
+    if (!container || !currentWebSessionCookies(cookies))
+        return;
+    const QVariant putAt = container->property(webSessionCookiesPutAtProperty);
+    const bool fresh = putAt.isValid()
+        && QDateTime::currentMSecsSinceEpoch() - putAt.toLongLong() < webSessionCookiesRefreshMs;
+    if (fresh && container->property(webSessionCookiesProperty).toString() == cookies.key())
+        return;
+    putWebSessionCookies(container, cookies);
 }

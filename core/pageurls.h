@@ -55,3 +55,6 @@ void setSessionCookie(KxWebViewContainer *container, const QString &url, const Q
 void setUserAgentCookie(KxWebViewContainer *container, const QString &url, const QByteArray &value);
 // The session and user-agent cookies for the drive, account and online-documents addresses.
 void setWebSessionCookies(KxWebViewContainer *container);
+// The same, only when the login, the addresses, the user agent or the language differ from what
+// the container was last given (or a day has passed since): a view shown again keeps its cookies.
+void refreshWebSessionCookies(KxWebViewContainer *container);

@@ -128,7 +128,7 @@ int KPreloadFileShareDlg::showDlg()
     panel.postOpenEvent();
     jsHandler->setFileInfo(shareFileInfo);
     if (container)
-        setWebSessionCookies(container);
+        refreshWebSessionCookies(container);
     inUse = true;
     notifyShown(true);
     setDlgVisible(true);

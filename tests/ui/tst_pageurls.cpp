@@ -66,6 +66,17 @@ QList<QNetworkCookie> cookiesNamed(KxFakeWebPage *page, const QByteArray &name, 
     return found;
 }
 
+// The login and user agent a view is shown again with, after its cookies were put.
+struct RefreshRow
+{
+    bool putBefore;
+    bool signedIn;
+    QString session;
+    QString userAgent;
+    // The session cookie the refresh puts on each address; none when it puts nothing.
+    QByteArray putSession;
+};
+
 struct CookieRow
 {
     // Which of the three addresses the cookie is for.
@@ -81,6 +92,7 @@ struct CookieRow
 } // namespace
 
 Q_DECLARE_METATYPE(CookieRow)
+Q_DECLARE_METATYPE(RefreshRow)
 
 class TestPageUrls : public QObject
 {
@@ -109,6 +121,8 @@ private slots:
     void sessionCookies();
     void loggedOutSessionIsEmpty();
     void cookiesNeedContainerAndDomainManager();
+    void refreshedCookiesFollowTheLogin_data();
+    void refreshedCookiesFollowTheLogin();
 
 private:
     KDomainMgr domains;
@@ -407,6 +421,56 @@ void TestPageUrls::cookiesNeedContainerAndDomainManager()
     KxWebViewContainer container;
     setWebSessionCookies(&container);
     QVERIFY(container.fakePage()->cookies().isEmpty());
+}
+
+void TestPageUrls::refreshedCookiesFollowTheLogin_data()
+{
+    QTest::addColumn<RefreshRow>("row");
+    const QString agent = QStringLiteral("agent/1");
+    QTest::newRow("the same login: nothing put again")
+        << RefreshRow { true, true, QStringLiteral("sid-42"), agent, QByteArray() };
+    QTest::newRow("never put: all put")
+        << RefreshRow { false, true, QStringLiteral("sid-42"), agent, "sid-42" };
+    QTest::newRow("a new session")
+        << RefreshRow { true, true, QStringLiteral("sid-43"), agent, "sid-43" };
+    QTest::newRow("signed out: the session is emptied")
+        << RefreshRow { true, false, QStringLiteral("sid-42"), agent, "" };
+    QTest::newRow("another user agent")
+        << RefreshRow { true, true, QStringLiteral("sid-42"), QStringLiteral("agent/2"), "sid-42" };
+}
+
+void TestPageUrls::refreshedCookiesFollowTheLogin()
+{
+    QFETCH(RefreshRow, row);
+    writeDomain(QStringLiteral("drive"), QStringLiteral("https://drive.orvix.example"));
+    writeDomain(QStringLiteral("account"), QStringLiteral("https://account.orvix.example"));
+    writeDomain(QStringLiteral("folia"), QStringLiteral("https://docs.example"));
+    writeLogin(true, QStringLiteral("sid-42"));
+    KxUserAgentUtil::setUserAgentForTest(QStringLiteral("agent/1"));
+    KxWebViewContainer container;
+    if (row.putBefore)
+        setWebSessionCookies(&container);
+    const int putBefore = cookiesNamed(container.fakePage(), "orvix_sid", nullptr).size();
+
+    writeLogin(row.signedIn, row.session);
+    KxUserAgentUtil::setUserAgentForTest(row.userAgent);
+    refreshWebSessionCookies(&container);
+
+    const QList<QNetworkCookie> sessions
+        = cookiesNamed(container.fakePage(), "orvix_sid", nullptr).mid(putBefore);
+    if (row.putSession.isNull()) {
+        QVERIFY(sessions.isEmpty());
+        return;
+    }
+    QCOMPARE(sessions.size(), 3);
+    for (const QNetworkCookie &cookie : sessions)
+        QCOMPARE(cookie.value(), row.putSession);
+    QCOMPARE(cookiesNamed(container.fakePage(), "orvixua", nullptr).last().value(),
+        ::userAgentCookieValue());
+    // Put once, a second refresh with nothing changed puts nothing more.
+    const int putNow = container.fakePage()->cookies().size();
+    refreshWebSessionCookies(&container);
+    QCOMPARE(container.fakePage()->cookies().size(), putNow);
 }
 
 int main(int argc, char **argv)
