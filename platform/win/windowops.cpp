@@ -84,6 +84,17 @@ bool stackDirectlyBelow(WId window, WId sibling)
     return done;
 }
 
+void stackBelow(WId window, WId sibling)
+{
+    xcb_connection_t *connection = displayConnection();
+    if (!connection || !window || !sibling)
+        return;
+    const uint32_t values[] = { uint32_t(sibling), XCB_STACK_MODE_BELOW };
+    xcb_configure_window(connection, xcb_window_t(window),
+        XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(connection);
+}
+
 void placeWindowBelow(WId window, WId insertAfter)
 {
     record("placeWindowBelow", window, insertAfter);

@@ -35,6 +35,8 @@ void placeWindowBelow(WId window, WId insertAfter);
 // there), not recorded; true when done or when the display has no stacking of its own, false
 // when the display refused it (a window not created there yet).
 [[nodiscard]] bool stackDirectlyBelow(WId window, WId sibling);
+// The same for two windows the display already has, without waiting for its answer.
+void stackBelow(WId window, WId sibling);
 // SetWindowPos with HWND_TOPMOST / HWND_NOTOPMOST.
 void setWindowTopmost(WId window, bool topmost);
 bool setForegroundWindow(WId window);

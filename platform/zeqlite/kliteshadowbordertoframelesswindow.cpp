@@ -138,7 +138,19 @@ void KLiteShadowBorderToFramelessWindow::stackBelowHost(int triesLeft)
         return;
     // Both are shown, so both have their windows; winId() would make the host's and this
     // window's sibling widgets native as well.
-    if (win::stackDirectlyBelow(internalWinId(), hostWindow->internalWinId()) || triesLeft <= 0)
+    const WId own = internalWinId();
+    const WId below = hostWindow->internalWinId();
+    // The display knows both windows already: no need to wait for its answer.
+    if (own && own == stackedWindow && below == stackedBelowWindow) {
+        win::stackBelow(own, below);
+        return;
+    }
+    if (win::stackDirectlyBelow(own, below)) {
+        stackedWindow = own;
+        stackedBelowWindow = below;
+        return;
+    }
+    if (triesLeft <= 0)
         return;
     // The display has not seen one of the windows yet: Qt has not sent its creation so far.
     QTimer::singleShot(restackRetryMs, this, [this, triesLeft] { stackBelowHost(triesLeft - 1); });
@@ -159,6 +171,10 @@ void KLiteShadowBorderToFramelessWindow::prepare()
     // view among them) a native window of its own, drawn and exposed apart from the dialog.
     create();
     ensureShadowImage();
+    if (!hostWindow || !hostWindow->isVisible() || isOnAScreen(hostWindow->frameGeometry()))
+        return;
+    show();
+    stackBelowHost(restackTries);
 }
 
 void KLiteShadowBorderToFramelessWindow::ensureShadowImage()

@@ -34,8 +34,9 @@ public:
     QColor shadowColor() const;
     // The host's rectangle in this window's coordinates.
     QRect hostRect() const;
-    // Makes the native window and the picture of the rings for the host's current size while
-    // nothing is shown, so that the host's next show has neither to make.
+    // Makes the native window and the picture of the rings for the host's current size and, with
+    // the host shown outside every screen, maps this window there directly below it: the host's
+    // next show then neither makes a window nor waits for the display to restack one.
     void prepare();
 
 protected:
@@ -61,4 +62,7 @@ private:
     // The rings as last drawn, for the size and look in shadowImageKey.
     QImage shadowImage;
     QString shadowImageKey;
+    // This window and the host window as the display last stacked them, directly below it.
+    WId stackedWindow = 0;
+    WId stackedBelowWindow = 0;
 };

@@ -1,10 +1,15 @@
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -12,6 +17,8 @@ namespace {
 
 const int cornerRadius = 4;
 const int shadowWidth = 20;
+// Where a pooled dialog is shown before its first use.
+const QPoint offScreenPlace(-20000, -20000);
 
 void paintHostFill(QPainter &painter, const QRect &rect, int radius, bool)
 {
@@ -57,6 +64,37 @@ QImage rendered(QWidget &window)
     return image;
 }
 
+bool onAScreen(const QRect &frame)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame))
+            return true;
+    }
+    return false;
+}
+
+// Whether the X server stacks window directly below sibling, asked on a connection of its own.
+bool stackedDirectlyBelow(WId window, WId sibling)
+{
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    xcb_query_tree_reply_t *tree
+        = xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), root), nullptr);
+    if (!tree)
+        return false;
+    // Bottom first.
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    bool below = false;
+    for (int i = 0; i + 1 < count; ++i)
+        below = below || (children[i] == xcb_window_t(window) && children[i + 1] == sibling);
+    std::free(tree);
+    return below;
+}
+
 } // namespace
 
 // The shadow window's picture: its rings, the host's rectangle in the shadow's colour when
@@ -69,6 +107,7 @@ private slots:
     void paintsAsRingByRingForEachSizeAndLook();
     void windowsOfOtherLooksKeepTheirOwnRings();
     void leavesTheHostsWidgetsWithoutWindowsOfTheirOwn();
+    void preparedBesideAnOffScreenHostWaitsThereBelowIt();
 };
 
 void TestShadowWindow::paintsAsRingByRingForEachSizeAndLook()
@@ -155,6 +194,42 @@ void TestShadowWindow::leavesTheHostsWidgetsWithoutWindowsOfTheirOwn()
     // A native page would be drawn and exposed apart from its dialog at every show.
     QVERIFY(!page->testAttribute(Qt::WA_NativeWindow));
     QCOMPARE(page->internalWinId(), WId(0));
+}
+
+void TestShadowWindow::preparedBesideAnOffScreenHostWaitsThereBelowIt()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("the stacking is the X server's");
+    QWidget host(nullptr, Qt::FramelessWindowHint);
+    host.resize(300, 200);
+    auto *window
+        = new KLiteShadowBorderToFramelessWindow(&host, &host, false, cornerRadius, shadowWidth);
+    host.move(offScreenPlace);
+    host.show();
+    QVERIFY(!window->isVisible());
+
+    window->prepare();
+    QVERIFY(window->isVisible());
+    QVERIFY(!onAScreen(window->frameGeometry()));
+    QTRY_VERIFY(stackedDirectlyBelow(window->internalWinId(), host.internalWinId()));
+    host.hide();
+    QVERIFY(!window->isVisible());
+
+    // Each real show puts it around the host and below it, even after something raised it.
+    host.move(200, 150);
+    for (int show = 0; show < 2; ++show) {
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->geometry(),
+            host.frameGeometry().adjusted(-shadowWidth, -shadowWidth, shadowWidth, shadowWidth));
+        QTRY_VERIFY2(stackedDirectlyBelow(window->internalWinId(), host.internalWinId()),
+            qPrintable(QString::number(show)));
+        window->raise();
+        QTRY_VERIFY(!stackedDirectlyBelow(window->internalWinId(), host.internalWinId()));
+        host.hide();
+        QVERIFY(!window->isVisible());
+    }
 }
 
 QTEST_MAIN(TestShadowWindow)

@@ -276,7 +276,8 @@ void TestPreloadFileShareDlg::readyDialogIsShownOffScreenOnce()
     QVERIFY(dialog->isVisible());
     QVERIFY(!isOnAScreen(dialog.get()));
     QCOMPARE(dialog->windowOpacity(), 0.0);
-    QVERIFY(!shadow->isVisible());
+    // Its shadow waits beside it, outside every screen too.
+    QVERIFY(!isOnAScreen(shadow));
     // Neither the page nor the dialog's first-show set-up take it for a show.
     QVERIFY(page()->events(showEvent).isEmpty());
     QVERIFY(dialog->objectName().isEmpty());
