@@ -40,11 +40,6 @@ void KShareFolderPageDlg::initWebView()
     connectRenderProcessCrash(this);
 }
 
-void KShareFolderPageDlg::onLoadedFinished(bool ok)
-{
-    KxCommonWebWidget::onLoadedFinished(ok);
-}
-
 void KShareFolderPageDlg::onCefRenderProcAbnormalTerminate(int exitCode)
 {
     Q_UNUSED(exitCode);
