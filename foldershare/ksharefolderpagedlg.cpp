@@ -43,7 +43,8 @@ void KShareFolderPageDlg::initWebView()
 void KShareFolderPageDlg::onCefRenderProcAbnormalTerminate(int exitCode)
 {
     Q_UNUSED(exitCode);
-    handleRenderProcessCrash(this, crashReloads);
+    if (!reloadAfterCrash(webViewContainer(), crashReloads))
+        close();
 }
 
 void KShareFolderPageDlg::showWebWidget()
