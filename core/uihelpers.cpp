@@ -99,6 +99,24 @@ QPixmap shellIconAt(int index)
     return win::shellExtraLargeImage(index);
 }
 
+// The non-empty area closest to point, or null when there is none.
+const QRect *nearestArea(const QPoint &point, const QVector<QRect> &areas)
+{
+    const QRect *nearest = nullptr;
+    qint64 nearestSquared = 0;
+    for (const QRect &area : areas) {
+        if (area.isEmpty())
+            continue;
+        const qint64 dx = qMax(qMax(area.left() - point.x(), point.x() - area.right()), 0);
+        const qint64 dy = qMax(qMax(area.top() - point.y(), point.y() - area.bottom()), 0);
+        if (!nearest || dx * dx + dy * dy < nearestSquared) {
+            nearest = &area;
+            nearestSquared = dx * dx + dy * dy;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 void raiseWindow(QWidget *widget)
@@ -121,6 +139,34 @@ QRect screensAvailableArea()
     for (const QScreen *screen : QGuiApplication::screens())
         area |= screen->availableGeometry();
     return area;
+}
+
+QPoint keepOnScreens(const QRect &wanted)
+{
+    QVector<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return keepWithin(wanted, areas);
+}
+
+QPoint keepWithin(const QRect &wanted, const QVector<QRect> &areas)
+{
+    const QRect *home = nullptr;
+    qint64 mostSharedPixels = 0;
+    for (const QRect &area : areas) {
+        const QRect shared = area & wanted;
+        const qint64 sharedPixels = qint64(shared.width()) * shared.height();
+        if (sharedPixels > mostSharedPixels) {
+            mostSharedPixels = sharedPixels;
+            home = &area;
+        }
+    }
+    if (!home)
+        home = nearestArea(wanted.center(), areas);
+    if (!home)
+        return wanted.topLeft();
+    return QPoint(qMax(home->left(), qMin(wanted.left(), home->right() + 1 - wanted.width())),
+        qMax(home->top(), qMin(wanted.top(), home->bottom() + 1 - wanted.height())));
 }
 
 QIcon makeSvgIcon(const QString &file)

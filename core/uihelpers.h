@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 class QObject;
 class QWidget;
@@ -18,6 +19,13 @@ void raiseWindow(QWidget *widget);
 
 // The union of the screens' available areas; empty without a screen.
 QRect screensAvailableArea();
+
+// Where wanted's top-left goes so that it lies wholly within the available area of the screen it
+// mostly lies on (off every screen: the nearest one), moved and never shrunk; one larger than
+// that area keeps to the area's top-left. Without a screen wanted stays where it is.
+[[nodiscard]] QPoint keepOnScreens(const QRect &wanted);
+// The same among the given areas, one a screen.
+[[nodiscard]] QPoint keepWithin(const QRect &wanted, const QVector<QRect> &areas);
 
 // text unchanged when it fits in maxWidth pixels of the widget's font, else elided with mode.
 QString elidedTextForWidget(

@@ -309,13 +309,8 @@ void KFolderShareDlg20::onLoadedFinished(bool ok)
 void KFolderShareDlg20::onCefRenderProcAbnormalTerminate(int exitCode)
 {
     Q_UNUSED(exitCode);
-    if (crashReloads > 6) {
+    if (!reloadAfterCrash(webViewContainer(), crashReloads))
         close();
-        return;
-    }
-    if (KxWebViewContainer *container = webViewContainer())
-        container->loadURL(container->loadedUrl());
-    ++crashReloads;
 }
 
 void KFolderShareDlg20::showWebWidget()

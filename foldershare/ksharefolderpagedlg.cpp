@@ -40,15 +40,11 @@ void KShareFolderPageDlg::initWebView()
     connectRenderProcessCrash(this);
 }
 
-void KShareFolderPageDlg::onLoadedFinished(bool ok)
-{
-    KxCommonWebWidget::onLoadedFinished(ok);
-}
-
 void KShareFolderPageDlg::onCefRenderProcAbnormalTerminate(int exitCode)
 {
     Q_UNUSED(exitCode);
-    handleRenderProcessCrash(this, crashReloads);
+    if (!reloadAfterCrash(webViewContainer(), crashReloads))
+        close();
 }
 
 void KShareFolderPageDlg::showWebWidget()

@@ -17,7 +17,6 @@ public:
     int crashReloadCount() const { return crashReloads; }
 
 public slots:
-    void onLoadedFinished(bool ok) override;
     void onCefRenderProcAbnormalTerminate(int exitCode) override;
     void showWebWidget();
     void onCloseDlg();

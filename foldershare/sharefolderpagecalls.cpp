@@ -124,15 +124,14 @@ QWidget *createFolderLoadingWidget(QWidget *parent)
     return new KxCommonLoadingWidget(parent, QStringLiteral("res:/res/marlo/gif/loading.gif"));
 }
 
-void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads)
+bool reloadAfterCrash(KxWebViewContainer *container, int &crashReloads)
 {
-    if (crashReloads > crashReloadLimit) {
-        widget->close();
-        return;
-    }
-    if (KxWebViewContainer *container = widget->webViewContainer())
+    if (crashReloads > crashReloadLimit)
+        return false;
+    if (container)
         container->loadURL(container->loadedUrl());
     ++crashReloads;
+    return true;
 }
 
 void connectRenderProcessCrash(KxCommonWebWidget *widget)

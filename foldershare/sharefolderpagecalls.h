@@ -12,6 +12,7 @@
 
 class KAwaitedCall;
 class KxCommonWebWidget;
+class KxWebViewContainer;
 class QObject;
 class QWidget;
 
@@ -52,8 +53,9 @@ QString createdFolderPathId(const QString &parentPathId, const KCreatedFolderInf
 QString folderNetworkErrorPage();
 QWidget *createFolderLoadingWidget(QWidget *parent);
 
-// The seven first render-process crashes reload the page; the eighth closes the widget.
-void handleRenderProcessCrash(KxCommonWebWidget *widget, int &crashReloads);
+// The seven first render-process crashes of a page reload it, each counted in crashReloads; false
+// on the eighth, when the caller closes the page's window.
+[[nodiscard]] bool reloadAfterCrash(KxWebViewContainer *container, int &crashReloads);
 // Hands the widget's view's render-process crashes to its onCefRenderProcAbnormalTerminate.
 void connectRenderProcessCrash(KxCommonWebWidget *widget);
 

@@ -205,14 +205,9 @@ void KUserSecureIdentityDlg::centreOnParent()
         return;
     const QPoint ownerCentre
         = owner->mapToGlobal(QPoint(qRound(owner->width() / 2.0), qRound(owner->height() / 2.0)));
-    QPoint topLeft = ownerCentre - QPoint(qRound(width() / 2.0), qRound(height() / 2.0));
+    const QPoint topLeft = ownerCentre - QPoint(qRound(width() / 2.0), qRound(height() / 2.0));
     // A parent near a screen's edge would put the title and its close button off the screens.
-    const QRect area = screensAvailableArea();
-    if (!area.isEmpty()) {
-        topLeft.setX(qMax(area.left(), qMin(topLeft.x(), area.left() + area.width() - width())));
-        topLeft.setY(qMax(area.top(), qMin(topLeft.y(), area.top() + area.height() - height())));
-    }
-    move(topLeft);
+    move(keepOnScreens(QRect(topLeft, size())));
 }
 
 void KUserSecureIdentityDlg::jsAsynCall(QString text)

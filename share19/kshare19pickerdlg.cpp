@@ -40,15 +40,8 @@ void KShare19PickerDlg::setBackBtnVisible(bool visible)
 void KShare19PickerDlg::placeOver(const QRect &reference)
 {
     const QSize size = sizeHint();
-    QPoint topLeft(reference.x() + reference.width() / 2 - size.width() / 2, reference.y());
-    const QRect area = screensAvailableArea();
-    if (!area.isEmpty()) {
-        topLeft.setX(
-            qMax(area.left(), qMin(topLeft.x(), area.left() + area.width() - size.width())));
-        topLeft.setY(
-            qMax(area.top(), qMin(topLeft.y(), area.top() + area.height() - size.height())));
-    }
-    move(topLeft);
+    const QPoint topLeft(reference.x() + reference.width() / 2 - size.width() / 2, reference.y());
+    move(keepOnScreens(QRect(topLeft, size)));
 }
 
 void KShare19PickerDlg::setVisible(bool visible)

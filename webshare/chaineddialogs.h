@@ -21,14 +21,22 @@ QSharedPointer<Dialog> makeChainedDialog(KShareCommonDlg *opener, const KShareFi
         [](Dialog *dialog) { delete dialog; });
 }
 
+// The child's way back goes to the receiver's back and its close request to the receiver's
+// close; its end closes the opener.
+template <typename Receiver>
+void connectChainedDialog(KShareCommonDlg *opener, KShareCommonDlg *child, Receiver *receiver,
+    void (Receiver::*back)(), void (Receiver::*close)())
+{
+    QObject::connect(child, &KShareCommonDlg::sigBackToLastDialog, receiver, back);
+    QObject::connect(child, &KShareCommonDlg::sigCloseShareDialog, receiver, close);
+    QObject::connect(child, &QDialog::finished, opener, &KShareCommonDlg::onCloseShareDlg);
+}
+
 // The child's way back goes to the opener's back slot; its close and its end close the opener.
 template <typename Opener>
 void connectChainedDialog(Opener *opener, KShareCommonDlg *child, void (Opener::*back)())
 {
-    QObject::connect(child, &KShareCommonDlg::sigBackToLastDialog, opener, back);
-    QObject::connect(
-        child, &KShareCommonDlg::sigCloseShareDialog, opener, &KShareCommonDlg::onCloseShareDlg);
-    QObject::connect(child, &QDialog::finished, opener, &KShareCommonDlg::onCloseShareDlg);
+    connectChainedDialog<Opener>(opener, child, opener, back, &Opener::onCloseShareDlg);
 }
 
 // Puts child at the opener's top, centred on it, and hides the opener.

@@ -182,20 +182,15 @@ void KFileShareDocumentPanel::onLoadError(
 
 // ---- Sub-dialogs ----
 
-void KFileShareDocumentPanel::connectChild(KShareCommonDlg *child, const char *backSlot)
-{
-    connect(child, SIGNAL(sigBackToLastDialog()), this, backSlot);
-    connect(child, &KShareCommonDlg::sigCloseShareDialog, this,
-        &KFileShareDocumentPanel::sigCloseRequested);
-    connect(child, &QDialog::finished, dialog, &KShareCommonDlg::onCloseShareDlg);
-}
-
 template <typename Dialog>
-Dialog *KFileShareDocumentPanel::openChild(QSharedPointer<Dialog> &child, const char *backSlot)
+Dialog *KFileShareDocumentPanel::openChild(
+    QSharedPointer<Dialog> &child, void (KFileShareDocumentPanel::*backSlot)())
 {
     if (!child) {
         child = makeChainedDialog<Dialog>(dialog, record());
-        connectChild(child.data(), backSlot);
+        // Its close request reaches the dialog's owner, as the page's own does.
+        connectChainedDialog(
+            dialog, child.data(), this, backSlot, &KFileShareDocumentPanel::sigCloseRequested);
     }
     placeChildAndHide(dialog, child.data());
     return child.data();
@@ -210,7 +205,7 @@ void KFileShareDocumentPanel::comeBackFrom(KShareCommonDlg *child)
 
 void KFileShareDocumentPanel::onShowContactsDlg()
 {
-    openChild(contactDlg, SLOT(onCloseContactDlg()));
+    openChild(contactDlg, &KFileShareDocumentPanel::onCloseContactDlg);
     contactDlg->showDlg();
 }
 
@@ -221,7 +216,7 @@ void KFileShareDocumentPanel::onCloseContactDlg()
 
 void KFileShareDocumentPanel::onShowPermissionDlg()
 {
-    openChild(permissionDlg, SLOT(onClosePermissionDlg()));
+    openChild(permissionDlg, &KFileShareDocumentPanel::onClosePermissionDlg);
     permissionDlg->showDlg();
 }
 
@@ -232,7 +227,7 @@ void KFileShareDocumentPanel::onClosePermissionDlg()
 
 void KFileShareDocumentPanel::onShowCreateEnterpriseDlg(QVariantMap params)
 {
-    openChild(enterpriseDlg, SLOT(onCloseCreateEnterpriseDlg()));
+    openChild(enterpriseDlg, &KFileShareDocumentPanel::onCloseCreateEnterpriseDlg);
     enterpriseDlg->setParams(params);
     enterpriseDlg->showDlg();
 }

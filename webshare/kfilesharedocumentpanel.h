@@ -91,10 +91,9 @@ private:
     bool activateOriginalWindow(const QString &extData) const;
     // Opens the child in the dialog's place, created and connected on first use.
     template <typename Dialog>
-    Dialog *openChild(QSharedPointer<Dialog> &child, const char *backSlot);
+    Dialog *openChild(QSharedPointer<Dialog> &child, void (KFileShareDocumentPanel::*backSlot)());
     // Brings the dialog back at the child's place and refreshes the page.
     void comeBackFrom(KShareCommonDlg *child);
-    void connectChild(KShareCommonDlg *child, const char *backSlot);
 
     KShareCommonDlg *const dialog;
     const QString loadVersion;

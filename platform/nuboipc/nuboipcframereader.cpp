@@ -34,8 +34,9 @@ char *NuboIpcFrameReader::space(int size)
         start = 0;
     }
     const int used = buffer.size();
+    // Doubled, so that a large frame read chunk by chunk is copied about once, not per chunk.
     if (buffer.capacity() < used + size)
-        buffer.reserve(used + size);
+        buffer.reserve(qMax(used + size, 2 * buffer.capacity()));
     buffer.resize(used + size);
     offered = size;
     return buffer.data() + used;

@@ -27,15 +27,31 @@ bool isOnAScreen(const QRect &frame)
     return false;
 }
 
-// The pictures of rings by size and look: windows of the same size and look, such as the pooled
-// share dialogs' shadows, draw the rings once and hold one picture.
-QHash<QString, QImage> &sharedShadowImages()
+} // namespace
+
+bool KLiteShadowBorderToFramelessWindow::RingsLook::operator==(const RingsLook &other) const
 {
-    static QHash<QString, QImage> images;
-    return images;
+    return pixels == other.pixels && ratio == other.ratio && inner == other.inner
+        && colour == other.colour && radius == other.radius && width == other.width
+        && primitive == other.primitive;
 }
 
-} // namespace
+uint qHash(const KLiteShadowBorderToFramelessWindow::RingsLook &look, uint seed)
+{
+    const int fields[] = { look.pixels.width(), look.pixels.height(), look.inner.x(),
+        look.inner.y(), look.inner.width(), look.inner.height(), int(look.colour), look.radius,
+        look.width, int(look.primitive) };
+    return qHashBits(fields, sizeof(fields), qHash(look.ratio, seed));
+}
+
+// The pictures of rings by size and look: windows of the same size and look, such as the pooled
+// share dialogs' shadows, draw the rings once and hold one picture.
+QHash<KLiteShadowBorderToFramelessWindow::RingsLook, QImage> &
+KLiteShadowBorderToFramelessWindow::sharedShadowImages()
+{
+    static QHash<RingsLook, QImage> images;
+    return images;
+}
 
 KLiteShadowBorderToFramelessWindow::KLiteShadowBorderToFramelessWindow(
     QWidget *parent, QWidget *host, bool changeZOrder, int radius, int shadowWidth)
@@ -181,24 +197,13 @@ void KLiteShadowBorderToFramelessWindow::ensureShadowImage()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
-    const QRect inner = hostRect();
-    const QString key = QStringLiteral("%1x%2@%3 %4,%5 %6x%7 #%8 r%9 w%10 p%11")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(ratio)
-                            .arg(inner.x())
-                            .arg(inner.y())
-                            .arg(inner.width())
-                            .arg(inner.height())
-                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
-                            .arg(cornerRadius)
-                            .arg(width)
-                            .arg(int(primitive));
-    if (key == shadowImageKey && !shadowImage.isNull())
+    const RingsLook look { pixels, ratio, hostRect(), colour.rgba(), cornerRadius, width,
+        primitive };
+    if (look == shadowImageLook && !shadowImage.isNull())
         return;
-    shadowImageKey = key;
-    QHash<QString, QImage> &images = sharedShadowImages();
-    shadowImage = images.value(key);
+    shadowImageLook = look;
+    QHash<RingsLook, QImage> &images = sharedShadowImages();
+    shadowImage = images.value(look);
     if (!shadowImage.isNull())
         return;
     // The rings are many antialiased fills of the whole area: drawn once per size and look.
@@ -210,7 +215,7 @@ void KLiteShadowBorderToFramelessWindow::ensureShadowImage()
     cache.end();
     if (images.size() >= sharedShadowImagesMax)
         images.clear();
-    images.insert(key, shadowImage);
+    images.insert(look, shadowImage);
 }
 
 void KLiteShadowBorderToFramelessWindow::paintEvent(QPaintEvent *event)

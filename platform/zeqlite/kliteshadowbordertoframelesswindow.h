@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
-#include <QString>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +46,22 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the picture of the rings is drawn from: its pixels, the host's place and the look.
+    struct RingsLook
+    {
+        QSize pixels;
+        qreal ratio = 0;
+        QRect inner;
+        QRgb colour = 0;
+        int radius = 0;
+        int width = 0;
+        bool primitive = false;
+
+        bool operator==(const RingsLook &other) const;
+    };
+    friend uint qHash(const RingsLook &look, uint seed);
+    static QHash<RingsLook, QImage> &sharedShadowImages();
+
     void follow();
     void paintShadow(QPainter &painter) const;
     // The rings for this window's size and look: the picture every window of that size and
@@ -59,9 +77,9 @@ private:
     QColor colour = QColor(0, 0, 0, 63);
     PaintMethod hostPaint;
     bool hostPaintFlag = false;
-    // The rings as last drawn, for the size and look in shadowImageKey.
+    // The rings as last drawn, for the size and look in shadowImageLook.
     QImage shadowImage;
-    QString shadowImageKey;
+    RingsLook shadowImageLook;
     // This window and the host window as the display last stacked them, directly below it.
     WId stackedWindow = 0;
     WId stackedBelowWindow = 0;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -69,6 +70,9 @@ private slots:
     void imageFileToBase64();
     void raiseWindowMakesTopmostThenNot();
     void elidedText();
+    void keptWithinTheScreens_data();
+    void keptWithinTheScreens();
+    void keptOnTheRealScreens();
 };
 
 void TestUiHelpers::init()
@@ -271,6 +275,57 @@ void TestUiHelpers::elidedText()
     QVERIFY(shortened.startsWith(QLatin1String("quar")));
     QVERIFY(shortened.endsWith(QLatin1String(".docx")));
     QVERIFY(QFontMetrics(font).horizontalAdvance(shortened) <= full / 2);
+}
+
+void TestUiHelpers::keptWithinTheScreens_data()
+{
+    QTest::addColumn<QVector<QRect>>("areas");
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QPoint>("placed");
+
+    // Off the origin, so that an edge off by one pixel shows.
+    const QVector<QRect> one { QRect(100, 50, 1280, 1000) };
+    // Side by side, the right one lower: below it lies a strip that no screen shows.
+    const QVector<QRect> two { QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024) };
+
+    QTest::newRow("inside") << one << QRect(300, 200, 400, 300) << QPoint(300, 200);
+    QTest::newRow("past the left edge") << one << QRect(40, 200, 400, 300) << QPoint(100, 200);
+    QTest::newRow("past the right edge") << one << QRect(1200, 200, 400, 300) << QPoint(980, 200);
+    QTest::newRow("past the top edge") << one << QRect(300, -20, 400, 300) << QPoint(300, 50);
+    QTest::newRow("past the bottom edge") << one << QRect(300, 900, 400, 300) << QPoint(300, 750);
+    QTest::newRow("past a corner") << one << QRect(1300, 1000, 400, 300) << QPoint(980, 750);
+    QTest::newRow("larger than the screen")
+        << one << QRect(500, 500, 2000, 1500) << QPoint(100, 50);
+    QTest::newRow("taller than the screen") << one << QRect(300, 400, 400, 1500) << QPoint(300, 50);
+    QTest::newRow("off the screen") << one << QRect(5000, 300, 400, 300) << QPoint(980, 300);
+    QTest::newRow("no screen") << QVector<QRect>() << QRect(5000, 300, 400, 300)
+                               << QPoint(5000, 300);
+    QTest::newRow("across two, mostly on the right")
+        << two << QRect(1800, 100, 400, 300) << QPoint(1920, 100);
+    QTest::newRow("across two, mostly on the left")
+        << two << QRect(1700, 100, 400, 300) << QPoint(1520, 100);
+    QTest::newRow("below the lower screen's bottom")
+        << two << QRect(2000, 900, 400, 300) << QPoint(2000, 724);
+    QTest::newRow("off both, nearer the right")
+        << two << QRect(2600, -900, 400, 300) << QPoint(2600, 0);
+}
+
+void TestUiHelpers::keptWithinTheScreens()
+{
+    QFETCH(QVector<QRect>, areas);
+    QFETCH(QRect, wanted);
+    QFETCH(QPoint, placed);
+    QCOMPARE(keepWithin(wanted, areas), placed);
+}
+
+void TestUiHelpers::keptOnTheRealScreens()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    QVERIFY(primary);
+    const QRect area = primary->availableGeometry();
+    // Mostly on the primary screen, whatever screen lies beyond its right edge.
+    const QRect wanted(area.right() - 150, area.top() + 10, 200, 100);
+    QCOMPARE(keepOnScreens(wanted), QPoint(area.right() + 1 - 200, area.top() + 10));
 }
 
 QTEST_MAIN(TestUiHelpers)

@@ -61,7 +61,8 @@ bool FakeNuboPeer::waitForDelivery(int timeoutMs)
 void FakeNuboPeer::markHandedOver()
 {
     ++handedOver;
-    // Posted after the delivery, so it runs after it: queued calls of one thread keep their order.
+    // A posted call runs before the library's delivery timer of the same turn; the wait still
+    // sees the delivery, as each of its rounds runs every event already due before it looks.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [count = delivered] { ++*count; }, Qt::QueuedConnection);
 }

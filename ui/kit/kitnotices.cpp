@@ -53,7 +53,5 @@ void showToast(int kind, const QString &text, int x, int y)
     if (y == 0)
         y = int(area.y() + area.height() / 2 + KLiteStyle::dpiScaled(5.0));
     // Kept whole on the screen, however near its edge the caller placed it.
-    x = qBound(area.left(), x, qMax(area.left(), area.right() + 1 - toast->width()));
-    y = qBound(area.top(), y, qMax(area.top(), area.bottom() + 1 - toast->height()));
-    toast->move(x, y);
+    toast->move(keepOnScreens(QRect(QPoint(x, y), toast->size())));
 }
