@@ -70,16 +70,28 @@ struct AnsweredRequest
     bool ok = false;
     QString note;
 
-    QString line() const
+    // Its log line, pieced together in place: it is made for every request.
+    void appendLine(QByteArray &text) const
     {
-        QString shown = method;
-        if (list)
-            shown += QStringLiteral(" [%1]").arg(args.join(QLatin1Char(',')));
-        else if (!detail.isEmpty())
-            shown += QLatin1Char(' ') + detail;
-        return QStringLiteral("%1 %2 -> %3%4")
-            .arg(callId, shown, ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-                note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note));
+        text += "nubo-sim: ";
+        text += callId.toLocal8Bit();
+        text += ' ';
+        text += method.toLocal8Bit();
+        if (list) {
+            text += " [";
+            text += args.join(QLatin1Char(',')).toLocal8Bit();
+            text += ']';
+        } else if (!detail.isEmpty()) {
+            text += ' ';
+            text += detail.toLocal8Bit();
+        }
+        text += ok ? " -> ok" : " -> failed";
+        if (!note.isEmpty()) {
+            text += " (";
+            text += note.toLocal8Bit();
+            text += ')';
+        }
+        text += '\n';
     }
 };
 
@@ -94,7 +106,7 @@ void writeLog(const QString &line = QString())
 {
     QByteArray text;
     for (const AnsweredRequest &request : answeredRequests())
-        text += "nubo-sim: " + request.line().toLocal8Bit() + '\n';
+        request.appendLine(text);
     answeredRequests().clear();
     if (!line.isNull())
         text += "nubo-sim: " + line.toLocal8Bit() + '\n';
