@@ -1,6 +1,7 @@
 // One request and its reply through the add-on's IPC client to a real nubo-sim, beside a plain
 // blocking echo of the same number of bytes between two processes over a Unix socket
-// (bench_rawecho, in C), a framed Thrift echo (bench_thriftecho) and a QLocalSocket echo as a Qt
+// (bench_rawecho, in C), the same echo waiting as two event loops do (bench_rawecho --poll: the
+// floor of that shape), a framed Thrift echo (bench_thriftecho) and a QLocalSocket echo as a Qt
 // program writes it by hand (bench_qtecho), in the same run: per-call
 // median and p95, and the throughput with 1, 4 and 16 calls in flight, taken in rounds that
 // alternate the sides. The log lines go to a file; the terminal gets a table.
@@ -134,12 +135,13 @@ qint64 cpuNs(qint64 pid)
 }
 
 // The figures of an echo program beside this one; empty when it failed.
-QJsonObject runEcho(const QString &program, int bytes, int calls)
+QJsonObject runEcho(
+    const QString &program, int bytes, int calls, const QStringList &options = QStringList())
 {
     QProcess echo;
     echo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     echo.start(QDir(QCoreApplication::applicationDirPath()).filePath(program),
-        { QString::number(bytes), QString::number(calls) });
+        QStringList { QString::number(bytes), QString::number(calls) } + options);
     if (!echo.waitForFinished(echoLimitMs) || echo.exitCode() != 0)
         return QJsonObject();
     return QJsonDocument::fromJson(echo.readAllStandardOutput()).object();
@@ -224,13 +226,13 @@ int main(int argc, char **argv)
     const int roundCalls = qMax(1, calls / rounds);
     bool singleOk = true;
     std::vector<double> marloMedians, marloP95s, sendMedians, echoMedians, echoP95s, thriftMedians,
-        thriftP95s, qtMedians, qtP95s;
+        thriftP95s, qtMedians, qtP95s, pollMedians, pollP95s;
     std::vector<double> allRoundTrips, allSends;
     // What one call costs each process, with one call in flight.
     std::vector<double> hostCpuUs, simCpuUs;
     std::vector<std::vector<double>> marloRates(size_t(depths.size())),
         echoRates(size_t(depths.size())), thriftRates(size_t(depths.size())),
-        qtRates(size_t(depths.size()));
+        qtRates(size_t(depths.size())), pollRates(size_t(depths.size()));
     for (int round = 0; round < rounds; ++round) {
         Driver single(roundCalls, 1);
         const qint64 hostCpuBefore = cpuNs(QCoreApplication::applicationPid());
@@ -253,6 +255,12 @@ int main(int argc, char **argv)
         const QJsonObject thrift
             = runEcho(QStringLiteral("bench_thriftecho"), requestBytes, roundCalls);
         const QJsonObject qt = runEcho(QStringLiteral("bench_qtecho"), requestBytes, roundCalls);
+        const QJsonObject polled = runEcho(QStringLiteral("bench_rawecho"), requestBytes,
+            roundCalls, { QStringLiteral("--poll") });
+        pollMedians.push_back(polled.value(QStringLiteral("median_us")).toDouble());
+        pollP95s.push_back(polled.value(QStringLiteral("p95_us")).toDouble());
+        const QJsonObject pollPerSecond
+            = polled.value(QStringLiteral("throughput_per_s")).toObject();
         qtMedians.push_back(qt.value(QStringLiteral("median_us")).toDouble());
         qtP95s.push_back(qt.value(QStringLiteral("p95_us")).toDouble());
         const QJsonObject qtPerSecond = qt.value(QStringLiteral("throughput_per_s")).toObject();
@@ -268,6 +276,7 @@ int main(int argc, char **argv)
             echoRates[size_t(i)].push_back(echoPerSecond.value(key).toDouble());
             thriftRates[size_t(i)].push_back(thriftPerSecond.value(key).toDouble());
             qtRates[size_t(i)].push_back(qtPerSecond.value(key).toDouble());
+            pollRates[size_t(i)].push_back(pollPerSecond.value(key).toDouble());
         }
     }
     sim.kill();
@@ -281,12 +290,14 @@ int main(int argc, char **argv)
             QJsonObject { { QStringLiteral("marlo"), marlo }, { QStringLiteral("baseline"), raw },
                 { QStringLiteral("thrift_echo"), benchstats::median(thriftRates[size_t(i)]) },
                 { QStringLiteral("qt_echo"), benchstats::median(qtRates[size_t(i)]) },
+                { QStringLiteral("poll_echo"), benchstats::median(pollRates[size_t(i)]) },
                 { QStringLiteral("ratio"), benchstats::ratio(marlo, raw) } });
     }
     const double marloMedian = benchstats::median(marloMedians);
     const double echoMedian = benchstats::median(echoMedians);
     const double thriftMedian = benchstats::median(thriftMedians);
     const double qtMedian = benchstats::median(qtMedians);
+    const double pollMedian = benchstats::median(pollMedians);
     const QJsonObject perCall {
         { QStringLiteral("marlo"),
             QJsonObject { { QStringLiteral("median"), marloMedian },
@@ -307,34 +318,42 @@ int main(int argc, char **argv)
                 { QStringLiteral("count"), roundCalls * rounds } } },
         { QStringLiteral("ratio_to_thrift_echo"), benchstats::ratio(marloMedian, thriftMedian) },
         { QStringLiteral("ratio_to_qt_echo"), benchstats::ratio(marloMedian, qtMedian) },
+        { QStringLiteral("poll_echo"),
+            QJsonObject { { QStringLiteral("median"), pollMedian },
+                { QStringLiteral("p95"), benchstats::median(pollP95s) },
+                { QStringLiteral("count"), roundCalls * rounds } } },
+        { QStringLiteral("ratio_to_poll_echo"), benchstats::ratio(marloMedian, pollMedian) },
     };
     const QJsonObject after = benchstats::machine();
 
     const QJsonObject marloCall = perCall.value(QStringLiteral("marlo")).toObject();
     std::printf("request and reply, %d bytes out, %d calls per figure in %d rounds%s\n",
         requestBytes, roundCalls * rounds, rounds, singleOk ? "" : " (some marlo calls failed)");
-    std::printf("%-28s %12s %12s %8s %12s %12s\n", "", "marlo", "raw C echo", "ratio",
-        "Thrift echo", "Qt echo");
+    std::printf("%-28s %12s %12s %8s %12s %12s %12s\n", "", "marlo", "raw C echo", "ratio",
+        "poll echo", "Thrift echo", "Qt echo");
     const auto p95Of = [&perCall](const char *side) {
         return perCall.value(QLatin1String(side))
             .toObject()
             .value(QStringLiteral("p95"))
             .toDouble();
     };
-    std::printf("%-28s %12.1f %12.1f %8.2f %12.1f %12.1f\n", "per call, median (us)", marloMedian,
-        echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(), thriftMedian, qtMedian);
-    std::printf("%-28s %12.1f %12.1f %8s %12.1f %12.1f\n", "per call, p95 (us)", p95Of("marlo"),
-        p95Of("baseline"), "", p95Of("thrift_echo"), p95Of("qt_echo"));
+    std::printf("%-28s %12.1f %12.1f %8.2f %12.1f %12.1f %12.1f\n", "per call, median (us)",
+        marloMedian, echoMedian, perCall.value(QStringLiteral("ratio")).toDouble(), pollMedian,
+        thriftMedian, qtMedian);
+    std::printf("%-28s %12.1f %12.1f %8s %12.1f %12.1f %12.1f\n", "per call, p95 (us)",
+        p95Of("marlo"), p95Of("baseline"), "", p95Of("poll_echo"), p95Of("thrift_echo"),
+        p95Of("qt_echo"));
     std::printf("%-28s %12.1f\n", "the send alone, median (us)", benchstats::median(sendMedians));
     std::printf("%-28s %12.1f\n", "CPU per call, host (us)", benchstats::median(hostCpuUs));
     std::printf("%-28s %12.1f\n", "CPU per call, nubo-sim (us)", benchstats::median(simCpuUs));
     for (int depth : depths) {
         const QJsonObject row = throughput.value(QString::number(depth)).toObject();
-        std::printf("%-28s %12.0f %12.0f %8.2f %12.0f %12.0f\n",
+        std::printf("%-28s %12.0f %12.0f %8.2f %12.0f %12.0f %12.0f\n",
             qPrintable(QStringLiteral("calls/s, %1 in flight").arg(depth)),
             row.value(QStringLiteral("marlo")).toDouble(),
             row.value(QStringLiteral("baseline")).toDouble(),
             row.value(QStringLiteral("ratio")).toDouble(),
+            row.value(QStringLiteral("poll_echo")).toDouble(),
             row.value(QStringLiteral("thrift_echo")).toDouble(),
             row.value(QStringLiteral("qt_echo")).toDouble());
     }

@@ -1,7 +1,11 @@
 /* The floor for one request and its reply between two processes: a blocking echo over a Unix
  * stream socket, written plainly in C. The child process sends back each message it reads; the
  * parent times single round trips, then the throughput with 1, 4 and 16 messages in flight.
- * Usage: bench_rawecho BYTES CALLS; prints one JSON line. */
+ * With --poll both sides wait as an event loop does, in poll and then read, and the parent takes
+ * one more poll that does not wait after each answer, as a hand-over on a later turn costs: the
+ * floor of that shape, with no work done.
+ * Usage: bench_rawecho BYTES CALLS [--poll]; prints one JSON line. */
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,15 +38,23 @@ static int writeAll(int fd, const char *data, int size)
     return 0;
 }
 
+/* 0: blocking reads; 1: poll before each read; 2: that, and a poll that does not wait after. */
+static int waitMode = 0;
+
 static int readAll(int fd, char *data, int size)
 {
+    struct pollfd ready = { fd, POLLIN, 0 };
     while (size > 0) {
+        if (waitMode > 0 && poll(&ready, 1, -1) < 0)
+            return -1;
         const ssize_t got = read(fd, data, (size_t)size);
         if (got <= 0)
             return -1;
         data += got;
         size -= (int)got;
     }
+    if (waitMode > 1)
+        poll(&ready, 1, 0);
     return 0;
 }
 
@@ -83,8 +95,9 @@ static double throughput(int fd, char *message, int bytes, int calls, int depth)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: bench_rawecho BYTES CALLS\n");
+    const int polling = argc == 4 && strcmp(argv[3], "--poll") == 0;
+    if (argc != 3 && !polling) {
+        fprintf(stderr, "usage: bench_rawecho BYTES CALLS [--poll]\n");
         return 1;
     }
     const int bytes = atoi(argv[1]);
@@ -105,10 +118,12 @@ int main(int argc, char **argv)
     }
     if (child == 0) {
         close(pair[0]);
+        waitMode = polling;
         echo(pair[1], bytes);
         _exit(0);
     }
     close(pair[1]);
+    waitMode = polling ? 2 : 0;
     const int fd = pair[0];
     char *message = malloc((size_t)bytes);
     double *times = malloc(sizeof(double) * (size_t)calls);

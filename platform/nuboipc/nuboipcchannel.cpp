@@ -289,16 +289,15 @@ void NuboIpcChannel::invokeSlot(
             qPrintable(call.recordType));
         return;
     }
-    later([receiver = call.receiver, slot, ok, callId, value, recordType = call.recordType] {
+    later([receiver = call.receiver, slot, ok, callId, value] {
         // A receiver gone meanwhile gets nothing.
         if (!receiver)
             return;
-        const QByteArray typeName = recordType.toLatin1();
         const Qt::ConnectionType road = receiver->thread() == QThread::currentThread()
             ? Qt::DirectConnection
             : Qt::QueuedConnection;
         slot.invoke(receiver.data(), road, Q_ARG(bool, ok), Q_ARG(QString, callId),
-            QGenericArgument(typeName.constData(), value.constData()));
+            QGenericArgument(value.typeName(), value.constData()));
     });
 }
 

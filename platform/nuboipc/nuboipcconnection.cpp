@@ -186,6 +186,8 @@ void NuboIpcConnection::onReadable()
     }
     if (!outgoing.isEmpty())
         flush();
+    if (onHandedOut)
+        onHandedOut();
 }
 
 void NuboIpcConnection::fail(const QString &error)

@@ -25,6 +25,7 @@ public:
     using FrameHandler = std::function<void(const NuboIpcFrame &frame)>;
     // The error is empty when the peer closed the connection in order.
     using ClosedHandler = std::function<void(const QString &error)>;
+    using HandedOutHandler = std::function<void()>;
 
     // Takes over a connected stream socket and makes it non-blocking.
     explicit NuboIpcConnection(int descriptor, QObject *parent = nullptr);
@@ -37,6 +38,9 @@ public:
     void setFrameHandler(FrameHandler handler) { onFrame = std::move(handler); }
     // Called once when the peer closes, the stream breaks or a frame is malformed.
     void setClosedHandler(ClosedHandler handler) { onClosed = std::move(handler); }
+    // Called once the frames of a wake-up have been handed out and what they caused to be
+    // written has gone to the kernel (or waits for it): work that no reply needs goes there.
+    void setHandedOutHandler(HandedOutHandler handler) { onHandedOut = std::move(handler); }
 
     bool isOpen() const { return fd >= 0; }
     int descriptor() const { return fd; }
@@ -63,4 +67,5 @@ private:
     bool handingOut = false;
     FrameHandler onFrame;
     ClosedHandler onClosed;
+    HandedOutHandler onHandedOut;
 };

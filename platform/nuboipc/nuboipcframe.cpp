@@ -19,6 +19,26 @@ void putBytes(QByteArray &out, const QByteArray &bytes)
     out.append(bytes);
 }
 
+// The texts of a frame are nearly always ASCII (call ids, method and struct names), which is
+// its own UTF-8: those are written as they are, without a converted copy made first.
+void putText(QByteArray &out, const QString &text)
+{
+    const int size = text.size();
+    const QChar *chars = text.constData();
+    for (int i = 0; i < size; ++i) {
+        if (chars[i].unicode() >= 0x80) {
+            putBytes(out, text.toUtf8());
+            return;
+        }
+    }
+    putU32(out, quint32(size));
+    const int at = out.size();
+    out.resize(at + size);
+    char *to = out.data() + at;
+    for (int i = 0; i < size; ++i)
+        to[i] = char(chars[i].unicode());
+}
+
 class BodyReader
 {
 public:
@@ -126,25 +146,25 @@ QByteArray NuboIpcFrame::encode() const
     out.append(char(kind));
     switch (kind) {
     case Request:
-        putBytes(out, callId.toUtf8());
-        putBytes(out, method.toUtf8());
+        putText(out, callId);
+        putText(out, method);
         out.append(char(stringList ? 1 : 0));
         if (stringList) {
             putU32(out, quint32(args.size()));
             for (const QString &arg : args)
-                putBytes(out, arg.toUtf8());
+                putText(out, arg);
         } else {
-            putBytes(out, structName.toUtf8());
+            putText(out, structName);
             putBytes(out, payload);
         }
         break;
     case Reply:
-        putBytes(out, callId.toUtf8());
+        putText(out, callId);
         out.append(char(ok ? 1 : 0));
         putBytes(out, payload);
         break;
     case Event:
-        putBytes(out, method.toUtf8());
+        putText(out, method);
         putBytes(out, payload);
         break;
     }

@@ -44,10 +44,11 @@ using Decoder = std::function<bool(const QByteArray &, QVariant *)>;
 
 template <class T> bool decodeAs(const QByteArray &bytes, QVariant *record)
 {
-    T value;
-    if (!fromBytes(bytes, &value))
+    // Read into the variant's own value: a record copied into it would cost its reading again.
+    QVariant value(qMetaTypeId<T>(), nullptr);
+    if (!fromBytes(bytes, static_cast<T *>(value.data())))
         return false;
-    *record = QVariant::fromValue(value);
+    *record = std::move(value);
     return true;
 }
 

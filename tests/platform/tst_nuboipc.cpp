@@ -645,7 +645,9 @@ void TestNuboIpc::frameDecoder()
 
 void TestNuboIpc::frameRoundTrip()
 {
-    const QStringList args = { QString(), QString::fromUtf8("\xe4\xb8\xad"), "a|b" };
+    // A text that stops being ASCII only at its end is written as UTF-8 all the same.
+    const QStringList args
+        = { QString(), QString::fromUtf8("\xe4\xb8\xad"), "a|b", QString::fromUtf8("caf\xc3\xa9") };
     NuboIpcFrameReader reader;
     reader.feed(NuboIpcFrame::listRequest("id", "getFileState", args).encode()
         + NuboIpcFrame::event("LoginStatusChange", QByteArray()).encode());

@@ -65,6 +65,9 @@ bool handCommandOver(const QString &line)
 
 int main(int argc, char **argv)
 {
+    // Qt's own poll loop rather than GLib's: it answers a request with far less work per wake-up,
+    // and nothing here needs GLib's sources.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nubo-sim"));
 

@@ -31,6 +31,7 @@
 #include "nubo_types.h"
 
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,10 +57,69 @@ bool createOwnerOnly(const QString &path)
 using nubosimtext::text;
 using nubosimtext::utf8;
 
+// A request answered in the current wake-up. Its log line is made and written once the replies
+// of the wake-up have gone, so that neither is on a reply's way.
+struct AnsweredRequest
+{
+    QString callId;
+    QString method;
+    // The argument list of a list request, or what a request of a struct names.
+    bool list = false;
+    QStringList args;
+    QString detail;
+    bool ok = false;
+    QString note;
+
+    // Its log line, pieced together in place: it is made for every request.
+    void appendLine(QByteArray &text) const
+    {
+        text += "nubo-sim: ";
+        text += callId.toLocal8Bit();
+        text += ' ';
+        text += method.toLocal8Bit();
+        if (list) {
+            text += " [";
+            text += args.join(QLatin1Char(',')).toLocal8Bit();
+            text += ']';
+        } else if (!detail.isEmpty()) {
+            text += ' ';
+            text += detail.toLocal8Bit();
+        }
+        text += ok ? " -> ok" : " -> failed";
+        if (!note.isEmpty()) {
+            text += " (";
+            text += note.toLocal8Bit();
+            text += ')';
+        }
+        text += '\n';
+    }
+};
+
+std::vector<AnsweredRequest> &answeredRequests()
+{
+    static std::vector<AnsweredRequest> requests;
+    return requests;
+}
+
+// Writes the lines of the answered requests, then the line given (none when null), at once.
+void writeLog(const QString &line = QString())
+{
+    QByteArray text;
+    for (const AnsweredRequest &request : answeredRequests())
+        request.appendLine(text);
+    answeredRequests().clear();
+    if (!line.isNull())
+        text += "nubo-sim: " + line.toLocal8Bit() + '\n';
+    if (text.isEmpty())
+        return;
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+// After the lines of the requests answered before it, so that the log keeps the order of events.
 void logLine(const QString &line)
 {
-    std::fprintf(stderr, "nubo-sim: %s\n", qPrintable(line));
-    std::fflush(stderr);
+    writeLog(line);
 }
 
 template <class T> bool readArg(const NuboIpcFrame &request, T *arg)
@@ -111,6 +171,7 @@ void NuboSimServer::onNewConnection(int descriptor)
     clients.append(client);
     client->setFrameHandler([this, client](const NuboIpcFrame &frame) { onFrame(client, frame); });
     client->setClosedHandler([this, client](const QString &error) { dropClient(client, error); });
+    client->setHandedOutHandler([] { writeLog(); });
     logLine(QStringLiteral("client connected"));
     client->writeFrame(
         NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
@@ -133,6 +194,8 @@ void NuboSimServer::onFrame(NuboIpcConnection *client, const NuboIpcFrame &frame
 
 void NuboSimServer::dropClient(NuboIpcConnection *client, const QString &error)
 {
+    // Its last requests may have come with its end.
+    writeLog();
     // A client that goes away is no news; one that breaks the stream is.
     if (!error.isEmpty())
         logLine(QStringLiteral("dropping a client: %1").arg(error));
@@ -143,26 +206,26 @@ void NuboSimServer::dropClient(NuboIpcConnection *client, const QString &error)
 
 void NuboSimServer::handleRequest(NuboIpcConnection *client, const NuboIpcFrame &request)
 {
-    QString shown = request.method;
+    AnsweredRequest answered;
+    answered.callId = request.callId;
+    answered.method = request.method;
     Answer answer;
     if (request.stringList) {
         answer = answerList(request);
-        shown += QStringLiteral(" [%1]").arg(request.args.join(QLatin1Char(',')));
+        answered.list = true;
+        answered.args = request.args;
     } else if (!nuboipc::isArgStruct(request.structName)) {
         answer.note = QStringLiteral("unknown struct %1").arg(request.structName);
     } else if (request.method == QLatin1String("nuboIpcCall")) {
-        QString ipcMethod;
-        answer = answerGeneric(request.payload, &ipcMethod);
-        shown += QStringLiteral(" %1").arg(ipcMethod);
+        answer = answerGeneric(request.payload, &answered.detail);
     } else {
         answer = answerTyped(request);
-        shown += QStringLiteral(" %1").arg(request.structName);
+        answered.detail = request.structName;
     }
-    logLine(
-        QStringLiteral("%1 %2 -> %3%4")
-            .arg(request.callId, shown, answer.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-                answer.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(answer.note)));
     client->writeFrame(NuboIpcFrame::reply(request.callId, answer.ok, answer.record).encode());
+    answered.ok = answer.ok;
+    answered.note = answer.note;
+    answeredRequests().push_back(std::move(answered));
 }
 
 NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
