@@ -141,13 +141,8 @@ HostSettings hostConfig()
     static FileStamp lastStamp;
     static HostSettings lastConfig;
     static FolderWatch homeWatch;
-    static QByteArray lastHomeVariable;
+    const QString home = win::hostHomePath();
     QMutexLocker lock(&mutex);
-    // The home follows its variable; its path is worked out again only when the variable changed.
-    const QByteArray homeVariable = qgetenv("MARLO_HOST_HOME");
-    const bool sameHome = !lastPath.isEmpty() && homeVariable == lastHomeVariable;
-    const QString home = sameHome ? lastHome : win::hostHomePath();
-    lastHomeVariable = homeVariable;
     if (home != lastHome || lastPath.isEmpty()) {
         lastHome = home;
         lastPath = home + QStringLiteral("/hostconfig.ini");
@@ -230,9 +225,7 @@ int callTimeoutMs()
 HostSettings hostSettings()
 {
     HostSettings settings = hostConfig();
-    // Looked at without making a copy of it first: it is unset on nearly every call.
-    if (!qEnvironmentVariableIsEmpty("MARLO_NUBOIPC_ABSENT")
-        && qEnvironmentVariable("MARLO_NUBOIPC_ABSENT") == QLatin1String("1"))
+    if (qgetenv("MARLO_NUBOIPC_ABSENT") == "1")
         settings.absent = true;
     return settings;
 }

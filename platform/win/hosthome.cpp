@@ -30,14 +30,15 @@ void createOwnerOnly(const QString &home)
 QString resolvedHome()
 {
     static QMutex mutex;
-    static QString lastEnvironment;
+    static QByteArray lastEnvironment;
     static QString lastHome;
-    const QString fromEnvironment = qEnvironmentVariable("MARLO_HOST_HOME");
+    // Compared as the bytes it is: the look-up runs on every cloud call.
+    const QByteArray fromEnvironment = qgetenv("MARLO_HOST_HOME");
     QMutexLocker lock(&mutex);
     if (lastHome.isEmpty() || fromEnvironment != lastEnvironment) {
         lastEnvironment = fromEnvironment;
         lastHome = !fromEnvironment.isEmpty()
-            ? QDir(fromEnvironment).absolutePath()
+            ? QDir(QString::fromLocal8Bit(fromEnvironment)).absolutePath()
             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                 + QStringLiteral("/marlo-host");
     }
