@@ -101,7 +101,8 @@ std::vector<AnsweredRequest> &answeredRequests()
     return requests;
 }
 
-// Writes the lines of the answered requests, then the line given (none when null), at once.
+// Writes the lines of the answered requests, then the line given (none when null), at once: a
+// line comes after those of the requests answered before it, in the order of events.
 void writeLog(const QString &line = QString())
 {
     QByteArray text;
@@ -114,12 +115,6 @@ void writeLog(const QString &line = QString())
         return;
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
-}
-
-// After the lines of the requests answered before it, so that the log keeps the order of events.
-void logLine(const QString &line)
-{
-    writeLog(line);
 }
 
 template <class T> bool readArg(const NuboIpcFrame &request, T *arg)
@@ -163,7 +158,7 @@ bool NuboSimServer::listen(const QString &name, QString *error)
 void NuboSimServer::onNewConnection(int descriptor)
 {
     if (!nuboipc::peerIsSameUser(descriptor)) {
-        logLine(QStringLiteral("refused a client of another user"));
+        writeLog(QStringLiteral("refused a client of another user"));
         ::close(descriptor);
         return;
     }
@@ -172,7 +167,7 @@ void NuboSimServer::onNewConnection(int descriptor)
     client->setFrameHandler([this, client](const NuboIpcFrame &frame) { onFrame(client, frame); });
     client->setClosedHandler([this, client](const QString &error) { dropClient(client, error); });
     client->setHandedOutHandler([] { writeLog(); });
-    logLine(QStringLiteral("client connected"));
+    writeLog(QStringLiteral("client connected"));
     client->writeFrame(
         NuboIpcFrame::event(QStringLiteral("SocketConnected"), QByteArray()).encode());
     if (!loginNewcomers.hasExpired()) {
@@ -189,7 +184,7 @@ void NuboSimServer::onFrame(NuboIpcConnection *client, const NuboIpcFrame &frame
     if (frame.kind == NuboIpcFrame::Request)
         handleRequest(client, frame);
     else
-        logLine(QStringLiteral("ignored a frame that is not a request"));
+        writeLog(QStringLiteral("ignored a frame that is not a request"));
 }
 
 void NuboSimServer::dropClient(NuboIpcConnection *client, const QString &error)
@@ -198,7 +193,7 @@ void NuboSimServer::dropClient(NuboIpcConnection *client, const QString &error)
     writeLog();
     // A client that goes away is no news; one that breaks the stream is.
     if (!error.isEmpty())
-        logLine(QStringLiteral("dropping a client: %1").arg(error));
+        writeLog(QStringLiteral("dropping a client: %1").arg(error));
     clients.removeOne(client);
     client->close();
     client->deleteLater();
@@ -336,11 +331,11 @@ NuboSimServer::Answer NuboSimServer::answerTyped(const NuboIpcFrame &request)
         }
         NuboIpcResult result;
         const auto select = arg.extraParam.find("forceSelect");
-        logLine(QStringLiteral("virtual disk opened at %1 from %2%3")
-                    .arg(text(arg.cloudPath), text(arg.openFrom),
-                        select != arg.extraParam.end() && select->second == "true"
-                            ? QStringLiteral(", selected")
-                            : QString()));
+        writeLog(QStringLiteral("virtual disk opened at %1 from %2%3")
+                     .arg(text(arg.cloudPath), text(arg.openFrom),
+                         select != arg.extraParam.end() && select->second == "true"
+                             ? QStringLiteral(", selected")
+                             : QString()));
         answer.ok = true;
         answer.record = nuboipc::toBytes(result);
         return answer;
@@ -495,8 +490,8 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             transferSubscribers.insert(callFrom);
         else
             transferSubscribers.remove(callFrom);
-        logLine(QStringLiteral("transfer subscribers: %1")
-                    .arg(QStringList(transferSubscribers.values()).join(QLatin1Char(','))));
+        writeLog(QStringLiteral("transfer subscribers: %1")
+                     .arg(QStringList(transferSubscribers.values()).join(QLatin1Char(','))));
     } else if (arg.method == "getSoftBussDeviceList") {
         // The seeded devices, and this machine under the id the host's data collection has.
         QJsonArray devices = model->devices;
@@ -511,17 +506,17 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             { "data", QJsonObject { { "devices", devices } } } };
         result.result["response"]
             = QJsonDocument(response).toJson(QJsonDocument::Compact).toStdString();
-        logLine(QStringLiteral("device list: %1 devices").arg(devices.size()));
+        writeLog(QStringLiteral("device list: %1 devices").arg(devices.size()));
     } else if (arg.method == "showTransferHelperDlg" || arg.method == "sendFileByTransferHelper"
         || arg.method == "showCrossAccountSearchDeviceDlg") {
         QStringList fields;
         for (const auto &entry : arg.argMap)
             fields << QStringLiteral("%1=%2").arg(text(entry.first), text(entry.second));
-        logLine(QStringLiteral("%1: %2").arg(text(arg.method), fields.join(QLatin1Char(' '))));
+        writeLog(QStringLiteral("%1: %2").arg(text(arg.method), fields.join(QLatin1Char(' '))));
     } else if (arg.method == "updataFileMetadata") {
         const auto it = arg.argMap.find("fileId");
-        logLine(QStringLiteral("metadata updated: %1")
-                    .arg(it == arg.argMap.end() ? QString() : text(it->second)));
+        writeLog(QStringLiteral("metadata updated: %1")
+                     .arg(it == arg.argMap.end() ? QString() : text(it->second)));
     } else if (arg.method == "getRoamingFileStateEx") {
         const auto it = arg.argMap.find("filePath");
         result.result = uploads.roamingState(it == arg.argMap.end() ? QString() : text(it->second));
@@ -536,7 +531,7 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             return it == arg.argMap.end() ? QString() : text(it->second);
         };
         const bool panel = arg.method == "refreshAttributePanel";
-        logLine(
+        writeLog(
             QStringLiteral("%1 refreshed: %2 %3 %4")
                 .arg(panel ? QStringLiteral("attribute panel") : QStringLiteral("folder item"),
                     value(panel ? "fileid" : "fileId"), value(panel ? "groupid" : "linkGroupId"),
@@ -563,7 +558,7 @@ NuboSimServer::Answer NuboSimServer::answerGeneric(const QByteArray &payload, QS
             }
             result.result["groupId"] = utf8(groupId);
             result.result["action"] = utf8(action);
-            logLine(QStringLiteral("share folder %1: %2").arg(groupId, action));
+            writeLog(QStringLiteral("share folder %1: %2").arg(groupId, action));
         } else {
             result.code = 1;
             result.result["msg"] = "groupNotExists";
@@ -746,7 +741,7 @@ NuboSimServer::Answer NuboSimServer::answerList(const NuboIpcFrame &request)
 void NuboSimServer::handleCommand(const QString &line)
 {
     model->commands.append(line);
-    logLine(QStringLiteral("command: %1").arg(line));
+    writeLog(QStringLiteral("command: %1").arg(line));
     if (line.contains(QLatin1String("logintype:select")) && !model->user.loggedIn) {
         model->user.loggedIn = true;
         // The host reads the login from its login record, as the cloud process leaves it.
@@ -758,19 +753,19 @@ void NuboSimServer::handleCommand(const QString &line)
         record.cloudRootFolder = win::hostHomeFile(QStringLiteral("cloud/%1").arg(model->user.id));
         record.isLogined = true;
         if (!createOwnerOnly(loginCacheFile()))
-            logLine(QStringLiteral("cannot keep the login record to its owner"));
+            writeLog(QStringLiteral("cannot keep the login record to its owner"));
         if (!saveLoginCache(record))
-            logLine(QStringLiteral("cannot write the login record"));
+            writeLog(QStringLiteral("cannot write the login record"));
         // Drives are named as the host names them: the stand-in's drive C is the host home's
         // "drives/C" folder when there is one, else the root file system.
         hux::KOrvixCloudSettings cloudSettings;
         cloudSettings.setValue(QStringLiteral("usercenter/%1/cacheFileRoot").arg(model->user.id),
             QStringLiteral("C:/nubo-cache"));
-        logLine(QStringLiteral("user %1 logged in").arg(model->user.id));
+        writeLog(QStringLiteral("user %1 logged in").arg(model->user.id));
         announceLogin();
     } else if (line.contains(QLatin1String("logintype:select"))) {
         // The login page of a logged-in user closes at once: the host that asked hears so.
-        logLine(QStringLiteral("user %1 is logged in already").arg(model->user.id));
+        writeLog(QStringLiteral("user %1 is logged in already").arg(model->user.id));
         announceLogin();
     }
 }
@@ -858,7 +853,7 @@ void NuboSimServer::postShareFileEvent(const QMap<QString, QString> &event)
     const NuboIpcFrame frame = NuboIpcFrame::event(
         QStringLiteral("signal_notifyActionsMapForShareFile"), nuboipc::encodeStringMap(event));
     QTimer::singleShot(0, this, [this, frame, fields] {
-        logLine(QStringLiteral("share-file event: %1").arg(fields.join(QLatin1Char(' '))));
+        writeLog(QStringLiteral("share-file event: %1").arg(fields.join(QLatin1Char(' '))));
         broadcast(frame);
     });
 }
@@ -913,7 +908,7 @@ void NuboSimServer::startTransfer(
         QTimer::singleShot(delay, this, [this, frame, shown] {
             if (transferSubscribers.isEmpty())
                 return;
-            logLine(QStringLiteral("transfer: %1").arg(shown));
+            writeLog(QStringLiteral("transfer: %1").arg(shown));
             broadcast(frame);
         });
     }
