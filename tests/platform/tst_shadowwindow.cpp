@@ -1,9 +1,10 @@
 #include "zeqlite/kliteshadowbordertoframelesswindow.h"
 
+#include "support/dialogfixtures.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -62,15 +63,6 @@ QImage rendered(QWidget &window)
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
-}
-
-bool onAScreen(const QRect &frame)
-{
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen->geometry().intersects(frame))
-            return true;
-    }
-    return false;
 }
 
 // Whether the X server stacks window directly below sibling, asked on a connection of its own.
@@ -210,7 +202,7 @@ void TestShadowWindow::preparedBesideAnOffScreenHostWaitsThereBelowIt()
 
     window->prepare();
     QVERIFY(window->isVisible());
-    QVERIFY(!onAScreen(window->frameGeometry()));
+    QVERIFY(!DialogFixtures::isOnAScreen(window));
     QTRY_VERIFY(stackedDirectlyBelow(window->internalWinId(), host.internalWinId()));
     host.hide();
     QVERIFY(!window->isVisible());

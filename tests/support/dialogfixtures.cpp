@@ -4,6 +4,7 @@
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace {
 
@@ -32,6 +33,15 @@ KShareFileInfo DialogFixtures::planDocument(const QString &appName)
     record.appName = appName;
     record.sharePageType = QStringLiteral("share");
     return record;
+}
+
+bool DialogFixtures::isOnAScreen(const QWidget *window)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(window->frameGeometry()))
+            return true;
+    }
+    return false;
 }
 
 KxFakeWebPage *DialogFixtures::pageOf(KShareCommonDlg *dialog)

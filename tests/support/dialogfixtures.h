@@ -7,6 +7,7 @@
 #include <QString>
 
 class KShareCommonDlg;
+class QWidget;
 class KxFakeWebPage;
 
 // Helpers for tests of the web dialogs on the fake back end.
@@ -24,6 +25,8 @@ public:
     static KxFakeWebPage *pageOf(KShareCommonDlg *dialog);
     // The top-level web dialogs with that object name.
     static QList<KShareCommonDlg *> topLevelDialogsNamed(const QString &name);
+    // Whether any part of the window's frame lies on a screen.
+    static bool isOnAScreen(const QWidget *window);
     // The telemetry events posted so far with that name.
     static QList<KDcInfoC::Event> eventsNamed(const QString &name);
 };

@@ -1,3 +1,4 @@
+#include "support/dialogfixtures.h"
 #include "ui/kit/kitfigures.h"
 #include "webshare/kpreloadfilesharedlg.h"
 #include "webshare/marlojshandler.h"
@@ -9,9 +10,7 @@
 #include "zeqlite/kxwebviewcontainer.h"
 
 #include <QJsonObject>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -32,15 +31,6 @@ KShareFileInfo sampleRecord(const QString &appName)
     record.appName = appName;
     record.sharePageType = QStringLiteral("share");
     return record;
-}
-
-bool isOnAScreen(const QWidget *window)
-{
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen->geometry().intersects(window->frameGeometry()))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -274,10 +264,10 @@ void TestPreloadFileShareDlg::readyDialogIsShownOffScreenOnce()
 
     QTRY_VERIFY(dialog->isShownOffScreen());
     QVERIFY(dialog->isVisible());
-    QVERIFY(!isOnAScreen(dialog.get()));
+    QVERIFY(!DialogFixtures::isOnAScreen(dialog.get()));
     QCOMPARE(dialog->windowOpacity(), 0.0);
     // Its shadow waits beside it, outside every screen too.
-    QVERIFY(!isOnAScreen(shadow));
+    QVERIFY(!DialogFixtures::isOnAScreen(shadow));
     // Neither the page nor the dialog's first-show set-up take it for a show.
     QVERIFY(page()->events(showEvent).isEmpty());
     QVERIFY(dialog->objectName().isEmpty());
@@ -313,7 +303,7 @@ void TestPreloadFileShareDlg::realShowEndsTheOffScreenShow()
     // Longer than an off-screen show lasts: its end must not hide the dialog shown since.
     QTest::qWait(500);
     QVERIFY(dialog->isVisible());
-    QVERIFY(isOnAScreen(dialog.get()));
+    QVERIFY(DialogFixtures::isOnAScreen(dialog.get()));
     QCOMPARE(dialog->windowOpacity(), 1.0);
     QVERIFY(shadow->isVisible());
 }
