@@ -298,30 +298,22 @@ int main(int argc, char **argv)
     const double thriftMedian = benchstats::median(thriftMedians);
     const double qtMedian = benchstats::median(qtMedians);
     const double pollMedian = benchstats::median(pollMedians);
+    const int echoCalls = roundCalls * rounds;
+    // One side's per-call figure: the median of the rounds' medians and of their p95s.
+    const auto figure = [](double median, const std::vector<double> &p95s, int count) {
+        return QJsonObject { { QStringLiteral("median"), median },
+            { QStringLiteral("p95"), benchstats::median(p95s) },
+            { QStringLiteral("count"), count } };
+    };
     const QJsonObject perCall {
-        { QStringLiteral("marlo"),
-            QJsonObject { { QStringLiteral("median"), marloMedian },
-                { QStringLiteral("p95"), benchstats::median(marloP95s) },
-                { QStringLiteral("count"), int(allRoundTrips.size()) } } },
-        { QStringLiteral("baseline"),
-            QJsonObject { { QStringLiteral("median"), echoMedian },
-                { QStringLiteral("p95"), benchstats::median(echoP95s) },
-                { QStringLiteral("count"), roundCalls * rounds } } },
-        { QStringLiteral("thrift_echo"),
-            QJsonObject { { QStringLiteral("median"), thriftMedian },
-                { QStringLiteral("p95"), benchstats::median(thriftP95s) },
-                { QStringLiteral("count"), roundCalls * rounds } } },
+        { QStringLiteral("marlo"), figure(marloMedian, marloP95s, int(allRoundTrips.size())) },
+        { QStringLiteral("baseline"), figure(echoMedian, echoP95s, echoCalls) },
+        { QStringLiteral("thrift_echo"), figure(thriftMedian, thriftP95s, echoCalls) },
         { QStringLiteral("ratio"), benchstats::ratio(marloMedian, echoMedian) },
-        { QStringLiteral("qt_echo"),
-            QJsonObject { { QStringLiteral("median"), qtMedian },
-                { QStringLiteral("p95"), benchstats::median(qtP95s) },
-                { QStringLiteral("count"), roundCalls * rounds } } },
+        { QStringLiteral("qt_echo"), figure(qtMedian, qtP95s, echoCalls) },
         { QStringLiteral("ratio_to_thrift_echo"), benchstats::ratio(marloMedian, thriftMedian) },
         { QStringLiteral("ratio_to_qt_echo"), benchstats::ratio(marloMedian, qtMedian) },
-        { QStringLiteral("poll_echo"),
-            QJsonObject { { QStringLiteral("median"), pollMedian },
-                { QStringLiteral("p95"), benchstats::median(pollP95s) },
-                { QStringLiteral("count"), roundCalls * rounds } } },
+        { QStringLiteral("poll_echo"), figure(pollMedian, pollP95s, echoCalls) },
         { QStringLiteral("ratio_to_poll_echo"), benchstats::ratio(marloMedian, pollMedian) },
     };
     const QJsonObject after = benchstats::machine();
