@@ -2,6 +2,7 @@
 
 #include "services/modalchannel/kmodallinecodec.h"
 #include "services/modalchannel/kmodallog.h"
+#include "services/modalchannel/kmodalsocketwrite.h"
 
 #include <QLocalSocket>
 #include <QThread>
@@ -240,10 +241,8 @@ void MsgHandlerClient::onMsgThreadNeedAutoExit()
 
 void MsgHandlerClient::writeLine(const QString &text)
 {
-    if (!socket || socket->state() != QLocalSocket::ConnectedState || text.isEmpty())
-        return;
-    socket->write(KModalLineCodec::encodeLine(text));
-    socket->flush();
+    if (!text.isEmpty())
+        KModalSocketWrite::writeLine(socket, KModalLineCodec::encodeLine(text));
 }
 
 void MsgHandlerClient::finish()

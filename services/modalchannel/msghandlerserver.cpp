@@ -2,6 +2,7 @@
 
 #include "services/modalchannel/kmodallinecodec.h"
 #include "services/modalchannel/kmodallog.h"
+#include "services/modalchannel/kmodalsocketwrite.h"
 
 #include <QDateTime>
 #include <QLocalServer>
@@ -166,10 +167,8 @@ void MsgHandlerServer::dropSocket(QLocalSocket *socket)
 
 void MsgHandlerServer::writeLine(QLocalSocket *socket, const QString &text)
 {
-    if (!socket || socket->state() != QLocalSocket::ConnectedState || text.isEmpty())
-        return;
-    socket->write(KModalLineCodec::encodeLine(text));
-    socket->flush();
+    if (!text.isEmpty())
+        KModalSocketWrite::writeLine(socket, KModalLineCodec::encodeLine(text));
 }
 
 void MsgHandlerServer::sendHeartBeatMsg(qlonglong descriptor, QString text)
