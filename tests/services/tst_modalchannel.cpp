@@ -71,6 +71,15 @@ QString readText(QLocalSocket &peer, int msec = 2000)
     return text;
 }
 
+// Whether the window stand-in has recorded this operation on the window (and the other one).
+bool recorded(const char *name, WId window, WId other = 0)
+{
+    const QList<win::WindowOpRecord> ops = win::recordedWindowOps();
+    return std::any_of(ops.cbegin(), ops.cend(), [&](const win::WindowOpRecord &op) {
+        return op.op == QLatin1String(name) && op.window == window && (!other || op.other == other);
+    });
+}
+
 QString message(const QMap<QString, QString> &pairs)
 {
     return KModalLineCodec::buildMessage(pairs);
@@ -246,23 +255,31 @@ void TestModalChannel::ownerActivationReachesDialog()
     ResultReceiver receiver;
     const QString name = openServer(&owner, receiver);
     QVERIFY(!name.isEmpty());
+    QWidget *blocker = blockerOf(&owner);
+    QVERIFY(blocker);
+    // The window-modal blocker takes the activation when it is shown; that one goes by before
+    // the dialog pairs, so that the activation below is the one the dialog answers.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), blocker, 3000);
     QDialog dialog;
     dialog.show();
     QVERIFY(KWindowModal::instance()->addClientWidget(&dialog, name, {}, 3000, raise));
-    QTest::qWait(1000); // Lets the pair form and place its windows first.
-    QWidget *blocker = blockerOf(&owner);
-    QVERIFY(blocker);
+    // The pair has formed once an activation of the dialog reaches the owner's side, which
+    // then places its blocker below the dialog; one made before the client connected is lost.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            win::clearRecordedWindowOps();
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(&dialog);
+            return QTest::qWaitFor(
+                [&] { return recorded("placeWindowBelow", blocker->winId(), dialog.winId()); },
+                300);
+        },
+        5000));
     win::clearRecordedWindowOps();
 
     QApplication::setActiveWindow(blocker);
     if (raise) {
-        auto focusedDialog = [&dialog] {
-            const QList<win::WindowOpRecord> ops = win::recordedWindowOps();
-            return std::any_of(ops.cbegin(), ops.cend(), [&dialog](const win::WindowOpRecord &op) {
-                return op.op == QLatin1String("setForegroundWindow") && op.window == dialog.winId();
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(focusedDialog(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorded("setForegroundWindow", dialog.winId()), 2000);
         QVERIFY(dialog.isVisible());
         QVERIFY(receiver.results.isEmpty());
         dialog.close();
