@@ -74,6 +74,19 @@ private:
     std::shared_ptr<QSemaphore> released = std::make_shared<QSemaphore>();
 };
 
+// Starts the handler on a thread of its own, as a pair does, passing its texts to the sink; the
+// thread, which ends when the handler does.
+template <typename Handler> QPointer<QThread> startOnThread(Handler *handler, TextSink *sink)
+{
+    auto *thread = new KModQThread;
+    QObject::connect(
+        handler, &Handler::messageReadSig, sink, &TextSink::onText, Qt::QueuedConnection);
+    QObject::connect(thread, &QThread::started, handler, &Handler::start);
+    handler->moveToThread(thread);
+    thread->start();
+    return thread;
+}
+
 bool hasClosedLine(const QStringList &texts, const QString &result)
 {
     for (const QString &text : texts) {
@@ -99,15 +112,9 @@ private slots:
 void TestModalHandlers::serverReadsLastLineOfAPeerItWroteToAfterItLeft()
 {
     const QString name = uniqueName();
-    auto *thread = new KModQThread;
     auto *handler = new MsgHandlerServer(name, 5000);
     TextSink sink;
-    connect(
-        handler, &MsgHandlerServer::messageReadSig, &sink, &TextSink::onText, Qt::QueuedConnection);
-    connect(thread, &QThread::started, handler, &MsgHandlerServer::start);
-    handler->moveToThread(thread);
-    thread->start();
-    QPointer<QThread> watchedThread(thread);
+    const QPointer<QThread> watchedThread = startOnThread(handler, &sink);
 
     QLocalSocket peer;
     bool connected = false;
@@ -146,15 +153,9 @@ void TestModalHandlers::clientReadsLastLineOfAServerItWroteToAfterItLeft()
     QLocalServer server;
     QVERIFY(server.listen(name));
 
-    auto *thread = new KModQThread;
     auto *handler = new MsgHandlerClient(name, 5000, 77);
     TextSink sink;
-    connect(
-        handler, &MsgHandlerClient::messageReadSig, &sink, &TextSink::onText, Qt::QueuedConnection);
-    connect(thread, &QThread::started, handler, &MsgHandlerClient::start);
-    handler->moveToThread(thread);
-    thread->start();
-    QPointer<QThread> watchedThread(thread);
+    const QPointer<QThread> watchedThread = startOnThread(handler, &sink);
 
     QVERIFY(server.waitForNewConnection(3000));
     QLocalSocket *peer = server.nextPendingConnection();
