@@ -40,6 +40,8 @@ struct TextItem
     QSize needs;
     // Where the text itself is drawn, in window coordinates, cut by what holds it.
     QRect drawn;
+    // The same, uncut: where the text is even while nothing of it can be seen.
+    QRect whole;
 };
 
 QString plainText(const QLabel *label)
@@ -243,6 +245,7 @@ QList<TextFitCheck::Clip> TextFitCheck::walk(QWidget *window)
             drawn = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
                 item.needs.boundedTo(item.area.size()), item.area);
         item.drawn = visiblePart(widget, drawn, window);
+        item.whole = QRect(widget->mapTo(window, drawn.topLeft()), drawn.size());
         items << item;
     }
 
@@ -250,9 +253,10 @@ QList<TextFitCheck::Clip> TextFitCheck::walk(QWidget *window)
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
     for (const TextItem &item : items) {
         const QRect has = visiblePart(item.widget, item.area, window);
-        const QPoint onScreen = window->mapToGlobal(item.drawn.topLeft());
+        // Placed by the whole text: a text that slides while wholly out of sight still moves.
+        const QPoint onScreen = window->mapToGlobal(item.whole.topLeft());
         Clip clip { windowClass, widgetName(item.widget), item.text, 0, 0,
-            QRect(onScreen, item.drawn.size()) };
+            QRect(onScreen, item.whole.size()) };
         if (item.needs.width() > has.width()) {
             clip.needsPx = item.needs.width();
             clip.hasPx = qMax(0, has.width());

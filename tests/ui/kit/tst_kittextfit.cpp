@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@ private slots:
     void messageBox();
     void toastAtScreenEdge_data() { scales(); }
     void toastAtScreenEdge();
+    void textOutOfSightStillHasItsPlace();
 
 private:
     static void scales();
@@ -128,6 +130,28 @@ void TestKitTextFit::toastAtScreenEdge()
     }()));
     QCOMPARE(clipsOf(toast), QString());
     QVERIFY(screen.contains(toast->geometry()));
+}
+
+// The check counts a cut text once it stands still between two walks. A text that slides in
+// from outside its window is cut to nothing on the way; its place must still follow it.
+void TestKitTextFit::textOutOfSightStillHasItsPlace()
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *label = new QLabel(QStringLiteral("A tip that slides in from the side"), &window);
+    label->adjustSize();
+    label->move(260, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QList<TextFitCheck::Clip> before = TextFitCheck::walk(&window);
+    label->move(230, 10);
+    const QList<TextFitCheck::Clip> after = TextFitCheck::walk(&window);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(before.first().hasPx, 0);
+    QCOMPARE(after.first().hasPx, 0);
+    QCOMPARE(after.first().place.topLeft() - before.first().place.topLeft(), QPoint(-30, 0));
 }
 
 QTEST_MAIN(TestKitTextFit)
