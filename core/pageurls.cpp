@@ -13,6 +13,7 @@
 #include "zeqlite/kxwebviewcontainer.h"
 #include "zeqlite/zeqliteurl.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkCookie>
@@ -236,10 +237,13 @@ struct WebSessionCookies
     QByteArray userAgent;
     QString language;
 
-    QString key() const
+    // A digest of all of it, so that the container keeps no copy of the session in the clear.
+    QByteArray key() const
     {
-        return addresses.join(QLatin1Char(' ')) + QLatin1Char('\n') + QString::fromUtf8(session)
-            + QLatin1Char('\n') + QString::fromUtf8(userAgent) + QLatin1Char('\n') + language;
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        digest.addData(addresses.join(QLatin1Char(' ')).toUtf8() + '\n' + session + '\n' + userAgent
+            + '\n' + language.toUtf8());
+        return digest.result();
     }
 };
 
@@ -288,7 +292,7 @@ void refreshWebSessionCookies(KxWebViewContainer *container)
     const QVariant putAt = container->property(webSessionCookiesPutAtProperty);
     const bool fresh = putAt.isValid()
         && QDateTime::currentMSecsSinceEpoch() - putAt.toLongLong() < webSessionCookiesRefreshMs;
-    if (fresh && container->property(webSessionCookiesProperty).toString() == cookies.key())
+    if (fresh && container->property(webSessionCookiesProperty).toByteArray() == cookies.key())
         return;
     putWebSessionCookies(container, cookies);
 }
