@@ -8,10 +8,10 @@
 
 namespace KModalSocketWrite {
 
-bool writeLine(QLocalSocket *socket, const QByteArray &line)
+void writeLine(QLocalSocket *socket, const QByteArray &line)
 {
     if (!socket || socket->state() != QLocalSocket::ConnectedState || line.isEmpty())
-        return false;
+        return;
     qint64 sent = 0;
     // Only while nothing waits in the socket's own buffer, so that lines keep their order.
     if (socket->bytesToWrite() == 0) {
@@ -23,7 +23,7 @@ bool writeLine(QLocalSocket *socket, const QByteArray &line)
         } while (written < 0 && errno == EINTR);
         if (written < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                return false; // The peer has gone; the socket reads what it left.
+                return; // The peer has gone; the socket reads what it left.
             written = 0;
         }
         sent = written;
@@ -33,7 +33,6 @@ bool writeLine(QLocalSocket *socket, const QByteArray &line)
         socket->write(line.constData() + sent, line.size() - sent);
         socket->flush();
     }
-    return true;
 }
 
 } // namespace KModalSocketWrite

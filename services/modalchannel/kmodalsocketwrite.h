@@ -10,7 +10,7 @@ class QLocalSocket;
 // to see the end of the stream itself.
 namespace KModalSocketWrite {
 
-// Returns false when the peer has gone and the line was dropped.
-bool writeLine(QLocalSocket *socket, const QByteArray &line);
+// Drops the line when the socket is not connected or the peer has gone.
+void writeLine(QLocalSocket *socket, const QByteArray &line);
 
 } // namespace KModalSocketWrite
